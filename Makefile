@@ -1,0 +1,55 @@
+# Front door: make (build), make run (try it on a demo drive), make test (everything).
+BUILD   ?= build
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all build setup run test unit e2e asan fuzz lint bench screenshot install clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+build: setup
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@scripts/run_demo.sh $(BUILD)
+
+unit: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+
+e2e: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e
+
+test:
+	@HS_SETUP_FULL=1 scripts/setup.sh
+	@$(MAKE) --no-print-directory build
+	@scripts/test_all.sh $(BUILD)
+
+asan:
+	@scripts/setup.sh
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHS_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
+
+fuzz:
+	@HS_SETUP_FULL=1 scripts/setup.sh
+	@scripts/fuzz.sh $${FUZZ_SECONDS:-60}
+
+lint:
+	@scripts/lint.sh $(BUILD)
+
+bench:
+	@HS_SETUP_BENCH=1 scripts/setup.sh
+	@scripts/bench.sh
+
+screenshot: build
+	@scripts/screenshot.sh $(BUILD)
+
+install: build
+	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+clean:
+	rm -rf $(BUILD) build-asan build-fuzz build-bench

@@ -1,0 +1,34 @@
+// What the program needs from the outside world beyond the cell model: a
+// terminal (or a script standing in for one) that shows the model and gives
+// keystrokes, a clock, a command interpreter and the end of the process.
+// The terminal backend provides it for real; tests use the scripted one.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/keystroke.h"
+
+namespace hs {
+
+class Console;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Shows the model, then blocks until a keystroke arrives.
+    virtual Keystroke wait_keystroke(const Console& console) = 0;
+    // Milliseconds since start, from a monotonic clock.
+    virtual int32_t clock_ms() = 0;
+    // Shows the model, then sleeps until clock_ms() reaches the given time.
+    virtual void sleep_until(const Console& console, int32_t deadline_ms) = 0;
+    // Runs one command line (already in the host's encoding) in the host
+    // directory given; returns the interpreter's status, or -1 when it could
+    // not be started.
+    virtual int run_command(Console& console, const char* line, const char* host_directory) = 0;
+    // Ends the run with the status. The terminal backend restores the
+    // terminal and exits; the scripted backend lets the test see the end.
+    [[noreturn]] virtual void end(int status) = 0;
+};
+
+}  // namespace hs

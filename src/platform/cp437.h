@@ -1,0 +1,25 @@
+// Code page 437, the character set of the data file and the screen, and its
+// conversion to and from Unicode and UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hs {
+
+// The glyph a byte shows on screen: control bytes show their CP437 symbols,
+// 0 and 255 show as blanks.
+char32_t cp437_glyph(uint8_t byte);
+// The byte whose glyph is the code point, or -1 when there is none. Code
+// points below 128 map to themselves.
+int unicode_to_cp437(char32_t code_point);
+
+// Converts a zero-terminated CP437 text to UTF-8 (every byte from 128 up by
+// its glyph; bytes below 128 unchanged). Always terminates; returns the
+// length written, stopping early rather than splitting a character.
+size_t cp437_to_utf8(const char* in, char* out, size_t out_cap);
+// Converts UTF-8 to CP437; characters without a CP437 form, and malformed
+// bytes, become '?'. Returns the length written.
+size_t utf8_to_cp437(const char* in, char* out, size_t out_cap);
+
+}  // namespace hs

@@ -1,0 +1,61 @@
+// Drives A to Z mapped onto host directories, each with its own current
+// directory, and DOS paths resolved onto them. The process's working
+// directory always follows the current drive's current directory, so that
+// commands run where the user has moved.
+#pragma once
+
+#include <cstddef>
+
+namespace hs {
+
+constexpr size_t kHostPathMax = 4096;
+constexpr size_t kDosPathMax = 260;
+
+class Drives {
+public:
+    Drives();
+
+    // Maps drives from HOPSCOTTER_DRIVE_<L>; with none set, C is $HOME.
+    // Picks the start drive from the process's working directory. False,
+    // with a one-line reason in error, when no drive can be mapped.
+    bool configure_from_environment(char* error, size_t error_cap);
+
+    // Maps one drive (letter A-Z) onto an absolute host directory; for set-up
+    // and tests. False when the directory cannot be used.
+    bool map_drive(char letter, const char* host_directory);
+    void unmap_all();
+    // The start drive: the mapped drive whose root holds the host directory
+    // (the deepest root wins), else C if mapped, else the lowest letter.
+    void choose_start_drive(const char* host_directory);
+
+    int current_drive() const { return current_; }  // 0 for A .. 25 for Z; -1 when none
+    bool is_mapped(int drive) const;
+
+    // DOS directory operations. Each failing call sets last_reason().
+    bool change_directory(const char* dos_path);
+    bool get_current_directory(char* buffer, size_t capacity);  // the program passes 52
+    bool select_drive(int number);                               // 1 for A .. 26 for Z
+    const char* last_reason() const { return reason_; }
+
+    // Host path of the current drive's current directory.
+    const char* host_current_directory() const;
+    // Host path of a file in the root of the current drive. False when the
+    // name does not fit.
+    bool host_root_file(const char* name, char* out, size_t out_cap) const;
+    // Host path of the current drive's root.
+    const char* host_root() const;
+
+private:
+    struct Drive {
+        bool mapped = false;
+        char root[kHostPathMax] = {};     // absolute host directory, no trailing slash
+        char current[kDosPathMax] = {};   // path below the root, '/'-separated, as typed
+    };
+    bool follow_current();
+    Drive drives_[26];
+    int current_ = -1;
+    const char* reason_ = "";
+    mutable char scratch_[kHostPathMax];
+};
+
+}  // namespace hs

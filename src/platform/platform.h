@@ -1,0 +1,46 @@
+// The platform services in one place: the console model, the keyboard, the
+// drives, and through the backend the clock, the command interpreter and the
+// end of the process. Nothing else in the program touches the terminal, the
+// host's directories, processes or the clock.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/keyboard.h"
+
+namespace hs {
+
+// The longest command line the interpreter is given.
+constexpr int kCommandLineMax = 121;
+
+class Platform {
+public:
+    explicit Platform(Backend& backend) : backend_(backend), keyboard_(backend, console_) {}
+
+    Console& console() { return console_; }
+    Keyboard& keyboard() { return keyboard_; }
+    Drives& drives() { return drives_; }
+    Backend& backend() { return backend_; }
+
+    // The text, ": ", the reason of the last failed directory operation and
+    // a line end, on the console's error stream at the screen cursor.
+    void report_error(const char* text);
+    int32_t read_clock() { return backend_.clock_ms(); }
+    // Waits 300 ms; keys typed meanwhile stay queued.
+    void pause();
+    // Runs a code page 437 command line in the current directory. A line of
+    // more than 121 characters is not run. False when nothing ran.
+    bool run_command(const char* line);
+    [[noreturn]] void end_program(int status) { backend_.end(status); }
+
+private:
+    Backend& backend_;
+    Console console_;
+    Drives drives_;
+    Keyboard keyboard_;
+};
+
+}  // namespace hs

@@ -1,0 +1,125 @@
+#include "platform/scripted_backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+
+namespace hs {
+
+namespace {
+
+struct NamedKey {
+    const char* name;
+    Keystroke key;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"Esc", {27, 0}},      {"Tab", {9, 0}},        {"Enter", {13, 0}},
+    {"BS", {8, 0}},        {"lt", {'<', 0}},       {"S-Tab", {0, scan::ShiftTab}},
+    {"Home", {0, 71}},     {"Up", {0, 72}},        {"PgUp", {0, 73}},
+    {"Left", {0, 75}},     {"Right", {0, 77}},     {"End", {0, 79}},
+    {"Down", {0, 80}},     {"PgDn", {0, 81}},      {"Ins", {0, 82}},
+    {"Del", {0, 83}},      {"C-Left", {0, 115}},   {"C-Right", {0, 116}},
+    {"C-End", {0, 117}},   {"C-PgDn", {0, 118}},   {"C-Home", {0, 119}},
+    {"C-PgUp", {0, 132}},
+};
+
+// PC Alt scan codes for the letters A to Z.
+constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+bool parse_name(const char* name, size_t len, Keystroke* out) {
+    char buf[32];
+    if (len == 0 || len >= sizeof buf) return false;
+    std::memcpy(buf, name, len);
+    buf[len] = '\0';
+    for (const auto& k : kNamedKeys)
+        if (std::strcmp(buf, k.name) == 0) return *out = k.key, true;
+    int n = 0;
+    const char* prefix_end = buf;
+    int base = 59;
+    if (std::strncmp(buf, "S-F", 3) == 0) base = 84, prefix_end = buf + 3;
+    else if (std::strncmp(buf, "C-F", 3) == 0) base = 94, prefix_end = buf + 3;
+    else if (std::strncmp(buf, "A-F", 3) == 0) base = 104, prefix_end = buf + 3;
+    else if (buf[0] == 'F') prefix_end = buf + 1;
+    if (prefix_end != buf && std::sscanf(prefix_end, "%d", &n) == 1 && n >= 1 && n <= 10) {
+        *out = Keystroke{0, static_cast<uint8_t>(base + n - 1)};
+        return true;
+    }
+    if (len == 3 && buf[1] == '-' && buf[0] == 'C') {
+        const char c = buf[2];
+        if (c >= 'a' && c <= 'z') return *out = Keystroke{static_cast<uint8_t>(c - 'a' + 1), 0}, true;
+        if (c >= 'A' && c <= 'Z') return *out = Keystroke{static_cast<uint8_t>(c - 'A' + 1), 0}, true;
+    }
+    if (len == 3 && buf[1] == '-' && buf[0] == 'A') {
+        const char c = buf[2];
+        if (c >= 'a' && c <= 'z') return *out = Keystroke{0, kAltLetter[c - 'a']}, true;
+        if (c >= 'A' && c <= 'Z') return *out = Keystroke{0, kAltLetter[c - 'A']}, true;
+        if (c >= '1' && c <= '9') return *out = Keystroke{0, static_cast<uint8_t>(120 + c - '1')}, true;
+        if (c == '0') return *out = Keystroke{0, 129}, true;
+    }
+    if (std::sscanf(buf, "Chr:%d", &n) == 1 && n >= 0 && n <= 255)
+        return *out = Keystroke{static_cast<uint8_t>(n), 0}, true;
+    if (std::sscanf(buf, "Ext:%d", &n) == 1 && n >= 0 && n <= 255)
+        return *out = Keystroke{0, static_cast<uint8_t>(n)}, true;
+    return false;
+}
+
+}  // namespace
+
+void ScriptedBackend::push_key(Keystroke k) {
+    if (key_count_ < kMaxKeys) keys_[key_count_++] = k;
+}
+
+bool ScriptedBackend::push_keys(const char* script) {
+    for (const char* p = script; *p;) {
+        if (*p == '<') {
+            const char* close = std::strchr(p + 1, '>');
+            Keystroke k;
+            if (close && parse_name(p + 1, static_cast<size_t>(close - p - 1), &k)) {
+                push_key(k);
+                p = close + 1;
+                continue;
+            }
+            return false;
+        }
+        push_key(Keystroke{static_cast<uint8_t>(*p), 0});
+        ++p;
+    }
+    return true;
+}
+
+const RecordedCommand& ScriptedBackend::recent_command(size_t n) const {
+    static const RecordedCommand kNone{};
+    if (n >= commands_run_ || n >= kMaxRecorded) return kNone;
+    return recorded_[(commands_run_ - 1 - n) % kMaxRecorded];
+}
+
+Keystroke ScriptedBackend::wait_keystroke(const Console& console) {
+    ++waits_;
+    if (wait_hook_) wait_hook_(wait_hook_data_, console);
+    if (key_next_ >= key_count_) throw KeysExhausted{};
+    return keys_[key_next_++];
+}
+
+void ScriptedBackend::sleep_until(const Console&, int32_t deadline_ms) {
+    ++sleeps_;
+    if (static_cast<int32_t>(static_cast<uint32_t>(deadline_ms) - static_cast<uint32_t>(clock_)) > 0)
+        clock_ = deadline_ms;
+}
+
+int ScriptedBackend::run_command(Console& console, const char* line, const char* host_directory) {
+    RecordedCommand& r = recorded_[commands_run_ % kMaxRecorded];
+    std::snprintf(r.line, sizeof r.line, "%s", line);
+    std::snprintf(r.directory, sizeof r.directory, "%s", host_directory ? host_directory : "");
+    ++commands_run_;
+    command_row_ = console.cursor_row();
+    command_col_ = console.cursor_col();
+    return command_status_;
+}
+
+void ScriptedBackend::end(int status) { throw ProgramEnded{status}; }
+
+}  // namespace hs

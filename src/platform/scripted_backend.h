@@ -1,0 +1,82 @@
+// A backend driven by a script instead of a terminal: keystrokes come from a
+// queue, the clock is virtual and only moves when the program sleeps,
+// commands are recorded instead of run, and the end of the program is
+// thrown as ProgramEnded so that a test or fuzz target sees it and goes on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/backend.h"
+
+namespace hs {
+
+struct ProgramEnded {
+    int status;
+};
+// Thrown when the program asks for a key and the script has none left.
+struct KeysExhausted {};
+
+struct RecordedCommand {
+    char line[512];
+    char directory[512];
+};
+
+class ScriptedBackend : public Backend {
+public:
+    static constexpr size_t kMaxKeys = 1 << 16;
+    static constexpr size_t kMaxRecorded = 64;
+
+    // Appends keys written as text: plain characters stand for themselves;
+    // <Name> is a named key (<F1>..<F10>, <S-F1>, <C-F1>, <A-F1>, <Up>, <Down>,
+    // <Left>, <Right>, <Home>, <End>, <PgUp>, <PgDn>, <Ins>, <Del>, <Esc>,
+    // <Tab>, <S-Tab>, <Enter>, <BS>, <C-Left>, <C-Right>, <C-Home>, <C-End>,
+    // <C-PgUp>, <C-PgDn>, <C-x> for Ctrl with letter x, <A-x> for Alt with a
+    // letter or digit, <lt> for '<', <Chr:N> for character N, <Ext:N> for an
+    // extended key with scan code N). Returns false on an unknown name.
+    bool push_keys(const char* script);
+    void push_key(Keystroke k);
+    size_t keys_left() const { return key_count_ - key_next_; }
+    void clear_keys() { key_count_ = key_next_ = 0; }
+
+    // Called each time the program waits for a key, before the key is taken.
+    void set_wait_hook(void (*hook)(void*, const Console&), void* data) {
+        wait_hook_ = hook, wait_hook_data_ = data;
+    }
+
+    size_t commands_run() const { return commands_run_; }
+    // The n-th most recent recorded command (0 is the latest).
+    const RecordedCommand& recent_command(size_t n) const;
+    // The status run_command reports; -1 stands for an interpreter that
+    // could not be started.
+    void set_command_status(int status) { command_status_ = status; }
+    // The screen cursor position when the last command ran.
+    int command_cursor_row() const { return command_row_; }
+    int command_cursor_col() const { return command_col_; }
+
+    size_t waits() const { return waits_; }
+    int32_t now() const { return clock_; }
+    void advance_clock(int32_t ms) { clock_ += ms; }
+
+    Keystroke wait_keystroke(const Console& console) override;
+    int32_t clock_ms() override { return clock_; }
+    void sleep_until(const Console& console, int32_t deadline_ms) override;
+    int run_command(Console& console, const char* line, const char* host_directory) override;
+    [[noreturn]] void end(int status) override;
+
+    size_t sleeps() const { return sleeps_; }
+
+private:
+    Keystroke keys_[kMaxKeys];
+    size_t key_count_ = 0, key_next_ = 0;
+    RecordedCommand recorded_[kMaxRecorded];
+    size_t commands_run_ = 0;
+    int command_status_ = 0;
+    int command_row_ = 0, command_col_ = 0;
+    int32_t clock_ = 0;
+    size_t waits_ = 0, sleeps_ = 0;
+    void (*wait_hook_)(void*, const Console&) = nullptr;
+    void* wait_hook_data_ = nullptr;
+};
+
+}  // namespace hs

@@ -1,0 +1,67 @@
+// Everything the user programs: ten pages of 45 keys, each with a short
+// description for the screen and contents (a path or a command line), and
+// the settings of the running interface. Fixed capacity throughout.
+#pragma once
+
+#include <cstddef>
+
+namespace hs {
+
+constexpr int kPages = 10;
+constexpr int kKeysPerPage = 45;
+constexpr int kOperationKeys = 36;  // A-Z, 0-9: key indices 0-35
+constexpr int kFirstDirectoryKey = 36;  // F1-F9: key indices 36-44
+constexpr int kDescriptionMax = 20;
+constexpr int kContentsMax = 50;
+constexpr int kClearCodewordMax = 12;
+constexpr size_t kCodewordCapacity = 256;  // a stored digest, or a codeword in the clear
+constexpr size_t kDataFileNameCapacity = 12;
+
+// A stored text keeps its line end, one '\n', as its last character, except
+// an empty text (never filled) or one read from a final line with none.
+struct KeyRecord {
+    char description[kDescriptionMax + 2];
+    char contents[kContentsMax + 2];
+};
+
+struct KeyStore {
+    KeyRecord pages[kPages][kKeysPerPage];
+};
+
+struct ColorScheme {
+    int header_background = 0;
+    int header_foreground = 0;
+    int option_background = 0;
+    int option_foreground = 0;
+    bool operator==(const ColorScheme&) const = default;
+};
+
+enum Pane { kDirectoryPane = 0, kOperationPane = 2 };
+
+struct InterfaceState {
+    int active_pane = kDirectoryPane;
+    int directory_page = 0;
+    int operation_page = 0;
+    int auto_mode = 0;
+    int auto_option_key = 0;
+    int color_change_active = 0;
+    int lock_flag = 0;
+    char codeword[kCodewordCapacity] = {};  // stored digest, clear text, or empty
+    ColorScheme colors;
+    char data_file_name[kDataFileNameCapacity] = {};
+};
+
+// The record a key index names on the pages shown: directory keys on the
+// directory page, operation keys on the operation page.
+KeyRecord& current_record(KeyStore& store, const InterfaceState& state, int key_index);
+
+// The text less its final line end, into out (capacity out_cap).
+void text_without_line_end(const char* text, char* out, size_t out_cap);
+
+// The key character of an operation key index: A-Z, then 0-9.
+inline char key_character(int key_index) {
+    return key_index < 26 ? static_cast<char>('A' + key_index)
+                          : static_cast<char>('0' + (key_index - 26));
+}
+
+}  // namespace hs
