@@ -26,6 +26,9 @@ public:
     // directory given; returns the interpreter's status, or -1 when it could
     // not be started.
     virtual int run_command(Console& console, const char* line, const char* host_directory) = 0;
+    // Keeps one line for standard error, printed once the terminal is
+    // restored at the end of the run (the terminal would hide it before).
+    virtual void note_for_exit(const char* line) = 0;
     // Ends the run with the status. The terminal backend restores the
     // terminal and exits; the scripted backend lets the test see the end.
     [[noreturn]] virtual void end(int status) = 0;

@@ -122,4 +122,9 @@ int ScriptedBackend::run_command(Console& console, const char* line, const char*
 
 void ScriptedBackend::end(int status) { throw ProgramEnded{status}; }
 
+void ScriptedBackend::note_for_exit(const char* line) {
+    const size_t used = std::strlen(notes_);
+    std::snprintf(notes_ + used, sizeof notes_ - used, "%s\n", line);
+}
+
 }  // namespace hs

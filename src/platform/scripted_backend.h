@@ -63,6 +63,9 @@ public:
     void sleep_until(const Console& console, int32_t deadline_ms) override;
     int run_command(Console& console, const char* line, const char* host_directory) override;
     [[noreturn]] void end(int status) override;
+    void note_for_exit(const char* line) override;
+    // The lines kept for standard error, one after the other, each ending in '\n'.
+    const char* exit_notes() const { return notes_; }
 
     size_t sleeps() const { return sleeps_; }
 
@@ -77,6 +80,7 @@ private:
     size_t waits_ = 0, sleeps_ = 0;
     void (*wait_hook_)(void*, const Console&) = nullptr;
     void* wait_hook_data_ = nullptr;
+    char notes_[2048] = {};
 };
 
 }  // namespace hs
