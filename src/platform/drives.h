@@ -12,7 +12,7 @@ constexpr size_t kHostPathMax = 4096;
 constexpr size_t kDosPathMax = 260;
 
 class Drives {
-public:
+  public:
     Drives();
 
     // Maps drives from HOPSCOTTER_DRIVE_<L>; with none set, C is $HOME.
@@ -34,7 +34,7 @@ public:
     // DOS directory operations. Each failing call sets last_reason().
     bool change_directory(const char* dos_path);
     bool get_current_directory(char* buffer, size_t capacity);  // the program passes 52
-    bool select_drive(int number);                               // 1 for A .. 26 for Z
+    bool select_drive(int number);                              // 1 for A .. 26 for Z
     const char* last_reason() const { return reason_; }
 
     // Host path of the current drive's current directory.
@@ -45,12 +45,21 @@ public:
     // Host path of the current drive's root.
     const char* host_root() const;
 
-private:
+  private:
     struct Drive {
         bool mapped = false;
-        char root[kHostPathMax] = {};     // absolute host directory, no trailing slash
-        char current[kDosPathMax] = {};   // path below the root, '/'-separated, as typed
+        char root[kHostPathMax] = {};    // canonical host directory, no trailing slash ("" for /)
+        char current[kDosPathMax] = {};  // path below the root in UTF-8, '/'-separated, as typed
     };
+    // Joins a drive's root and a path below it into scratch_.
+    const char* host_path(const Drive& drive, const char* below) const;
+    // Resolves the path part of a DOS path (after any drive letter) against
+    // a drive's current directory into a new path below its root. False when
+    // it does not fit.
+    static bool resolve(const Drive& drive, const char* dos_path, char* below, size_t below_cap);
+    // Tries to enter the host directory; leaves the process where it was
+    // unless enter_for_good is set. Sets reason_ on failure.
+    bool enter(const char* host_directory, bool enter_for_good);
     bool follow_current();
     Drive drives_[26];
     int current_ = -1;
