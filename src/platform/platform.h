@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -34,7 +35,10 @@ public:
     // Runs a code page 437 command line in the current directory. A line of
     // more than 121 characters is not run. False when nothing ran.
     bool run_command(const char* line);
-    [[noreturn]] void end_program(int status) { backend_.end(status); }
+    [[noreturn]] void end_program(int status) {
+        backend_.end(status);
+        std::abort();  // a backend's end never comes back
+    }
 
 private:
     Backend& backend_;

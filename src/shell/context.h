@@ -15,6 +15,17 @@ constexpr const char* kBuiltinDefaultCodeword = "hopper";
 
 class FileLayer;
 
+// Room for the largest data file the program writes.
+constexpr size_t kDataFileImageMax = 64 * 1024;
+
+// What the data file in use holds as far as the program knows: the image it
+// last read or wrote. Unsaved changes are told by comparing with it.
+struct SavedImage {
+    char bytes[kDataFileImageMax];
+    size_t length = 0;
+    bool valid = false;
+};
+
 struct Context {
     explicit Context(Platform& p) : platform(p), console(p.console()), keyboard(p.keyboard()),
                                     drives(p.drives()) {}
@@ -32,6 +43,9 @@ struct Context {
     // The file layer the data file is read and written through; null means
     // the real one.
     FileLayer* files = nullptr;
+    SavedImage saved;
+    // Scratch for one file image being written or compared.
+    char image[kDataFileImageMax];
 };
 
 }  // namespace hs

@@ -1,0 +1,7 @@
+#include "ops/codeword_lock.h"
+
+namespace hs {
+
+void codeword_lock(Context&) {}
+
+}  // namespace hs

@@ -1,0 +1,10 @@
+// Locking and freeing the reprogramming keys with a codeword.
+#pragma once
+
+#include "shell/context.h"
+
+namespace hs {
+
+void codeword_lock(Context& ctx);
+
+}  // namespace hs

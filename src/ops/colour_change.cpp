@@ -1,0 +1,7 @@
+#include "ops/colour_change.h"
+
+namespace hs {
+
+void change_colours(Context&) {}
+
+}  // namespace hs

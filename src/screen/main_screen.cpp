@@ -1,0 +1,154 @@
+#include "screen/main_screen.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace hs {
+
+namespace {
+
+constexpr const char* kTitle =
+    "  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)\n";
+constexpr const char* kColourChangeTitle =
+    "  PRESS ANY KEY EXCEPT COMMA AND PERIOD FOR NEXT STEP IN THIS PROCESS\n";
+constexpr const char* kLegend[3] = {
+    "  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode  ",
+    "  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive  ",
+    "  / \\  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page",
+};
+
+constexpr char kLine = static_cast<char>(196);
+constexpr char kJoin = static_cast<char>(193);
+
+using Row = char[kScreenCols + 1];
+
+// The fixed rows of the frame, each exactly 80 characters, laid out once.
+struct FrameRows {
+    Row blank;
+    Row directory_bar, operation_bar, interface_bar;
+    Row directory_labels[3];
+    Row operation_labels[12];
+
+    FrameRows() {
+        std::memset(blank, ' ', kScreenCols);
+        blank[kScreenCols] = '\0';
+        make_bar(directory_bar, "  DIRECTORY KEYS  ");
+        directory_bar[39] = kJoin;  // columns 40 and 70 join the pane borders
+        directory_bar[69] = kJoin;
+        make_bar(operation_bar, "  OPERATION KEYS  ");
+        make_bar(interface_bar, "  INTERFACE KEYS  ");
+        for (int i = 0; i < 3; ++i) {
+            char labels[3][3] = {{'F', char('1' + i)}, {'F', char('4' + i)}, {'F', char('7' + i)}};
+            make_labels(directory_labels[i], labels);
+        }
+        for (int i = 0; i < 12; ++i) {
+            char labels[3][3] = {{key_character(i), ')'},
+                                 {key_character(12 + i), ')'},
+                                 {key_character(24 + i), ')'}};
+            make_labels(operation_labels[i], labels);
+        }
+    }
+
+    static void make_bar(Row row, const char* name) {
+        std::memset(row, ' ', kScreenCols);
+        row[kScreenCols] = '\0';
+        std::memcpy(row, name, std::strlen(name));
+        std::memset(row + 18, kLine, 60);  // columns 19-78
+    }
+
+    static void make_labels(Row row, const char labels[3][3]) {
+        std::memset(row, ' ', kScreenCols);
+        row[kScreenCols] = '\0';
+        for (int c = 0; c < 3; ++c) std::memcpy(row + 2 + 26 * c, labels[c], 2);
+    }
+};
+
+const FrameRows& frame_rows() {
+    static const FrameRows rows;
+    return rows;
+}
+
+void header_colours(Context& ctx) {
+    ctx.console.select_background_color(ctx.state.colors.header_background);
+    ctx.console.select_text_color(ctx.state.colors.header_foreground);
+}
+
+void option_colours(Context& ctx) {
+    ctx.console.select_background_color(ctx.state.colors.option_background);
+    ctx.console.select_text_color(ctx.state.colors.option_foreground);
+}
+
+// Writes the descriptions of a pane, three column windows side by side,
+// each cleared first so nothing of a longer description stays behind.
+void draw_pane(Context& ctx, int top, int bottom, int page, int first_key, int per_column) {
+    for (int column = 0; column < 3; ++column) {
+        const int left = 7 + 26 * column;
+        ctx.console.select_window(top, left, bottom, left + 20);
+        ctx.console.clear_window();
+        for (int k = 0; k < per_column; ++k)
+            ctx.console.write_text(
+                ctx.store.pages[page][first_key + column * per_column + k].description);
+    }
+}
+
+}  // namespace
+
+void draw_frame(Context& ctx) {
+    const FrameRows& rows = frame_rows();
+    Console& con = ctx.console;
+    option_colours(ctx);
+    con.select_window(1, 1, kScreenRows, kScreenCols);
+    con.clear_window();
+    con.write_text(ctx.state.color_change_active == 1 ? kColourChangeTitle : kTitle);
+    con.write_text(rows.blank);
+    header_colours(ctx);
+    con.write_text(rows.directory_bar);
+    option_colours(ctx);
+    for (const Row& row : rows.directory_labels) con.write_text(row);
+    con.write_text(rows.blank);
+    header_colours(ctx);
+    con.write_text(rows.operation_bar);
+    option_colours(ctx);
+    for (const Row& row : rows.operation_labels) con.write_text(row);
+    con.write_text(rows.blank);
+    header_colours(ctx);
+    con.write_text(rows.interface_bar);
+    option_colours(ctx);
+    for (const char* row : kLegend) con.write_text(row);
+}
+
+void draw_directory_pane(Context& ctx) {
+    draw_pane(ctx, 4, 7, ctx.state.directory_page, kFirstDirectoryKey, 3);
+}
+
+void draw_operation_pane(Context& ctx) { draw_pane(ctx, 9, 21, ctx.state.operation_page, 0, 12); }
+
+void draw_page_indicator(Context& ctx) {
+    ctx.console.select_window(1, 74, 1, 80);
+    show_message(ctx, "%d %c %d", ctx.state.directory_page, 60 + ctx.state.active_pane,
+                 ctx.state.operation_page);
+}
+
+void redraw_screen(Context& ctx) {
+    ctx.console.hide_cursor();
+    draw_frame(ctx);
+    draw_directory_pane(ctx);
+    draw_operation_pane(ctx);
+    draw_page_indicator(ctx);
+}
+
+void show_message(Context& ctx, const char* format, ...) {
+    char text[150];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    ctx.console.write_text(text);
+}
+
+void select_information_window(Context& ctx) { ctx.console.select_window(1, 3, 1, 73); }
+void select_report_area(Context& ctx) { ctx.console.select_window(1, 1, 2, 73); }
+void select_full_screen(Context& ctx) { ctx.console.select_window(1, 1, kScreenRows, kScreenCols); }
+
+}  // namespace hs

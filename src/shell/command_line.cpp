@@ -1,0 +1,90 @@
+#include "shell/command_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/program.h"
+
+namespace hs {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: hopscotter [EXT]\n"
+    "       hopscotter --init [--empty] [EXT]\n"
+    "       hopscotter --help | --version\n"
+    "\n"
+    "A full-screen menu shell: F1-F9 change to one of 90 working directories,\n"
+    "A-Z and 0-9 run one of 360 command lines, $ in a command asks for a value.\n"
+    "The keys live in hopper.dat (or hopper.EXT) in the root of the current drive.\n"
+    "\n"
+    "Keys: F1-F9 directory key   A-Z 0-9 operation key   F10 auto mode\n"
+    "      Arrows/PgUp/PgDn/Home/End pane and page   Ins drive   Space report\n"
+    "      [ show a key   ] program a key   = move/copy a key   - lock/free\n"
+    "      ' load another data file   / colours   \\ blank   ; redraw   ? version\n"
+    "      + help   Esc leave without saving   Tab save and leave\n"
+    "\n"
+    "Settings (environment):\n"
+    "  HOPSCOTTER_DRIVE_<L>=DIR     map drive letter L (A-Z) to DIR; default C=$HOME\n"
+    "  COMSPEC=PROGRAM              command interpreter, run as PROGRAM -c LINE\n"
+    "                               (default /bin/sh)\n"
+    "  ESCDELAY=MS                  wait after Esc for a key sequence (default 25)\n"
+    "  HOPSCOTTER_DEFAULT_CODEWORD  text standing for an empty codeword (1-12 characters)\n"
+    "\n"
+    "--init writes a starter data file (the demo keys, or none with --empty).\n";
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char** argv) {
+    CommandLine line;
+    int i = 1;
+    if (i < argc && std::strncmp(argv[i], "--", 2) == 0) {
+        const char* option = argv[i];
+        if (std::strcmp(option, "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            line.action = CommandLine::kExit;
+            return line;
+        }
+        if (std::strcmp(option, "--version") == 0) {
+            std::printf("hopscotter release 2.4A (build %s)\n", HS_BUILD_VERSION);
+            line.action = CommandLine::kExit;
+            return line;
+        }
+        if (std::strcmp(option, "--init") == 0) {
+            line.action = CommandLine::kInit;
+            ++i;
+            if (i < argc && std::strcmp(argv[i], "--empty") == 0) line.empty_starter = true, ++i;
+            if (i < argc) line.argument = argv[i];
+            return line;
+        }
+        std::fprintf(stderr, "hopscotter: unknown option '%s' (try --help)\n", option);
+        line.action = CommandLine::kExit;
+        line.status = 255;
+        return line;
+    }
+    if (i < argc) line.argument = argv[i];
+    return line;
+}
+
+bool configure_run(Context& ctx, char* error, size_t error_cap) {
+    if (!ctx.drives.configure_from_environment(error, error_cap)) return false;
+    const char* codeword = std::getenv("HOPSCOTTER_DEFAULT_CODEWORD");
+    if (codeword) {
+        const size_t n = std::strlen(codeword);
+        if (n < 1 || n > static_cast<size_t>(kDefaultCodewordMax)) {
+            std::snprintf(error, error_cap,
+                          "hopscotter: HOPSCOTTER_DEFAULT_CODEWORD must have 1 to 12 characters");
+            return false;
+        }
+        std::memcpy(ctx.default_codeword, codeword, n + 1);
+    }
+    return true;
+}
+
+int write_starter_file(Context&, const char*, bool) {
+    std::fprintf(stderr, "hopscotter: --init is not available yet\n");
+    return 255;
+}
+
+}  // namespace hs

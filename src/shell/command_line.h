@@ -1,0 +1,30 @@
+// The command line and the settings taken from the environment before the
+// screen is touched: the options, the drive map and the default codeword.
+#pragma once
+
+#include <cstddef>
+
+#include "shell/context.h"
+
+namespace hs {
+
+struct CommandLine {
+    enum Action { kRun, kInit, kExit } action = kRun;
+    int status = 0;                   // for kExit
+    const char* argument = nullptr;   // the data file extension, when given
+    bool empty_starter = false;       // --init --empty
+};
+
+// Reads the options; --help and --version print and ask for exit 0, an
+// unknown option prints one line on standard error and asks for exit 255.
+CommandLine parse_command_line(int argc, char** argv);
+
+// The drive map and HOPSCOTTER_DEFAULT_CODEWORD. False with a one-line
+// reason when the program cannot run.
+bool configure_run(Context& ctx, char* error, size_t error_cap);
+
+// Writes a starter data file into the root of the current drive; the exit
+// status.
+int write_starter_file(Context& ctx, const char* extension, bool empty);
+
+}  // namespace hs

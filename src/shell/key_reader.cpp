@@ -1,0 +1,23 @@
+#include "shell/key_reader.h"
+
+#include "screen/main_screen.h"
+
+namespace hs {
+
+KeyCode map_keystroke(Keystroke k) {
+    if (k.ch == 0 && k.scan >= 59 && k.scan <= 68) return static_cast<KeyCode>(k.scan - 23);
+    if (k.ch == 0 && k.scan >= 71 && k.scan <= 82) return static_cast<KeyCode>(k.scan);
+    if (k.ch >= 'a' && k.ch <= 'z') return static_cast<KeyCode>(k.ch - 'a');
+    if (k.ch >= 'A' && k.ch <= 'Z') return static_cast<KeyCode>(k.ch - 'A');
+    if (k.ch >= '0' && k.ch <= '9') return static_cast<KeyCode>(k.ch - 22);
+    return static_cast<KeyCode>(k.ch + 300);
+}
+
+KeyCode read_key(Context& ctx) {
+    const KeyCode code = map_keystroke(ctx.keyboard.read_keystroke());
+    select_information_window(ctx);
+    ctx.console.clear_window();
+    return code;
+}
+
+}  // namespace hs

@@ -1,0 +1,56 @@
+// The entry: settings from the environment, the terminal, and the run.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/terminal_backend.h"
+#include "shell/command_line.h"
+#include "shell/program.h"
+#include "store/data_file.h"
+
+namespace {
+
+hs::Context* running = nullptr;
+
+// On a hang-up or termination the terminal is already restored: put what
+// the user had not saved in a safe place and say where.
+void on_signal(void*, int signal) {
+    if (!running) return;
+    char path[4096];
+    if (hs::write_rescue_copy(*running, path, sizeof path)) {
+        char line[4200];
+        std::snprintf(line, sizeof line, "hopscotter: %s; the unsaved changes were written to %s",
+                      signal == 1 ? "the terminal hung up" : "terminated", path);
+        running->platform.backend().note_for_exit(line);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+
+    const hs::CommandLine command = hs::parse_command_line(argc, argv);
+    if (command.action == hs::CommandLine::kExit) return command.status;
+
+    static hs::TerminalBackend terminal;
+    static hs::Platform platform(terminal);
+    static hs::Context ctx(platform);
+
+    char error[512];
+    if (!hs::configure_run(ctx, error, sizeof error)) {
+        std::fprintf(stderr, "%s\n", error);
+        return 255;
+    }
+    if (command.action == hs::CommandLine::kInit)
+        return hs::write_starter_file(ctx, command.argument, command.empty_starter);
+
+    if (!terminal.open(error, sizeof error)) {
+        std::fprintf(stderr, "%s\n", error);
+        return 255;
+    }
+    running = &ctx;
+    terminal.set_signal_hook(on_signal, nullptr);
+    hs::run_program(ctx, command.argument);
+}

@@ -1,0 +1,173 @@
+#include "shell/program.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ops/codeword_lock.h"
+#include "ops/colour_change.h"
+#include "ops/directory_keys.h"
+#include "ops/key_programming.h"
+#include "ops/move_copy.h"
+#include "ops/operation_key.h"
+#include "screen/help_screen.h"
+#include "screen/main_screen.h"
+#include "store/data_file.h"
+#include "store/switch_file.h"
+
+namespace hs {
+
+namespace {
+
+constexpr const char* kReleaseText =
+    "RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700";
+
+// The console as start-up and both ways out leave it: the root directory of
+// the current drive, light grey on black, the whole screen cleared.
+void plain_screen_in_root(Context& ctx) {
+    ctx.drives.change_directory("\\");
+    ctx.console.select_background_color(0);
+    ctx.console.select_text_color(7);
+    select_full_screen(ctx);
+    ctx.console.clear_window();
+}
+
+[[noreturn]] void leave(Context& ctx, bool save) {
+    plain_screen_in_root(ctx);
+    if (save) {
+        save_data_file(ctx);
+        select_full_screen(ctx);
+        ctx.console.clear_window();
+    }
+    ctx.platform.end_program(0);
+}
+
+Stage page_step(Context& ctx, int step) {
+    InterfaceState& s = ctx.state;
+    if (s.active_pane == kDirectoryPane) {
+        s.directory_page = (s.directory_page + step + kPages) % kPages;
+        show_message(ctx, "DIRECTORY KEYS %3d-%3d", s.directory_page * 9 + 1,
+                     s.directory_page * 9 + 9);
+        draw_directory_pane(ctx);
+        return kRedrawIndicator;
+    }
+    s.operation_page = (s.operation_page + step + kPages) % kPages;
+    show_message(ctx, "OPERATION KEYS %3d-%3d", s.operation_page * 36 + 1,
+                 s.operation_page * 36 + 36);
+    return kRedrawOperationPane;
+}
+
+Stage select_pane(Context& ctx, int pane) {
+    ctx.state.active_pane = pane;
+    ctx.console.write_text(pane == kDirectoryPane ? "DIRECTORY PANE ENABLED"
+                                                  : "OPERATION PANE ENABLED");
+    return kRedrawIndicator;
+}
+
+// The blanker: a black screen until the backslash comes again.
+Stage blank_screen(Context& ctx) {
+    ctx.console.select_background_color(0);
+    ctx.console.clear_whole_screen();
+    while (ctx.keyboard.read_char() != '\\') {
+    }
+    return kRedrawAll;
+}
+
+Stage unless_locked(Context& ctx, void (*operation)(Context&)) {
+    if (ctx.state.lock_flag != 0)
+        ctx.console.write_text("AUTHORITY DENIED");
+    else
+        operation(ctx);
+    return kReadKey;
+}
+
+Stage then_read(Context& ctx, void (*operation)(Context&)) {
+    operation(ctx);
+    return kReadKey;
+}
+
+}  // namespace
+
+bool extension_allowed(const char* argument) {
+    const size_t n = std::strlen(argument);
+    if (n > 4 || std::strpbrk(argument, "/\\") || std::strcmp(argument, ".") == 0 ||
+        std::strcmp(argument, "..") == 0)
+        return false;
+    char lower[5] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const char c = argument[i];
+        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return std::strncmp(lower, "exe", 3) != 0 && std::strncmp(lower, "com", 3) != 0;
+}
+
+Stage dispatch(Context& ctx, KeyCode code) {
+    if (is_operation_key(code)) {
+        run_operation_key(ctx, code);
+        return kReadKey;
+    }
+    if (is_directory_key(code)) {
+        run_directory_key(ctx, code);
+        return kReadKey;
+    }
+    switch (code) {
+        case key::F10: return then_read(ctx, toggle_auto_mode);
+        case key::Home:
+        case key::Left: return select_pane(ctx, kDirectoryPane);
+        case key::Right:
+        case key::End: return select_pane(ctx, kOperationPane);
+        case key::Up:
+        case key::PgUp: return page_step(ctx, +1);
+        case key::Down:
+        case key::PgDn: return page_step(ctx, -1);
+        case key::Ins: return then_read(ctx, enter_new_drive);
+        case key::Tab: leave(ctx, true);
+        case key::Esc: leave(ctx, false);
+        case key::Space: return then_read(ctx, report_mode);
+        case key::Quote: return then_read(ctx, switch_data_file);
+        case key::Plus: return then_read(ctx, show_help);
+        case key::Minus: return then_read(ctx, codeword_lock);
+        case key::Slash: return then_read(ctx, change_colours);
+        case key::Semicolon: return kRedrawAll;
+        case key::Equals: return unless_locked(ctx, move_copy_key);
+        case key::Question: ctx.console.write_text(kReleaseText); return kReadKey;
+        case key::OpenBracket: return then_read(ctx, display_key);
+        case key::Backslash: return blank_screen(ctx);
+        case key::CloseBracket: return unless_locked(ctx, reprogram_key);
+        default: break;
+    }
+    if (code >= 300) ctx.console.write_text("INVALID KEYPRESS");
+    return kReadKey;
+}
+
+void run_program(Context& ctx, const char* argument) {
+    plain_screen_in_root(ctx);
+    if (argument && argument[0] != '\0') {
+        if (!extension_allowed(argument))
+            data_file_failure(ctx, "the data file extension was refused");
+        char lower[5] = {};
+        for (size_t i = 0; argument[i] && i < 4; ++i) {
+            const char c = argument[i];
+            lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        std::snprintf(ctx.state.data_file_name, sizeof ctx.state.data_file_name, "hopper.%s",
+                      lower);
+    } else {
+        std::snprintf(ctx.state.data_file_name, sizeof ctx.state.data_file_name, "hopper.dat");
+    }
+    load_data_file(ctx);
+    // Device errors need no handler here: a failing call simply returns.
+
+    Stage stage = kRedrawAll;
+    for (;;) {
+        if (stage <= kRedrawAll) {
+            ctx.console.hide_cursor();
+            draw_frame(ctx);
+            draw_directory_pane(ctx);
+        }
+        if (stage <= kRedrawOperationPane) draw_operation_pane(ctx);
+        if (stage <= kRedrawIndicator) draw_page_indicator(ctx);
+        stage = dispatch(ctx, read_key(ctx));
+    }
+}
+
+}  // namespace hs

@@ -1,0 +1,25 @@
+// The program's start-up, its one key loop and the way out.
+#pragma once
+
+#include "shell/context.h"
+#include "shell/key_reader.h"
+
+namespace hs {
+
+// Starts on the data file the argument names (null: hopper.dat) and runs
+// the key loop until the user leaves; never returns.
+[[noreturn]] void run_program(Context& ctx, const char* argument);
+
+// True when the argument can name a data file extension: at most four
+// characters, no path separator, not "." or "..", and not beginning with
+// "exe" or "com" in any case.
+bool extension_allowed(const char* argument);
+
+// Where the loop goes on after a key: redraw everything (1), the operation
+// pane (2), the page indicator (3), or read the next key (4).
+enum Stage { kRedrawAll = 1, kRedrawOperationPane = 2, kRedrawIndicator = 3, kReadKey = 4 };
+
+// Hands one key code to the operation that owns it.
+Stage dispatch(Context& ctx, KeyCode code);
+
+}  // namespace hs

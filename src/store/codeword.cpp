@@ -1,0 +1,89 @@
+#include "store/codeword.h"
+
+#include <crypt.h>
+
+#include <cstring>
+
+namespace hs {
+
+namespace {
+
+// The working area of crypt_rn is large; one serves the whole run.
+crypt_data& crypt_area() {
+    static crypt_data area;
+    return area;
+}
+
+// Compares two texts in time that depends only on their capacity.
+bool equal_in_constant_time(const char* a, const char* b, size_t capacity) {
+    unsigned char diff = 0;
+    bool a_done = false, b_done = false;
+    for (size_t i = 0; i < capacity; ++i) {
+        const unsigned char ca = a_done ? 0 : static_cast<unsigned char>(a[i]);
+        const unsigned char cb = b_done ? 0 : static_cast<unsigned char>(b[i]);
+        diff |= static_cast<unsigned char>(ca ^ cb);
+        a_done = a_done || ca == 0;
+        b_done = b_done || cb == 0;
+    }
+    return diff == 0;
+}
+
+void clip_entry(const char* entry, char* out) {
+    size_t n = std::strlen(entry);
+    if (n > static_cast<size_t>(kClearCodewordMax)) n = kClearCodewordMax;
+    std::memcpy(out, entry, n);
+    out[n] = '\0';
+}
+
+}  // namespace
+
+bool is_stored_codeword(const char* field) {
+    return std::strlen(field) > static_cast<size_t>(kClearCodewordMax) &&
+           crypt_checksalt(field) == CRYPT_SALT_OK;
+}
+
+bool set_codeword(InterfaceState& state, const char* entry) {
+    char clear[kClearCodewordMax + 1];
+    clip_entry(entry, clear);
+    char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+    crypt_data& area = crypt_area();
+    const char* digest = nullptr;
+    if (crypt_gensalt_rn("$y$", 0, nullptr, 0, setting, sizeof setting))
+        digest = crypt_rn(clear, setting, &area, sizeof area);
+    std::memset(clear, 0, sizeof clear);
+    if (!digest || digest[0] == '*' || std::strlen(digest) >= sizeof state.codeword) {
+        state.codeword[0] = '\0';
+        return false;
+    }
+    std::memcpy(state.codeword, digest, std::strlen(digest) + 1);
+    std::memset(&area, 0, sizeof area);
+    return true;
+}
+
+bool codeword_matches(const InterfaceState& state, const char* entry) {
+    char clear[kClearCodewordMax + 1];
+    clip_entry(entry, clear);
+    bool match;
+    if (is_stored_codeword(state.codeword)) {
+        crypt_data& area = crypt_area();
+        const char* digest = crypt_rn(clear, state.codeword, &area, sizeof area);
+        match = digest && digest[0] != '*' &&
+                equal_in_constant_time(digest, state.codeword, sizeof state.codeword);
+        std::memset(&area, 0, sizeof area);
+    } else {
+        match = equal_in_constant_time(clear, state.codeword, kClearCodewordMax + 1);
+    }
+    std::memset(clear, 0, sizeof clear);
+    return match;
+}
+
+bool seal_codeword(InterfaceState& state) {
+    if (state.codeword[0] == '\0' || is_stored_codeword(state.codeword)) return true;
+    char clear[kClearCodewordMax + 1];
+    clip_entry(state.codeword, clear);
+    const bool ok = set_codeword(state, clear);
+    std::memset(clear, 0, sizeof clear);
+    return ok;
+}
+
+}  // namespace hs

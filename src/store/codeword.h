@@ -1,0 +1,29 @@
+// The lock codeword. It is kept and written as a yescrypt digest; a field
+// from an older data file that is not a digest is a codeword in the clear,
+// accepted as it is and turned into a digest at the next write.
+#pragma once
+
+#include <cstddef>
+
+#include "store/key_store.h"
+
+namespace hs {
+
+// True when the field is in the stored form: longer than 12 characters and
+// a setting the system's crypt accepts.
+bool is_stored_codeword(const char* field);
+
+// Stores the digest of the entry (at most 12 characters are used). False
+// when no digest could be made; the codeword is then left empty.
+bool set_codeword(InterfaceState& state, const char* entry);
+
+// True when the entry is the codeword: by the digest for a stored codeword,
+// by a constant-time comparison for one in the clear. No codeword compares
+// as the empty text.
+bool codeword_matches(const InterfaceState& state, const char* entry);
+
+// Turns a codeword held in the clear into its stored form, so that the data
+// file never holds it in the clear. Does nothing for a stored or empty one.
+bool seal_codeword(InterfaceState& state);
+
+}  // namespace hs

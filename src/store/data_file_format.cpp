@@ -1,0 +1,225 @@
+#include "store/data_file_format.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "store/codeword.h"
+
+namespace hs {
+
+namespace {
+
+constexpr int kEndOfFile = -1;
+
+// A buffered byte reader that ends at the end of the source or at the first
+// character 26, and never hands out a NUL byte.
+class ByteReader {
+public:
+    explicit ByteReader(ByteSource& source) : source_(source) {}
+
+    int next() {
+        for (;;) {
+            if (ended_) return kEndOfFile;
+            if (pos_ == len_) {
+                const ssize_t n = source_.read_some(buffer_, sizeof buffer_);
+                if (n <= 0) return ended_ = true, kEndOfFile;
+                pos_ = 0, len_ = static_cast<size_t>(n);
+            }
+            const unsigned char c = static_cast<unsigned char>(buffer_[pos_++]);
+            if (c == 26) return ended_ = true, kEndOfFile;
+            if (c != 0) return c;
+        }
+    }
+
+    int peek() {
+        if (has_peeked_) return peeked_;
+        peeked_ = next();
+        has_peeked_ = true;
+        return peeked_;
+    }
+
+    int take() {
+        if (has_peeked_) {
+            has_peeked_ = false;
+            return peeked_;
+        }
+        return next();
+    }
+
+    // Reads one line into out, keeping at most max_chars characters and
+    // skipping the rest. CR LF and a bare LF end the line; the line end is
+    // kept as one '\n' after the characters. False when no line is left.
+    bool read_line(char* out, int max_chars) {
+        int c = take();
+        if (c == kEndOfFile) return false;
+        int n = 0;
+        for (; c != kEndOfFile; c = take()) {
+            if (c == '\n') break;
+            if (c == '\r' && peek() == '\n') {
+                take();
+                c = '\n';
+                break;
+            }
+            if (n < max_chars) out[n++] = static_cast<char>(c);
+        }
+        if (c == '\n') out[n++] = '\n';
+        out[n] = '\0';
+        return true;
+    }
+
+    void skip_blanks() {
+        while (peek() == ' ' || peek() == '\t' || peek() == '\r' || peek() == '\n' ||
+               peek() == '\v' || peek() == '\f')
+            take();
+    }
+
+    // A decimal number with an optional sign; values beyond int saturate.
+    bool read_number(int* value) {
+        int sign = 1;
+        if (peek() == '-' || peek() == '+') {
+            if (take() == '-') sign = -1;
+            if (peek() < '0' || peek() > '9') return false;
+        }
+        if (peek() < '0' || peek() > '9') return false;
+        long long v = 0;
+        while (peek() >= '0' && peek() <= '9') {
+            v = v * 10 + (take() - '0');
+            if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+        }
+        v *= sign;
+        if (v > INT_MAX) v = INT_MAX;
+        if (v < INT_MIN) v = INT_MIN;
+        *value = static_cast<int>(v);
+        return true;
+    }
+
+private:
+    ByteSource& source_;
+    char buffer_[16 * 1024];
+    size_t pos_ = 0, len_ = 0;
+    bool ended_ = false;
+    bool has_peeked_ = false;
+    int peeked_ = 0;
+};
+
+// Splits line 1 into the lock flag and the codeword field.
+void take_header(const char* line, InterfaceState& state) {
+    const char* p = line;
+    int sign = 1;
+    if (*p == '-' || *p == '+') sign = (*p++ == '-') ? -1 : 1;
+    if (*p < '0' || *p > '9') return;
+    long long v = 0;
+    while (*p >= '0' && *p <= '9') {
+        v = v * 10 + (*p++ - '0');
+        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+    }
+    v *= sign;
+    state.lock_flag = static_cast<int>(v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : v));
+
+    const char* tab = std::strchr(line, '\t');
+    char field[kCodewordCapacity] = {};
+    if (tab) {
+        size_t n = std::strcspn(tab + 1, "\n");
+        if (n >= sizeof field) n = sizeof field - 1;
+        std::memcpy(field, tab + 1, n);
+        field[n] = '\0';
+    }
+    if (field[0] == '\0') {
+        state.codeword[0] = '\0';
+    } else if (is_stored_codeword(field)) {
+        std::memcpy(state.codeword, field, std::strlen(field) + 1);
+    } else {
+        size_t n = std::strlen(field);
+        if (n > static_cast<size_t>(kClearCodewordMax)) n = kClearCodewordMax;
+        std::memcpy(state.codeword, field, n);
+        state.codeword[n] = '\0';
+    }
+    std::memset(field, 0, sizeof field);
+}
+
+}  // namespace
+
+void parse_data_file(ByteSource& source, KeyStore& store, InterfaceState& state) {
+    ByteReader reader(source);
+
+    char header[kCodewordCapacity + 32];
+    if (reader.read_line(header, static_cast<int>(sizeof header) - 2)) take_header(header, state);
+    std::memset(header, 0, sizeof header);
+
+    bool more = true;
+    for (int page = 0; page < kPages && more; ++page)
+        for (int key = 0; key < kKeysPerPage && more; ++key) {
+            char line[kDescriptionMax + 2] = {};
+            more = reader.read_line(line, kDescriptionMax);
+            if (more) std::memcpy(store.pages[page][key].description, line, sizeof line);
+        }
+    for (int page = 0; page < kPages && more; ++page)
+        for (int key = 0; key < kKeysPerPage && more; ++key) {
+            char line[kContentsMax + 2] = {};
+            more = reader.read_line(line, kContentsMax);
+            if (more) std::memcpy(store.pages[page][key].contents, line, sizeof line);
+        }
+
+    reader.skip_blanks();
+    if (reader.peek() == kEndOfFile) {
+        state.colors = ColorScheme{7, 0, 0, 7};
+        return;
+    }
+    int* fields[4] = {&state.colors.header_background, &state.colors.header_foreground,
+                      &state.colors.option_background, &state.colors.option_foreground};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) reader.skip_blanks();
+        int value;
+        if (!reader.read_number(&value)) break;
+        *fields[i] = value;
+    }
+}
+
+namespace {
+
+// Appends to a bounded image; the capacity always suffices for what the
+// store can hold, and anything beyond it is cut rather than overrun.
+struct Image {
+    char* out;
+    size_t cap;
+    size_t len = 0;
+    void put(const char* text, size_t n) {
+        if (len + n > cap) n = cap - len;
+        std::memcpy(out + len, text, n);
+        len += n;
+    }
+    void put(const char* text) { put(text, std::strlen(text)); }
+};
+
+void put_text_line(Image& image, const char* text) {
+    size_t n = std::strlen(text);
+    if (n > 0 && text[n - 1] == '\n') --n;
+    image.put(text, n);
+    image.put("\r\n", 2);
+}
+
+}  // namespace
+
+size_t format_data_file(const KeyStore& store, const InterfaceState& state, char* out,
+                        size_t out_cap) {
+    Image image{out, out_cap};
+    char number[64];
+    std::snprintf(number, sizeof number, "%d\t", state.lock_flag);
+    image.put(number);
+    image.put(state.codeword);
+    image.put("\r\n", 2);
+    for (int page = 0; page < kPages; ++page)
+        for (int key = 0; key < kKeysPerPage; ++key)
+            put_text_line(image, store.pages[page][key].description);
+    for (int page = 0; page < kPages; ++page)
+        for (int key = 0; key < kKeysPerPage; ++key)
+            put_text_line(image, store.pages[page][key].contents);
+    std::snprintf(number, sizeof number, "%d\t%d\t%d\t%d", state.colors.header_background,
+                  state.colors.header_foreground, state.colors.option_background,
+                  state.colors.option_foreground);
+    image.put(number);
+    return image.len;
+}
+
+}  // namespace hs

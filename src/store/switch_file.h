@@ -1,0 +1,10 @@
+// Switching to another data file while the program runs.
+#pragma once
+
+#include "shell/context.h"
+
+namespace hs {
+
+void switch_data_file(Context& ctx);
+
+}  // namespace hs

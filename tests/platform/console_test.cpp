@@ -1,0 +1,135 @@
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/session.h"
+
+namespace hs {
+namespace {
+
+using test::row_colours;
+using test::row_text;
+
+TEST(Console, WriteTextWrapsAtTheWindowsRightEdgeAndScrollsTheWindowAlone) {
+    Console con;
+    con.select_window(1, 1, 25, 80);
+    con.write_text("outside row 1");
+    con.select_window(10, 11, 11, 14);  // 2 rows of 4 columns
+    con.write_text("abcdefghij");       // fills both rows, then scrolls once
+    EXPECT_EQ(row_text(con, 10), std::string(10, ' ') + "efgh\n");
+    EXPECT_EQ(row_text(con, 11), std::string(10, ' ') + "ij\n");
+    EXPECT_EQ(row_text(con, 1), "outside row 1\n");
+    EXPECT_EQ(con.cursor_row(), 11);
+    EXPECT_EQ(con.cursor_col(), 13);
+}
+
+TEST(Console, ACharacterInTheLastColumnMovesOnAtOnce) {
+    Console con;
+    con.select_window(3, 1, 4, 80);
+    con.write_text(std::string(80, 'x').c_str());
+    EXPECT_EQ(con.cursor_row(), 4);
+    EXPECT_EQ(con.cursor_col(), 1);
+    // Eighty more in the last row scroll the window at once.
+    con.write_text(std::string(80, 'y').c_str());
+    EXPECT_EQ(row_text(con, 3), std::string(80, 'y') + "\n");
+    EXPECT_EQ(row_text(con, 4), "\n");
+    EXPECT_EQ(con.cursor_row(), 4);
+}
+
+TEST(Console, LineFeedAndCarriageReturnInWriteText) {
+    Console con;
+    con.select_window(5, 10, 7, 30);
+    con.write_text("one\ntwo\rT");
+    EXPECT_EQ(row_text(con, 5), std::string(9, ' ') + "one\n");
+    EXPECT_EQ(row_text(con, 6), std::string(9, ' ') + "Two\n");
+    EXPECT_EQ(con.cursor_col(), 11);
+    con.write_text("\n\nlast");  // the second line feed scrolls the window
+    EXPECT_EQ(row_text(con, 5), std::string(9, ' ') + "Two\n");
+    EXPECT_EQ(row_text(con, 6), "\n");
+    EXPECT_EQ(row_text(con, 7), std::string(9, ' ') + "last\n");
+}
+
+TEST(Console, ClearsFillWithTheCurrentBackground) {
+    Console con;
+    con.select_background_color(1);
+    con.select_text_color(14);
+    con.select_window(2, 2, 3, 5);
+    con.clear_window();
+    EXPECT_EQ(row_colours(con, 2), "07x1 1Ex4 07x75");
+    EXPECT_EQ(con.cursor_row(), 2);
+    EXPECT_EQ(con.cursor_col(), 2);
+    con.select_background_color(4);
+    con.clear_whole_screen();
+    EXPECT_EQ(row_colours(con, 25), "4Ex80");
+    EXPECT_EQ(con.cursor_row(), 2);  // the window's corner, not the screen's
+    EXPECT_EQ(con.cursor_col(), 2);
+}
+
+TEST(Console, WriteCharIgnoresTheWindowAndKeepsCellColours) {
+    Console con;
+    con.select_background_color(2);
+    con.select_window(1, 1, 1, 10);
+    con.clear_window();
+    con.select_background_color(5);
+    con.write_char('a');
+    EXPECT_EQ(row_colours(con, 1), "27x10 07x70");  // 'a' took the green already there
+    for (int i = 0; i < 12; ++i) con.write_char('b');  // runs past the window's edge
+    EXPECT_EQ(row_text(con, 1), "abbbbbbbbbbbb\n");
+    EXPECT_EQ(con.cursor_col(), 14);
+    con.write_char(8);
+    con.write_char(8);
+    EXPECT_EQ(con.cursor_col(), 12);
+    EXPECT_EQ(row_text(con, 1), "abbbbbbbbbbbb\n");  // backspace erases nothing
+}
+
+TEST(Console, WriteCharWrapsAtColumn80AndScrollsTheWholeScreenBelowRow25) {
+    Console con;
+    con.select_window(1, 1, 1, 80);
+    con.write_text("top");
+    con.select_window(25, 79, 25, 80);
+    con.write_char('p');
+    con.write_char('q');  // column 80: past row 25 the screen scrolls
+    EXPECT_EQ(con.cursor_row(), 25);
+    EXPECT_EQ(con.cursor_col(), 1);
+    EXPECT_EQ(row_text(con, 24), std::string(78, ' ') + "pq\n");
+    EXPECT_EQ(row_text(con, 1), "\n");  // "top" scrolled off
+    con.select_window(1, 1, 1, 1);
+    con.write_char(8);  // at column 1 a backspace stays put
+    EXPECT_EQ(con.cursor_col(), 1);
+}
+
+TEST(Console, StreamOutputActsOnCarriageReturnAndLineFeed) {
+    Console con;
+    con.select_window(1, 3, 1, 73);
+    con.write_stream("ERR: why\r\n");
+    EXPECT_EQ(row_text(con, 1), "  ERR: why\n");
+    EXPECT_EQ(con.cursor_row(), 2);
+    EXPECT_EQ(con.cursor_col(), 1);
+}
+
+TEST(Console, CursorFollowsTheTextPositionAndHides) {
+    Console con;
+    EXPECT_TRUE(con.cursor_visible());
+    con.select_window(4, 7, 7, 27);
+    con.write_text("ab");
+    EXPECT_EQ(con.cursor_row(), 4);
+    EXPECT_EQ(con.cursor_col(), 9);
+    con.write_char('c');  // character output starts at the text position
+    EXPECT_EQ(row_text(con, 4), std::string(6, ' ') + "abc\n");
+    con.hide_cursor();
+    EXPECT_FALSE(con.cursor_visible());
+}
+
+TEST(Console, ColoursOutsideTheirRangeUseTheirLowBits) {
+    Console con;
+    con.select_background_color(9);  // 9 & 7 = 1
+    con.select_text_color(31);       // 31 & 15 = 15
+    con.select_window(1, 1, 1, 1);
+    con.write_text("x");
+    EXPECT_EQ(row_colours(con, 1), "1Fx1 07x79");
+}
+
+}  // namespace
+}  // namespace hs
