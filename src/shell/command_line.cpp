@@ -1,10 +1,14 @@
 #include "shell/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_layer.h"
 #include "shell/program.h"
+#include "shell/starter_file.h"
+#include "store/data_file_format.h"
 
 namespace hs {
 
@@ -82,9 +86,52 @@ bool configure_run(Context& ctx, char* error, size_t error_cap) {
     return true;
 }
 
-int write_starter_file(Context&, const char*, bool) {
-    std::fprintf(stderr, "hopscotter: --init is not available yet\n");
-    return 255;
+int write_starter_file(Context& ctx, const char* extension, bool empty) {
+    char name[kDataFileNameCapacity] = "hopper.dat";
+    if (extension && extension[0]) {
+        if (!extension_allowed(extension)) {
+            std::fprintf(stderr, "hopscotter: '%s' cannot name a data file extension\n", extension);
+            return 255;
+        }
+        char lower[5] = {};
+        for (size_t i = 0; extension[i] && i < 4; ++i) {
+            const char c = extension[i];
+            lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        std::snprintf(name, sizeof name, "hopper.%s", lower);
+    }
+    char path[4096];
+    if (!ctx.drives.host_root_file(name, path, sizeof path)) {
+        std::fprintf(stderr, "hopscotter: the drive's root path is too long\n");
+        return 255;
+    }
+
+    const unsigned char* bytes = kDemoDataFile;
+    size_t length = kDemoDataFile_size;
+    if (empty) {
+        ctx.state.colors = ColorScheme{7, 0, 0, 7};
+        length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
+        bytes = reinterpret_cast<const unsigned char*>(ctx.image);
+    }
+    FileLayer& files = system_file_layer();
+    const int fd = files.create_exclusive(path, 0600);
+    if (fd < 0) {
+        std::fprintf(stderr, "hopscotter: cannot create %s: %s\n", path,
+                     errno == EEXIST ? "it exists already and is left as it is"
+                                     : std::strerror(errno));
+        return 255;
+    }
+    bool ok = files.write_all(fd, bytes, length);
+    ok = files.sync(fd) == 0 && ok;
+    ok = files.close(fd) == 0 && ok;
+    if (!ok) {
+        files.unlink(path);
+        std::fprintf(stderr, "hopscotter: could not write %s\n", path);
+        return 255;
+    }
+    std::printf("hopscotter: wrote a starter data file %s (%s)\n", path,
+                empty ? "no keys" : "the demo keys");
+    return 0;
 }
 
 }  // namespace hs
