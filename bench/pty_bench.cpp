@@ -1,0 +1,310 @@
+// Start-up, keystroke latency, bytes on the wire and peak memory of the real
+// program on an 80x25 pseudo-terminal, each set against the floor (the
+// least any program can do on the same terminal with the same data, see
+// floor.cpp) and, when dialog is installed, against dialog --menu.
+//
+//   pty_bench --program PATH --floor PATH [--data FILE] [--dialog PATH]
+//             [--runs N] [--quiet-ms MS]
+//
+// Every run is a fresh process. An answer is complete when the terminal has
+// been quiet for the quiet time; it is timed from the write of the key (or
+// from the fork, for start-up) to its last byte. Nothing is asserted: the
+// figures are printed.
+#include <locale.h>
+#include <ncurses.h>
+#include <stdlib.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data_gen.h"
+#include "ideal_answers.h"
+#include "pty_session.h"
+#include "stats.h"
+
+namespace {
+
+using bench::Answer;
+using bench::PtySession;
+using bench::Summary;
+
+struct Options {
+    std::string program, floor, data, dialog;
+    int runs = 9;
+    int quiet_ms = 50;
+};
+
+// One key of the script. The floor is given only the keys it can answer
+// like the program (it has no entry fields).
+struct Step {
+    std::string label;
+    std::string keys;
+    bool program_only = false;
+    bool until_end = false;  // the program leaves: read until it closes the terminal
+};
+
+struct RunResult {
+    Answer startup;
+    std::vector<Answer> steps;
+    long rss_kib = -1;
+    int status = -1;
+};
+
+std::string capability(const char* name, const char* fallback) {
+    const char* s = tigetstr(const_cast<char*>(name));
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return fallback;
+    return s;
+}
+
+RunResult run_once(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& dir, const std::vector<const Step*>& steps, int quiet_ms) {
+    RunResult r;
+    PtySession pty;
+    const double t0 = pty.spawn(argv, env, dir);
+    if (t0 < 0) return r;
+    r.startup = pty.read_answer(t0, quiet_ms, 10000);
+    for (const Step* step : steps) {
+        if (step->until_end) r.rss_kib = pty.peak_rss_kib();
+        r.steps.push_back(pty.send(step->keys, step->until_end ? 3000 : quiet_ms, 5000));
+        if (r.steps.back().ended) break;
+    }
+    r.status = pty.wait_exit(3000);
+    return r;
+}
+
+std::vector<std::string> base_env(const std::string& drive, bool utf8) {
+    std::vector<std::string> env = {"TERM=xterm-256color", "HOME=" + drive,
+                                    "PATH=/usr/local/bin:/usr/bin:/bin",
+                                    "HOPSCOTTER_DRIVE_C=" + drive};
+    if (utf8) env.push_back("LANG=C.UTF-8");
+    return env;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--program")
+            o.program = next();
+        else if (a == "--floor")
+            o.floor = next();
+        else if (a == "--data")
+            o.data = next();
+        else if (a == "--dialog")
+            o.dialog = next();
+        else if (a == "--runs")
+            o.runs = std::atoi(next().c_str());
+        else if (a == "--quiet-ms")
+            o.quiet_ms = std::atoi(next().c_str());
+        else
+            return false;
+    }
+    if (o.runs < 1) o.runs = 1;
+    return !o.program.empty() && !o.floor.empty();
+}
+
+std::string ms(double us) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f", us / 1000.0);
+    return b;
+}
+
+std::string ratio(double value, double floor) {
+    char b[32];
+    if (floor <= 0) return "-";
+    std::snprintf(b, sizeof b, "%.2fx", value / floor);
+    return b;
+}
+
+Summary latency(const std::vector<RunResult>& runs, int step) {
+    std::vector<double> v;
+    for (const auto& r : runs) {
+        if (step < 0)
+            v.push_back(r.startup.latency_us);
+        else if (step < static_cast<int>(r.steps.size()))
+            v.push_back(r.steps[step].latency_us);
+    }
+    return bench::summarize(v);
+}
+
+double median_bytes(const std::vector<RunResult>& runs, int step) {
+    std::vector<double> v;
+    for (const auto& r : runs) {
+        if (step < 0)
+            v.push_back(static_cast<double>(r.startup.bytes.size()));
+        else if (step < static_cast<int>(r.steps.size()))
+            v.push_back(static_cast<double>(r.steps[step].bytes.size()));
+    }
+    return bench::summarize(v).median;
+}
+
+Summary rss(const std::vector<RunResult>& runs) {
+    std::vector<double> v;
+    for (const auto& r : runs)
+        if (r.rss_kib > 0) v.push_back(static_cast<double>(r.rss_kib));
+    return bench::summarize(v);
+}
+
+// The step of the floor's script that answers the same way as the
+// program's step i, or -1.
+int floor_index(const std::vector<Step>& steps, size_t i) {
+    if (steps[i].program_only) {
+        // An Esc in a field: the floor's nearest answer is its lone Esc.
+        for (size_t k = steps.size(); k-- > 0;)
+            if (steps[k].until_end) return floor_index(steps, k);
+        return -1;
+    }
+    int n = 0;
+    for (size_t k = 0; k < i; ++k) n += !steps[k].program_only;
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::fprintf(stderr,
+                     "usage: pty_bench --program PATH --floor PATH [--data FILE] [--dialog PATH]"
+                     " [--runs N] [--quiet-ms MS]\n");
+        return 2;
+    }
+    int err = 0;
+    if (setupterm(const_cast<char*>("xterm-256color"), 2, &err) != OK) {
+        std::fprintf(stderr, "pty_bench: no terminfo entry for xterm-256color\n");
+        return 2;
+    }
+    const bool utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0)) != nullptr;
+
+    char dir_template[] = "/tmp/hs-bench-XXXXXX";
+    if (!mkdtemp(dir_template)) return 2;
+    const std::string drive = dir_template;
+    const std::string data_path = drive + "/hopper.dat";
+    std::string data_note;
+    if (!o.data.empty()) {
+        std::ifstream in(o.data, std::ios::binary);
+        std::ofstream out(data_path, std::ios::binary);
+        out << in.rdbuf();
+        data_note = o.data;
+    } else {
+        bench::write_full_data_file(data_path);
+        data_note = "generated, 902 lines";
+    }
+    const std::string frame_path = drive + "/first-frame.bin";
+
+    const std::string esc = "\033";
+    std::vector<Step> steps = {
+        {"PgUp (page turn)", capability("kpp", "\033[5~")},
+        {"Right (pane switch)", capability("kcuf1", "\033OC")},
+        {"? (message)", "?"},
+        {"; (redraw after a message)", ";"},
+        {"; (redraw, screen unchanged)", ";"},
+        {"] (one-key prompt)", "]"},
+        {"A (prompt with its field)", "A"},
+        {"Esc in a field (next prompt)", esc, true},
+        {"Esc in a field (message)", esc, true},
+        {"lone Esc (leave)", esc, false, true},
+    };
+    const std::string scripted = "<PgUp><Right>?;;]A<Esc><Esc><Esc>";
+    std::vector<const Step*> program_steps, floor_steps;
+    for (const auto& s : steps) {
+        program_steps.push_back(&s);
+        if (!s.program_only) floor_steps.push_back(&s);
+    }
+
+    const auto env = base_env(drive, utf8);
+    const std::vector<std::string> program_argv = {o.program};
+    const std::vector<std::string> floor_argv = {o.floor, frame_path};
+
+    // A first run captures the frame the floor is to write, and warms the
+    // caches for everyone.
+    RunResult first = run_once(program_argv, env, drive, program_steps, o.quiet_ms);
+    {
+        std::ofstream f(frame_path, std::ios::binary);
+        f << first.startup.bytes;
+    }
+    if (first.startup.bytes.size() < 200)
+        std::fprintf(stderr, "pty_bench: warning: the program's first frame has only %zu bytes\n",
+                     first.startup.bytes.size());
+    if (first.steps.size() != steps.size() || !first.steps.back().ended)
+        std::fprintf(stderr, "pty_bench: warning: the program did not leave on the last Esc\n");
+    run_once(floor_argv, env, drive, floor_steps, o.quiet_ms);
+
+    std::vector<RunResult> program_runs, floor_runs;
+    for (int i = 0; i < o.runs; ++i) {
+        program_runs.push_back(run_once(program_argv, env, drive, program_steps, o.quiet_ms));
+        floor_runs.push_back(run_once(floor_argv, env, drive, floor_steps, o.quiet_ms));
+    }
+    const std::vector<size_t> ideal = bench::ideal_answer_bytes(drive, scripted);
+
+    std::printf(
+        "pty benchmark: 80x25, TERM=xterm-256color%s, ESCDELAY unset (25 ms), %d runs,"
+        " answer complete after %d ms quiet\n",
+        utf8 ? ", LANG=C.UTF-8" : "", o.runs, o.quiet_ms);
+    std::printf("data file: %s\n\n", data_note.c_str());
+    std::printf("%-30s %9s %9s %9s %9s %8s | %7s %7s %8s\n", "figure", "min ms", "median", "max ms",
+                "floor ms", "x floor", "bytes", "ideal", "x ideal");
+    auto row = [&](const std::string& label, int step, int fstep, size_t ideal_bytes) {
+        const Summary p = latency(program_runs, step);
+        const Summary f = latency(floor_runs, fstep);
+        const double bytes = median_bytes(program_runs, step);
+        std::printf("%-30s %9s %9s %9s %9s %8s | %7.0f %7zu %8s\n", label.c_str(),
+                    ms(p.min).c_str(), ms(p.median).c_str(), ms(p.max).c_str(),
+                    ms(f.median).c_str(), ratio(p.median, f.median).c_str(), bytes, ideal_bytes,
+                    ratio(bytes, static_cast<double>(ideal_bytes)).c_str());
+    };
+    row("start-up (first frame)", -1, -1, ideal.empty() ? 0 : ideal[0]);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const size_t ideal_bytes = i + 1 < ideal.size() ? ideal[i + 1] : 0;
+        row(steps[i].label, static_cast<int>(i), floor_index(steps, i), ideal_bytes);
+    }
+    const Summary pr = rss(program_runs), fr = rss(floor_runs);
+    std::printf("%-30s %9.0f %9.0f %9.0f %9.0f %8s   (KiB, VmHWM before the last key)\n",
+                "peak RSS", pr.min, pr.median, pr.max, fr.median,
+                ratio(pr.median, fr.median).c_str());
+    int bad = 0;
+    for (const auto& r : program_runs) bad += r.status != 0;
+    if (bad) std::printf("warning: %d program runs did not end with status 0\n", bad);
+
+    if (!o.dialog.empty()) {
+        std::vector<std::string> dialog_argv = {o.dialog, "--menu", "Choose one", "25", "80", "18"};
+        for (int i = 1; i <= 45; ++i) {
+            dialog_argv.push_back(std::to_string(i));
+            dialog_argv.push_back("Menu item number " + std::to_string(i));
+        }
+        std::vector<Step> dsteps = {{"Down (one arrow key)", capability("kcud1", "\033OB")},
+                                    {"lone Esc (leave)", esc, false, true}};
+        std::vector<const Step*> dptr = {&dsteps[0], &dsteps[1]};
+        run_once(dialog_argv, env, drive, dptr, o.quiet_ms);
+        std::vector<RunResult> druns;
+        for (int i = 0; i < o.runs; ++i)
+            druns.push_back(run_once(dialog_argv, env, drive, dptr, o.quiet_ms));
+        std::printf("\npeer: dialog --menu with 45 items, same terminal and runs\n");
+        std::printf("%-30s %9s %9s %9s %9s %8s | %7s\n", "figure", "min ms", "median", "max ms",
+                    "program", "x dialog", "bytes");
+        auto drow = [&](const std::string& label, int step, int pstep) {
+            const Summary d = latency(druns, step);
+            const Summary p = latency(program_runs, pstep);
+            std::printf("%-30s %9s %9s %9s %9s %8s | %7.0f\n", label.c_str(), ms(d.min).c_str(),
+                        ms(d.median).c_str(), ms(d.max).c_str(), ms(p.median).c_str(),
+                        ratio(p.median, d.median).c_str(), median_bytes(druns, step));
+        };
+        drow("start-up (first frame)", -1, -1);
+        drow(dsteps[0].label, 0, 0);
+        drow(dsteps[1].label, 1, static_cast<int>(steps.size()) - 1);
+        const Summary dr = rss(druns);
+        std::printf("%-30s %9.0f %9.0f %9.0f %9.0f %8s   (KiB)\n", "peak RSS", dr.min, dr.median,
+                    dr.max, pr.median, ratio(pr.median, dr.median).c_str());
+    }
+
+    unlink(frame_path.c_str());
+    unlink(data_path.c_str());
+    rmdir(drive.c_str());
+    return 0;
+}
