@@ -13,7 +13,7 @@ namespace hs {
 class Console;
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Shows the model, then blocks until a keystroke arrives.

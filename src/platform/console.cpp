@@ -5,7 +5,9 @@
 namespace hs {
 
 namespace {
-int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 }  // namespace
 
 Console::Console() {
@@ -40,8 +42,12 @@ void Console::clear_whole_screen() {
     ++generation_;
 }
 
-void Console::select_text_color(int color) { text_ = color & 15; }
-void Console::select_background_color(int color) { background_ = color & 7; }
+void Console::select_text_color(int color) {
+    text_ = color & 15;
+}
+void Console::select_background_color(int color) {
+    background_ = color & 7;
+}
 
 void Console::hide_cursor() {
     cursor_visible_ = false;
@@ -107,7 +113,8 @@ void Console::write_char(uint8_t c) {
     if (col_ >= kScreenCols) {
         col_ = 1;
         if (row_ >= kScreenRows) {
-            std::memmove(&cells_[0][0], &cells_[1][0], sizeof(Cell) * kScreenCols * (kScreenRows - 1));
+            std::memmove(&cells_[0][0], &cells_[1][0],
+                         sizeof(Cell) * kScreenCols * (kScreenRows - 1));
             const uint8_t attr = cells_[kScreenRows - 2][kScreenCols - 1].attr;
             for (auto& cell : cells_[kScreenRows - 1]) cell = Cell{' ', attr};
         } else {

@@ -20,20 +20,24 @@ struct Cell {
 inline uint8_t make_attr(int background, int text) {
     return static_cast<uint8_t>(((background & 7) << 4) | (text & 15));
 }
-inline int attr_background(uint8_t attr) { return (attr >> 4) & 7; }
-inline int attr_text(uint8_t attr) { return attr & 15; }
+inline int attr_background(uint8_t attr) {
+    return (attr >> 4) & 7;
+}
+inline int attr_text(uint8_t attr) {
+    return attr & 15;
+}
 
 // Sees every byte that write_char puts on the screen. The terminal backend
 // uses it to echo output that belongs on the terminal's normal screen, after
 // a command has run there.
 class CharTap {
-public:
+  public:
     virtual ~CharTap() = default;
     virtual void tapped_char(uint8_t c) = 0;
 };
 
 class Console {
-public:
+  public:
     Console();
 
     // Window operations; coordinates are 1-based, corners included.
@@ -72,7 +76,7 @@ public:
 
     void set_tap(CharTap* tap) { tap_ = tap; }
 
-private:
+  private:
     void put_in_window(uint8_t c);
     void window_newline();
     void scroll_window();

@@ -10,7 +10,9 @@
 
 namespace hs {
 
-int FileLayer::open_read(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+int FileLayer::open_read(const char* path) {
+    return ::open(path, O_RDONLY | O_CLOEXEC);
+}
 
 ssize_t FileLayer::read(int fd, void* buffer, size_t size) {
     ssize_t n;
@@ -40,10 +42,18 @@ ssize_t FileLayer::write(int fd, const void* data, size_t size) {
     return n;
 }
 
-int FileLayer::sync(int fd) { return ::fsync(fd); }
-int FileLayer::close(int fd) { return ::close(fd); }
-int FileLayer::rename(const char* from, const char* to) { return std::rename(from, to); }
-int FileLayer::unlink(const char* path) { return ::unlink(path); }
+int FileLayer::sync(int fd) {
+    return ::fsync(fd);
+}
+int FileLayer::close(int fd) {
+    return ::close(fd);
+}
+int FileLayer::rename(const char* from, const char* to) {
+    return std::rename(from, to);
+}
+int FileLayer::unlink(const char* path) {
+    return ::unlink(path);
+}
 
 int FileLayer::sync_directory(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -60,7 +70,9 @@ bool FileLayer::exists(const char* path, unsigned* mode) {
     return true;
 }
 
-bool FileLayer::writable(const char* path) { return ::access(path, W_OK) == 0; }
+bool FileLayer::writable(const char* path) {
+    return ::access(path, W_OK) == 0;
+}
 
 bool FileLayer::write_all(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);

@@ -10,7 +10,7 @@
 namespace hs {
 
 class FileLayer {
-public:
+  public:
     virtual ~FileLayer() = default;
     // -1 on failure, as the system calls do.
     virtual int open_read(const char* path);

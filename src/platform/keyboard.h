@@ -9,7 +9,7 @@
 namespace hs {
 
 class Keyboard {
-public:
+  public:
     Keyboard(Backend& backend, const Console& console) : backend_(backend), console_(console) {}
 
     Keystroke read_keystroke() { return backend_.wait_keystroke(console_); }
@@ -25,7 +25,7 @@ public:
         return k.ch;
     }
 
-private:
+  private:
     Backend& backend_;
     const Console& console_;
     int pending_scan_ = -1;  // the scan code still owed to read_char

@@ -24,7 +24,11 @@ constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118
 constexpr uint8_t ShiftTab = 15;
 }  // namespace scan
 
-inline Keystroke plain_key(uint8_t c) { return Keystroke{c, 0}; }
-inline Keystroke extended_key(uint8_t s) { return Keystroke{0, s}; }
+inline Keystroke plain_key(uint8_t c) {
+    return Keystroke{c, 0};
+}
+inline Keystroke extended_key(uint8_t s) {
+    return Keystroke{0, s};
+}
 
 }  // namespace hs

@@ -18,7 +18,7 @@ namespace hs {
 constexpr int kCommandLineMax = 121;
 
 class Platform {
-public:
+  public:
     explicit Platform(Backend& backend) : backend_(backend), keyboard_(backend, console_) {}
 
     Console& console() { return console_; }
@@ -40,7 +40,7 @@ public:
         std::abort();  // a backend's end never comes back
     }
 
-private:
+  private:
     Backend& backend_;
     Console console_;
     Drives drives_;

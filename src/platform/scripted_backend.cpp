@@ -16,13 +16,13 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Esc", {27, 0}},      {"Tab", {9, 0}},        {"Enter", {13, 0}},
-    {"BS", {8, 0}},        {"lt", {'<', 0}},       {"S-Tab", {0, scan::ShiftTab}},
-    {"Home", {0, 71}},     {"Up", {0, 72}},        {"PgUp", {0, 73}},
-    {"Left", {0, 75}},     {"Right", {0, 77}},     {"End", {0, 79}},
-    {"Down", {0, 80}},     {"PgDn", {0, 81}},      {"Ins", {0, 82}},
-    {"Del", {0, 83}},      {"C-Left", {0, 115}},   {"C-Right", {0, 116}},
-    {"C-End", {0, 117}},   {"C-PgDn", {0, 118}},   {"C-Home", {0, 119}},
+    {"Esc", {27, 0}},     {"Tab", {9, 0}},      {"Enter", {13, 0}},
+    {"BS", {8, 0}},       {"lt", {'<', 0}},     {"S-Tab", {0, scan::ShiftTab}},
+    {"Home", {0, 71}},    {"Up", {0, 72}},      {"PgUp", {0, 73}},
+    {"Left", {0, 75}},    {"Right", {0, 77}},   {"End", {0, 79}},
+    {"Down", {0, 80}},    {"PgDn", {0, 81}},    {"Ins", {0, 82}},
+    {"Del", {0, 83}},     {"C-Left", {0, 115}}, {"C-Right", {0, 116}},
+    {"C-End", {0, 117}},  {"C-PgDn", {0, 118}}, {"C-Home", {0, 119}},
     {"C-PgUp", {0, 132}},
 };
 
@@ -40,24 +40,31 @@ bool parse_name(const char* name, size_t len, Keystroke* out) {
     int n = 0;
     const char* prefix_end = buf;
     int base = 59;
-    if (std::strncmp(buf, "S-F", 3) == 0) base = 84, prefix_end = buf + 3;
-    else if (std::strncmp(buf, "C-F", 3) == 0) base = 94, prefix_end = buf + 3;
-    else if (std::strncmp(buf, "A-F", 3) == 0) base = 104, prefix_end = buf + 3;
-    else if (buf[0] == 'F') prefix_end = buf + 1;
+    if (std::strncmp(buf, "S-F", 3) == 0)
+        base = 84, prefix_end = buf + 3;
+    else if (std::strncmp(buf, "C-F", 3) == 0)
+        base = 94, prefix_end = buf + 3;
+    else if (std::strncmp(buf, "A-F", 3) == 0)
+        base = 104, prefix_end = buf + 3;
+    else if (buf[0] == 'F')
+        prefix_end = buf + 1;
     if (prefix_end != buf && std::sscanf(prefix_end, "%d", &n) == 1 && n >= 1 && n <= 10) {
         *out = Keystroke{0, static_cast<uint8_t>(base + n - 1)};
         return true;
     }
     if (len == 3 && buf[1] == '-' && buf[0] == 'C') {
         const char c = buf[2];
-        if (c >= 'a' && c <= 'z') return *out = Keystroke{static_cast<uint8_t>(c - 'a' + 1), 0}, true;
-        if (c >= 'A' && c <= 'Z') return *out = Keystroke{static_cast<uint8_t>(c - 'A' + 1), 0}, true;
+        if (c >= 'a' && c <= 'z')
+            return *out = Keystroke{static_cast<uint8_t>(c - 'a' + 1), 0}, true;
+        if (c >= 'A' && c <= 'Z')
+            return *out = Keystroke{static_cast<uint8_t>(c - 'A' + 1), 0}, true;
     }
     if (len == 3 && buf[1] == '-' && buf[0] == 'A') {
         const char c = buf[2];
         if (c >= 'a' && c <= 'z') return *out = Keystroke{0, kAltLetter[c - 'a']}, true;
         if (c >= 'A' && c <= 'Z') return *out = Keystroke{0, kAltLetter[c - 'A']}, true;
-        if (c >= '1' && c <= '9') return *out = Keystroke{0, static_cast<uint8_t>(120 + c - '1')}, true;
+        if (c >= '1' && c <= '9')
+            return *out = Keystroke{0, static_cast<uint8_t>(120 + c - '1')}, true;
         if (c == '0') return *out = Keystroke{0, 129}, true;
     }
     if (std::sscanf(buf, "Chr:%d", &n) == 1 && n >= 0 && n <= 255)
@@ -106,7 +113,8 @@ Keystroke ScriptedBackend::wait_keystroke(const Console& console) {
 
 void ScriptedBackend::sleep_until(const Console&, int32_t deadline_ms) {
     ++sleeps_;
-    if (static_cast<int32_t>(static_cast<uint32_t>(deadline_ms) - static_cast<uint32_t>(clock_)) > 0)
+    if (static_cast<int32_t>(static_cast<uint32_t>(deadline_ms) - static_cast<uint32_t>(clock_)) >
+        0)
         clock_ = deadline_ms;
 }
 
@@ -120,7 +128,9 @@ int ScriptedBackend::run_command(Console& console, const char* line, const char*
     return command_status_;
 }
 
-void ScriptedBackend::end(int status) { throw ProgramEnded{status}; }
+void ScriptedBackend::end(int status) {
+    throw ProgramEnded{status};
+}
 
 void ScriptedBackend::note_for_exit(const char* line) {
     const size_t used = std::strlen(notes_);

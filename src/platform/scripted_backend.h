@@ -23,7 +23,7 @@ struct RecordedCommand {
 };
 
 class ScriptedBackend : public Backend {
-public:
+  public:
     static constexpr size_t kMaxKeys = 1 << 16;
     static constexpr size_t kMaxRecorded = 64;
 
@@ -69,7 +69,7 @@ public:
 
     size_t sleeps() const { return sleeps_; }
 
-private:
+  private:
     Keystroke keys_[kMaxKeys];
     size_t key_count_ = 0, key_next_ = 0;
     RecordedCommand recorded_[kMaxRecorded];

@@ -122,7 +122,9 @@ void draw_directory_pane(Context& ctx) {
     draw_pane(ctx, 4, 7, ctx.state.directory_page, kFirstDirectoryKey, 3);
 }
 
-void draw_operation_pane(Context& ctx) { draw_pane(ctx, 9, 21, ctx.state.operation_page, 0, 12); }
+void draw_operation_pane(Context& ctx) {
+    draw_pane(ctx, 9, 21, ctx.state.operation_page, 0, 12);
+}
 
 void draw_page_indicator(Context& ctx) {
     ctx.console.select_window(1, 74, 1, 80);
@@ -147,8 +149,14 @@ void show_message(Context& ctx, const char* format, ...) {
     ctx.console.write_text(text);
 }
 
-void select_information_window(Context& ctx) { ctx.console.select_window(1, 3, 1, 73); }
-void select_report_area(Context& ctx) { ctx.console.select_window(1, 1, 2, 73); }
-void select_full_screen(Context& ctx) { ctx.console.select_window(1, 1, kScreenRows, kScreenCols); }
+void select_information_window(Context& ctx) {
+    ctx.console.select_window(1, 3, 1, 73);
+}
+void select_report_area(Context& ctx) {
+    ctx.console.select_window(1, 1, 2, 73);
+}
+void select_full_screen(Context& ctx) {
+    ctx.console.select_window(1, 1, kScreenRows, kScreenCols);
+}
 
 }  // namespace hs

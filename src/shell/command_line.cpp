@@ -116,9 +116,9 @@ int write_starter_file(Context& ctx, const char* extension, bool empty) {
     FileLayer& files = system_file_layer();
     const int fd = files.create_exclusive(path, 0600);
     if (fd < 0) {
-        std::fprintf(stderr, "hopscotter: cannot create %s: %s\n", path,
-                     errno == EEXIST ? "it exists already and is left as it is"
-                                     : std::strerror(errno));
+        std::fprintf(
+            stderr, "hopscotter: cannot create %s: %s\n", path,
+            errno == EEXIST ? "it exists already and is left as it is" : std::strerror(errno));
         return 255;
     }
     bool ok = files.write_all(fd, bytes, length);

@@ -10,9 +10,9 @@ namespace hs {
 
 struct CommandLine {
     enum Action { kRun, kInit, kExit } action = kRun;
-    int status = 0;                   // for kExit
-    const char* argument = nullptr;   // the data file extension, when given
-    bool empty_starter = false;       // --init --empty
+    int status = 0;                  // for kExit
+    const char* argument = nullptr;  // the data file extension, when given
+    bool empty_starter = false;      // --init --empty
 };
 
 // Reads the options; --help and --version print and ask for exit 0, an

@@ -27,8 +27,8 @@ struct SavedImage {
 };
 
 struct Context {
-    explicit Context(Platform& p) : platform(p), console(p.console()), keyboard(p.keyboard()),
-                                    drives(p.drives()) {}
+    explicit Context(Platform& p)
+        : platform(p), console(p.console()), keyboard(p.keyboard()), drives(p.drives()) {}
 
     Platform& platform;
     Console& console;

@@ -25,8 +25,14 @@ constexpr KeyCode Tab = 309, Esc = 327, Space = 332, Quote = 339, Plus = 343, Mi
 KeyCode map_keystroke(Keystroke keystroke);
 KeyCode read_key(Context& ctx);
 
-inline bool is_operation_key(KeyCode code) { return code >= 0 && code <= 35; }
-inline bool is_directory_key(KeyCode code) { return code >= key::F1 && code <= key::F9; }
-inline bool is_programmable_key(KeyCode code) { return code >= 0 && code <= key::F9; }
+inline bool is_operation_key(KeyCode code) {
+    return code >= 0 && code <= 35;
+}
+inline bool is_directory_key(KeyCode code) {
+    return code >= key::F1 && code <= key::F9;
+}
+inline bool is_programmable_key(KeyCode code) {
+    return code >= 0 && code <= key::F9;
+}
 
 }  // namespace hs

@@ -110,30 +110,51 @@ Stage dispatch(Context& ctx, KeyCode code) {
         return kReadKey;
     }
     switch (code) {
-        case key::F10: return then_read(ctx, toggle_auto_mode);
+        case key::F10:
+            return then_read(ctx, toggle_auto_mode);
         case key::Home:
-        case key::Left: return select_pane(ctx, kDirectoryPane);
+        case key::Left:
+            return select_pane(ctx, kDirectoryPane);
         case key::Right:
-        case key::End: return select_pane(ctx, kOperationPane);
+        case key::End:
+            return select_pane(ctx, kOperationPane);
         case key::Up:
-        case key::PgUp: return page_step(ctx, +1);
+        case key::PgUp:
+            return page_step(ctx, +1);
         case key::Down:
-        case key::PgDn: return page_step(ctx, -1);
-        case key::Ins: return then_read(ctx, enter_new_drive);
-        case key::Tab: leave(ctx, true);
-        case key::Esc: leave(ctx, false);
-        case key::Space: return then_read(ctx, report_mode);
-        case key::Quote: return then_read(ctx, switch_data_file);
-        case key::Plus: return then_read(ctx, show_help);
-        case key::Minus: return then_read(ctx, codeword_lock);
-        case key::Slash: return then_read(ctx, change_colours);
-        case key::Semicolon: return kRedrawAll;
-        case key::Equals: return unless_locked(ctx, move_copy_key);
-        case key::Question: ctx.console.write_text(kReleaseText); return kReadKey;
-        case key::OpenBracket: return then_read(ctx, display_key);
-        case key::Backslash: return blank_screen(ctx);
-        case key::CloseBracket: return unless_locked(ctx, reprogram_key);
-        default: break;
+        case key::PgDn:
+            return page_step(ctx, -1);
+        case key::Ins:
+            return then_read(ctx, enter_new_drive);
+        case key::Tab:
+            leave(ctx, true);
+        case key::Esc:
+            leave(ctx, false);
+        case key::Space:
+            return then_read(ctx, report_mode);
+        case key::Quote:
+            return then_read(ctx, switch_data_file);
+        case key::Plus:
+            return then_read(ctx, show_help);
+        case key::Minus:
+            return then_read(ctx, codeword_lock);
+        case key::Slash:
+            return then_read(ctx, change_colours);
+        case key::Semicolon:
+            return kRedrawAll;
+        case key::Equals:
+            return unless_locked(ctx, move_copy_key);
+        case key::Question:
+            ctx.console.write_text(kReleaseText);
+            return kReadKey;
+        case key::OpenBracket:
+            return then_read(ctx, display_key);
+        case key::Backslash:
+            return blank_screen(ctx);
+        case key::CloseBracket:
+            return unless_locked(ctx, reprogram_key);
+        default:
+            break;
     }
     if (code >= 300) ctx.console.write_text("INVALID KEYPRESS");
     return kReadKey;

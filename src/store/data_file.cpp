@@ -15,14 +15,16 @@ namespace hs {
 
 namespace {
 
-FileLayer& files_of(Context& ctx) { return ctx.files ? *ctx.files : system_file_layer(); }
+FileLayer& files_of(Context& ctx) {
+    return ctx.files ? *ctx.files : system_file_layer();
+}
 
 class FileSource : public ByteSource {
-public:
+  public:
     FileSource(FileLayer& files, int fd) : files_(files), fd_(fd) {}
     ssize_t read_some(char* buffer, size_t size) override { return files_.read(fd_, buffer, size); }
 
-private:
+  private:
     FileLayer& files_;
     int fd_;
 };
@@ -58,7 +60,8 @@ bool replace_file(FileLayer& files, const char* path, const char* image, size_t 
     else
         *slash = '\0';
     const char* name = std::strrchr(path, '/') + 1;
-    if (std::snprintf(temp, sizeof temp, "%s/.%s.XXXXXX", std::strcmp(directory, "/") ? directory : "",
+    if (std::snprintf(temp, sizeof temp, "%s/.%s.XXXXXX",
+                      std::strcmp(directory, "/") ? directory : "",
                       name) >= static_cast<int>(sizeof temp))
         return false;
     const int fd = files.create_temp(temp, mode);
@@ -83,7 +86,8 @@ void announce_write(void* data) {
 }  // namespace
 
 void remember_saved_image(Context& ctx) {
-    ctx.saved.length = format_data_file(ctx.store, ctx.state, ctx.saved.bytes, sizeof ctx.saved.bytes);
+    ctx.saved.length =
+        format_data_file(ctx.store, ctx.state, ctx.saved.bytes, sizeof ctx.saved.bytes);
     ctx.saved.valid = true;
 }
 
@@ -103,9 +107,10 @@ void load_data_file(Context& ctx) {
             char line[PATH_MAX + 160];
             const char* name = ctx.state.data_file_name;
             const bool plain = std::strcmp(name, "hopper.dat") == 0;
-            std::snprintf(line, sizeof line,
-                          "hopscotter: cannot open data file %s; 'hopscotter --init%s%s' creates one",
-                          path, plain ? "" : " ", plain ? "" : name + 7);
+            std::snprintf(
+                line, sizeof line,
+                "hopscotter: cannot open data file %s; 'hopscotter --init%s%s' creates one", path,
+                plain ? "" : " ", plain ? "" : name + 7);
             ctx.platform.backend().note_for_exit(line);
         }
         data_file_failure(ctx, "the data file could not be read");
@@ -178,8 +183,8 @@ void data_file_failure(Context& ctx, const char* why) {
     ctx.console.clear_window();
     if (rescued) {
         char line[PATH_MAX + 128];
-        std::snprintf(line, sizeof line,
-                      "hopscotter: %s; the unsaved changes were written to %s", why, rescue);
+        std::snprintf(line, sizeof line, "hopscotter: %s; the unsaved changes were written to %s",
+                      why, rescue);
         ctx.platform.backend().note_for_exit(line);
     }
     ctx.platform.end_program(255);

@@ -15,7 +15,7 @@ constexpr int kEndOfFile = -1;
 // A buffered byte reader that ends at the end of the source or at the first
 // character 26, and never hands out a NUL byte.
 class ByteReader {
-public:
+  public:
     explicit ByteReader(ByteSource& source) : source_(source) {}
 
     int next() {
@@ -94,7 +94,7 @@ public:
         return true;
     }
 
-private:
+  private:
     ByteSource& source_;
     char buffer_[16 * 1024];
     size_t pos_ = 0, len_ = 0;

@@ -16,7 +16,7 @@ namespace hs {
 
 // Where the reader's bytes come from, a buffer at a time.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // Up to size bytes; 0 at the end, -1 on a read error (taken as the end).
     virtual ssize_t read_some(char* buffer, size_t size) = 0;

@@ -9,7 +9,7 @@ namespace hs {
 
 constexpr int kPages = 10;
 constexpr int kKeysPerPage = 45;
-constexpr int kOperationKeys = 36;  // A-Z, 0-9: key indices 0-35
+constexpr int kOperationKeys = 36;      // A-Z, 0-9: key indices 0-35
 constexpr int kFirstDirectoryKey = 36;  // F1-F9: key indices 36-44
 constexpr int kDescriptionMax = 20;
 constexpr int kContentsMax = 50;

@@ -74,7 +74,7 @@ TEST(Console, WriteCharIgnoresTheWindowAndKeepsCellColours) {
     con.clear_window();
     con.select_background_color(5);
     con.write_char('a');
-    EXPECT_EQ(row_colours(con, 1), "27x10 07x70");  // 'a' took the green already there
+    EXPECT_EQ(row_colours(con, 1), "27x10 07x70");     // 'a' took the green already there
     for (int i = 0; i < 12; ++i) con.write_char('b');  // runs past the window's edge
     EXPECT_EQ(row_text(con, 1), "abbbbbbbbbbbb\n");
     EXPECT_EQ(con.cursor_col(), 14);

@@ -27,7 +27,8 @@ std::string sample_file() {
         .bytes();
 }
 
-const char* const kMainScreen = R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
+const char* const kMainScreen =
+    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
 
   DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
   F1  HOME                  F4                        F7
@@ -238,8 +239,8 @@ TEST(StartUp, AMissingDataFileShowsTheFileAccessErrorAndEndsWith255) {
     EXPECT_TRUE(s.ended());
     EXPECT_EQ(s.status(), 255);
     ASSERT_EQ(s.screens().size(), 1u);
-    EXPECT_EQ(s.screens()[0], std::string(12, '\n') +
-                                  std::string(20, ' ') + "FILE ACCESS ERROR: cannot open data file\n" +
+    EXPECT_EQ(s.screens()[0], std::string(12, '\n') + std::string(20, ' ') +
+                                  "FILE ACCESS ERROR: cannot open data file\n" +
                                   std::string(12, '\n'));
     EXPECT_EQ(s.screen(), std::string(25, '\n'));
     const std::string notes = s.backend().exit_notes();

@@ -18,8 +18,9 @@ using test::DataFileBuilder;
 // Hands the reader a string a few bytes at a time, so that line ends and
 // numbers fall across buffer edges too.
 class StringSource : public ByteSource {
-public:
-    explicit StringSource(std::string bytes, size_t step = 7) : bytes_(std::move(bytes)), step_(step) {}
+  public:
+    explicit StringSource(std::string bytes, size_t step = 7)
+        : bytes_(std::move(bytes)), step_(step) {}
     ssize_t read_some(char* buffer, size_t size) override {
         const size_t n = std::min({size, step_, bytes_.size() - pos_});
         std::memcpy(buffer, bytes_.data() + pos_, n);
@@ -27,7 +28,7 @@ public:
         return static_cast<ssize_t>(n);
     }
 
-private:
+  private:
     std::string bytes_;
     size_t step_;
     size_t pos_ = 0;
@@ -71,11 +72,13 @@ TEST(DataFileFormat, WriteThenReadGivesEverythingBack) {
     Loaded l;
     for (int p = 0; p < kPages; ++p)
         for (int k = 0; k < kKeysPerPage; ++k) {
-            std::snprintf(l.store->pages[p][k].description, kDescriptionMax + 2, "  desc %d.%d\n", p, k);
+            std::snprintf(l.store->pages[p][k].description, kDescriptionMax + 2, "  desc %d.%d\n",
+                          p, k);
             std::snprintf(l.store->pages[p][k].contents, kContentsMax + 2, "cmd %d %d $ x\n", p, k);
         }
     std::strcpy(l.store->pages[0][0].description, "\n");  // an entered empty description
-    std::strcpy(l.store->pages[3][44].contents, "12345678901234567890123456789012345678901234567890\n");
+    std::strcpy(l.store->pages[3][44].contents,
+                "12345678901234567890123456789012345678901234567890\n");
     l.state.lock_flag = 1;
     ASSERT_TRUE(set_codeword(l.state, "secret"));
     l.state.colors = ColorScheme{1, 14, 4, 15};
@@ -171,10 +174,10 @@ TEST(DataFileFormat, HeaderLine) {
     const HeaderCase cases[] = {
         {"0\t", 5, 0, ""},
         {"2\tplain", 0, 2, "plain"},
-        {"1", 0, 1, ""},                                  // no TAB: no codeword
-        {"1\tthirteen-chars!", 0, 1, "thirteen-cha"},    // clear codewords keep 12
-        {"x\tjunk", 7, 7, ""},                            // not a number: flag kept
-        {"99999999999999\t", 0, 2147483647, ""},          // saturates, still locked
+        {"1", 0, 1, ""},                               // no TAB: no codeword
+        {"1\tthirteen-chars!", 0, 1, "thirteen-cha"},  // clear codewords keep 12
+        {"x\tjunk", 7, 7, ""},                         // not a number: flag kept
+        {"99999999999999\t", 0, 2147483647, ""},       // saturates, still locked
         {"-3\tneg", 0, -3, "neg"},
     };
     for (const auto& c : cases) {
@@ -204,13 +207,13 @@ struct ColourCase {
 TEST(DataFileFormat, ColourLine) {
     const ColourCase cases[] = {
         {"1\t14\t4\t15", {1, 14, 4, 15}},
-        {"", {7, 0, 0, 7}},                    // the file ends after line 901
-        {"\r\n\r\n  \t", {7, 0, 0, 7}},        // only white space before the end
+        {"", {7, 0, 0, 7}},                           // the file ends after line 901
+        {"\r\n\r\n  \t", {7, 0, 0, 7}},               // only white space before the end
         {"\r\n\r\n 3 \r\n 5\t6\r\n7", {3, 5, 6, 7}},  // blank lines and blanks skipped
-        {"2\t9", {2, 9, 0, 0}},                // the rest keep their values
-        {"abc", {0, 0, 0, 0}},                 // not a number: all four unchanged
-        {"4\tx\t5\t5", {4, 0, 0, 0}},          // reading stops at the first non-number
-        {"99\t-1\t8\t300", {99, -1, 8, 300}},  // taken as they stand
+        {"2\t9", {2, 9, 0, 0}},                       // the rest keep their values
+        {"abc", {0, 0, 0, 0}},                        // not a number: all four unchanged
+        {"4\tx\t5\t5", {4, 0, 0, 0}},                 // reading stops at the first non-number
+        {"99\t-1\t8\t300", {99, -1, 8, 300}},         // taken as they stand
         {"99999999999\t1\t1\t1", {2147483647, 1, 1, 1}},
     };
     for (const auto& c : cases) {

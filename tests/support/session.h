@@ -14,7 +14,7 @@ namespace hs::test {
 
 // A temporary directory, removed with everything in it at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -22,7 +22,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -41,7 +41,7 @@ std::string row_colours(const Console& console, int row);
 // A data file of 902 lines with every text empty, the lock free and the
 // default colours; its texts can be set before bytes() gives the file.
 class DataFileBuilder {
-public:
+  public:
     DataFileBuilder();
     DataFileBuilder& header(const std::string& line);  // line 1 without its line end
     DataFileBuilder& description(int page, int key, const std::string& text);
@@ -49,13 +49,13 @@ public:
     DataFileBuilder& colours(const std::string& line);  // the last line
     std::string bytes() const;
 
-private:
+  private:
     std::vector<std::string> lines_;
 };
 
 // Runs the program on drive C, a temporary directory holding the data file.
 class Session {
-public:
+  public:
     Session();
     ~Session();
 
@@ -79,7 +79,7 @@ public:
     const Context& ctx() const { return *ctx_; }
     const TempDir& drive() const { return drive_; }
 
-private:
+  private:
     static void on_wait(void* self, const Console& console);
     TempDir drive_;
     std::unique_ptr<ScriptedBackend> backend_;
