@@ -49,6 +49,8 @@ void measure_in_child(const std::string& dir, int reads, int fd) {
     if (run.open(dir)) {
         fig.hwm_before = vm_hwm_kib();
         try {
+            // One read first, unmeasured: it brings the clock up to speed.
+            hs::load_data_file(*run.ctx);
             for (int i = 0; i < reads; ++i) {
                 const double t0 = bench::now_us();
                 hs::load_data_file(*run.ctx);
@@ -86,7 +88,7 @@ Figures measure(const std::string& dir, int reads) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int reads = 5;
+    int reads = 15;
     std::string base = "/tmp";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--reads") == 0) reads = std::atoi(argv[i + 1]);
@@ -101,7 +103,8 @@ int main(int argc, char** argv) {
     const std::string path = dir + "/hopper.dat";
 
     std::printf(
-        "data file reader growth (load_data_file, page cache warm, median of %d reads,"
+        "data file reader growth (load_data_file, page cache warm, median of %d reads after one "
+        "unmeasured,"
         " each size in a fresh process)\n",
         reads);
     std::printf("%-22s %10s %10s %10s %12s %12s %10s\n", "file", "bytes", "median ms", "min ms",
