@@ -1,7 +1,63 @@
 #include "ops/operation_key.h"
 
+#include <cstring>
+
+#include "screen/line_editor.h"
+#include "screen/main_screen.h"
+
 namespace hs {
 
-void run_operation_key(Context&, int) {}
+namespace {
+
+constexpr const char* kReturnPrompt = "<< PRESS ANY KEY TO RETURN >>";
+
+// Puts the entry in place of the '$' at dollar: the text after the '$',
+// terminator included, moves so that it starts right after the entry. The
+// buffer always has room, since five 50-character entries in a 50-character
+// command fill 295 of its 296 bytes; should an entry not fit all the same,
+// only as much of it goes in as the buffer holds.
+void replace_parameter(char* buffer, size_t capacity, char* dollar, const char* entry) {
+    const size_t used = std::strlen(buffer) + 1;  // with the terminator
+    size_t entry_len = std::strlen(entry);
+    if (used - 1 + entry_len > capacity) entry_len = capacity + 1 - used;
+    char* tail = dollar + 1;
+    std::memmove(dollar + entry_len, tail, std::strlen(tail) + 1);
+    std::memcpy(dollar, entry, entry_len);
+}
+
+}  // namespace
+
+void run_operation_key(Context& ctx, int key_index) {
+    char buffer[kCommandBufferSize];
+    text_without_line_end(current_record(ctx.store, ctx.state, key_index).contents, buffer,
+                          sizeof buffer);
+
+    // Every search starts at the beginning: the text before the first '$'
+    // holds none, so a '$' typed into an entry is asked for in its turn.
+    for (int count = 0; count < kMaxParameters; ++count) {
+        char* dollar = std::strchr(buffer, '$');
+        if (!dollar) break;
+        show_message(ctx, "%c) PARAMETER #%d? ", key_character(key_index), count + 1);
+        char entry[kContentsMax + 1];
+        entry[0] = '\0';
+        edit_line(ctx, kContentsMax, entry, false);
+        ctx.console.clear_window();
+        if (ctx.input_status == kCancelled) {
+            ctx.console.write_text("COMMAND CANCELED");
+            return;
+        }
+        replace_parameter(buffer, sizeof buffer, dollar, entry);
+    }
+
+    select_full_screen(ctx);
+    ctx.console.clear_window();
+    ctx.platform.run_command(buffer);  // a line it refuses simply leaves the screen empty
+    for (const char* p = kReturnPrompt; *p; ++p) ctx.console.write_char(static_cast<uint8_t>(*p));
+    // One key, whatever it is: an extended key comes as 0 and then its scan
+    // code, which is taken too so that it cannot turn up later as a typed
+    // character in some prompt.
+    if (ctx.keyboard.read_char() == 0) ctx.keyboard.read_char();
+    redraw_screen(ctx);
+}
 
 }  // namespace hs
