@@ -43,6 +43,9 @@ struct Context {
     // The file layer the data file is read and written through; null means
     // the real one.
     FileLayer* files = nullptr;
+    // Called by the key reader after every key, once the information window
+    // is current and empty; for checks in tests and fuzzing.
+    void (*key_observer)(Context&) = nullptr;
     SavedImage saved;
     // Scratch for one file image being written or compared.
     char image[kDataFileImageMax];

@@ -17,6 +17,7 @@ KeyCode read_key(Context& ctx) {
     const KeyCode code = map_keystroke(ctx.keyboard.read_keystroke());
     select_information_window(ctx);
     ctx.console.clear_window();
+    if (ctx.key_observer) ctx.key_observer(ctx);
     return code;
 }
 
