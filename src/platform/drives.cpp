@@ -1,7 +1,9 @@
 #include "platform/drives.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,6 +72,50 @@ void drop_last_name(char* path) {
         *slash = '\0';
     else
         path[0] = '\0';
+}
+
+bool same_ignoring_case(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return b[n] == '\0';
+}
+
+// DOS names ignore case: when the last name of the host path does not exist
+// as written, a name in its directory that differs only in the case of its
+// letters stands in for it, so data files written on DOS (C:\PROJECTS) find
+// their directories (projects). The directory is read with getdents64 into a
+// buffer on the stack, without allocating.
+void match_case_of_last_name(char* host_path) {
+    struct stat st;
+    if (lstat(host_path, &st) == 0 || errno != ENOENT) return;
+    char* slash = std::strrchr(host_path, '/');
+    if (!slash) return;
+    char* name = slash + 1;
+    const size_t len = std::strlen(name);
+    if (len == 0) return;
+    *slash = '\0';
+    const int fd = open(slash == host_path ? "/" : host_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    *slash = '/';
+    if (fd < 0) return;
+    alignas(8) char buffer[8192];
+    for (;;) {
+        const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (long at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            if (same_ignoring_case(name, entry->d_name, len)) {
+                std::memcpy(name, entry->d_name, len);
+                close(fd);
+                return;
+            }
+            at += entry->d_reclen;
+        }
+    }
+    close(fd);
 }
 
 const char* reason_for(int error) {
@@ -203,6 +249,12 @@ bool Drives::resolve(const Drive& drive, const char* dos_path, char* below, size
             continue;
         }
         if (!append_name(below, below_cap, name, len)) return false;
+        char host[kHostPathMax];
+        if (std::snprintf(host, sizeof host, "%s/%s", drive.root, below) <
+            static_cast<int>(sizeof host)) {
+            match_case_of_last_name(host);
+            std::memcpy(below, host + std::strlen(drive.root) + 1, std::strlen(below));
+        }
     }
     return true;
 }

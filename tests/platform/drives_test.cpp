@@ -136,7 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // A link is followed but keeps its name, and .. leaves it as typed.
                       ChangeCase{nullptr, "link", "C:\\link", "d/delta"},
                       ChangeCase{"link", "..\\gamma", "C:\\gamma", "c/gamma"},
-                      ChangeCase{nullptr, "link\\..", "C:\\", "c"}));
+                      ChangeCase{nullptr, "link\\..", "C:\\", "c"},
+                      // Names ignore case, as on DOS, and show as they are on disk.
+                      ChangeCase{nullptr, "C:\\ALPHA\\Beta", "C:\\alpha\\beta", "c/alpha/beta"},
+                      ChangeCase{nullptr, "GAMMA", "C:\\gamma", "c/gamma"},
+                      ChangeCase{nullptr, "LINK\\..\\Alpha", "C:\\alpha", "c/alpha"}));
 
 struct FailureCase {
     const char* path;
