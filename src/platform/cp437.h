@@ -22,4 +22,20 @@ size_t cp437_to_utf8(const char* in, char* out, size_t out_cap);
 // bytes, become '?'. Returns the length written.
 size_t utf8_to_cp437(const char* in, char* out, size_t out_cap);
 
+// One step of UTF-8 decoding, shared with the key decoder, which meets the
+// same bytes one keystroke at a time.
+struct Utf8Step {
+    enum Status : uint8_t {
+        Ok,         // length bytes hold code_point
+        Invalid,    // the first length bytes form no character (length >= 1)
+        Truncated,  // all length bytes so far are a valid start; the rest is missing
+    };
+    Status status = Invalid;
+    size_t length = 1;
+    char32_t code_point = 0;
+};
+// Decodes the character at the start of p[0, n), n >= 1. Overlong forms,
+// surrogates and values above U+10FFFF are invalid.
+Utf8Step utf8_step(const uint8_t* p, size_t n);
+
 }  // namespace hs

@@ -21,7 +21,11 @@ struct DecodeResult {
 };
 
 class KeyDecoder {
-public:
+  public:
+    // No escape sequence is ever waited for beyond this many bytes: a caller
+    // whose buffer holds at least this many never stalls on need_more.
+    static constexpr size_t kLongestSequence = 32;
+
     KeyDecoder();
 
     // Input is UTF-8 (typed characters are decoded and mapped to code page
@@ -29,7 +33,9 @@ public:
     void set_utf8(bool utf8) { utf8_ = utf8; }
 
     // Adds a sequence from the terminal's terminfo entry. Sequences already
-    // known keep their meaning. Returns false when the table is full.
+    // known keep their meaning. Returns false when the table is full, and for
+    // a sequence that is empty or longer than 15 bytes or a key that no PC
+    // keyboard gives.
     bool add_sequence(const char* bytes, Keystroke key);
 
     // Decodes the start of buf[0, len). With final false, an incomplete
@@ -37,17 +43,24 @@ public:
     // bytes ran out), what is there is decided: a lone Esc is the Esc key.
     DecodeResult decode(const uint8_t* buf, size_t len, bool final) const;
 
-private:
+  private:
     struct Entry {
         uint8_t len;
         uint8_t bytes[15];
         Keystroke key;
     };
+    friend struct DecoderRules;  // the decoding steps, in key_decoder.cpp
+
     static constexpr int kMaxExtra = 64;
     Entry extra_[kMaxExtra];
     int extra_count_ = 0;
     bool utf8_ = true;
 };
+
+// Whether a PC keyboard gives this keystroke as the decoder reports it: a
+// character 1-255 (scan code 0), or character 0 with the scan code of one of
+// the extended keys the decoder knows.
+bool is_table_keystroke(Keystroke key);
 
 // Milliseconds to wait after an Esc for the rest of a sequence: ESCDELAY from
 // the environment, else 25.

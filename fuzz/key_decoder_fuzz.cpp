@@ -1,0 +1,81 @@
+// Feeds arbitrary bytes through the key decoder the way the terminal reader
+// does, with the reads and the Esc timeouts chosen by the input itself.
+// Checks: no call stalls (each either asks for more, only while more may
+// come, or uses up bytes), every byte is used up in the end, no wait runs
+// past the longest sequence, and only keystrokes a PC keyboard gives come out.
+//
+// Input layout: byte 0 holds the settings (bit 0: Latin-1 input instead of
+// UTF-8; bit 1: a terminfo sequence added), byte 1 the timeout pattern (bit
+// i set: a wait that began after read i runs out), the rest are the bytes
+// the terminal sends, read 1 to 4 bytes at a time as the pattern goes on.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/key_decoder.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    hs::KeyDecoder decoder;
+    decoder.set_utf8((data[0] & 1) == 0);
+    if (data[0] & 2) {
+        decoder.add_sequence("\033[M", hs::extended_key(59));
+        decoder.add_sequence(
+            "\x9b"
+            "A",
+            hs::extended_key(72));
+    }
+    const uint8_t timeouts = data[1];
+    const uint8_t* input = data + 2;
+    const size_t input_size = size - 2;
+
+    uint8_t pending[hs::KeyDecoder::kLongestSequence * 2];
+    size_t held = 0;
+    size_t next = 0;
+    size_t used = 0;
+    unsigned reads = 0;
+    auto read_more = [&] {
+        const size_t want = 1 + ((timeouts >> (reads % 7)) & 3);
+        size_t n = 0;
+        while (n < want && next < input_size && held < sizeof pending)
+            pending[held++] = input[next++], ++n;
+        ++reads;
+    };
+
+    // Every pass either reads or uses up a byte, so this many passes suffice.
+    for (size_t pass = 0; pass <= 4 * input_size + 4; ++pass) {
+        if (held == 0) {
+            if (next == input_size) break;
+            read_more();
+            continue;
+        }
+        hs::DecodeResult r = decoder.decode(pending, held, false);
+        if (r.need_more) {
+            check(r.consumed == 0 && !r.have_key);
+            check(held < hs::KeyDecoder::kLongestSequence);
+            const bool timed_out = (timeouts >> (reads % 8)) & 1;
+            if (next < input_size && !timed_out) {
+                read_more();
+                continue;
+            }
+            r = decoder.decode(pending, held, true);
+            check(!r.need_more);
+        }
+        check(r.consumed >= 1 && r.consumed <= held);
+        if (r.have_key) check(hs::is_table_keystroke(r.key));
+        std::memmove(pending, pending + r.consumed, held - r.consumed);
+        held -= r.consumed;
+        used += r.consumed;
+    }
+    check(held == 0 && next == input_size && used == input_size);
+    return 0;
+}
