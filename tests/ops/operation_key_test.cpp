@@ -1,0 +1,327 @@
+#include "ops/operation_key.h"
+
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screen/main_screen.h"
+#include "support/session.h"
+
+namespace hs {
+namespace {
+
+using test::DataFileBuilder;
+using test::row_colours;
+using test::Session;
+
+std::string canonical(const std::string& path) {
+    char out[PATH_MAX];
+    return realpath(path.c_str(), out) ? std::string(out) : path;
+}
+
+// Row 1 as the information window and the page indicator share it.
+std::string row1(const std::string& message, const std::string& indicator = "0 < 0") {
+    std::string row = "  " + message;
+    row.resize(73, ' ');
+    row += indicator;
+    return row + "\n";
+}
+
+const char* const kTitle = "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
+
+// The main screen of sample_file() below rows 1, which the tests give.
+const char* const kBelowRow1 =
+    R"(
+  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
+  F1  HOME                  F4                        F7
+  F2                        F5                        F8
+  F3                        F6                        F9
+
+  OPERATION KEYS  ────────────────────────────────────────────────────────────
+  A)  LIST                  M)                        Y)
+  B)                        N)                        Z)
+  C)  COPY THREE            O)                        0)
+  D)  COPY TWO              P)                        1)
+  E)                        Q)                        2)
+  F)                        R)                        3)
+  G)                        S)                        4)
+  H)                        T)                        5)
+  I)                        U)                        6)
+  J)                        V)                        7)
+  K)                        W)                        8)
+  L)                        X)                        9)  NINE
+
+  INTERFACE KEYS  ────────────────────────────────────────────────────────────
+  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
+  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
+  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
+)";
+
+std::string main_screen(const std::string& row1_text) {
+    return row1_text + kBelowRow1;
+}
+
+DataFileBuilder sample_builder() {
+    return DataFileBuilder()
+        .description(0, 36, "HOME")
+        .description(0, 0, "LIST")
+        .contents(0, 0, "ls -l")
+        .description(0, 2, "COPY THREE")
+        .contents(0, 2, "copy $ $ $")
+        .description(0, 3, "COPY TWO")
+        .contents(0, 3, "copy $ $")
+        .description(0, 35, "NINE")
+        .contents(0, 35, "echo $");
+}
+
+// The prompts shown at the key waits, in order, each once: the text of row 1
+// from column 3 up to and including "? ".
+std::vector<std::string> prompts_shown(const Session& s) {
+    std::vector<std::string> prompts;
+    for (const std::string& screen : s.screens()) {
+        const std::string row = screen.substr(0, screen.find('\n'));
+        const size_t end = row.find("? ");
+        if (row.find("PARAMETER #") == std::string::npos || end == std::string::npos) continue;
+        const std::string prompt = row.substr(2, end + 2 - 2);
+        if (prompts.empty() || prompts.back() != prompt) prompts.push_back(prompt);
+    }
+    return prompts;
+}
+
+// The screen at the wait for the key after a command: the cleared screen
+// with the return prompt where the cursor stood, in its top-left corner when
+// the command wrote nothing.
+const std::string kReturnScreen = "<< PRESS ANY KEY TO RETURN >>\n" + std::string(24, '\n');
+
+struct ParameterCase {
+    const char* contents;
+    int key;                           // key index, pressed as its key character
+    std::string entries;               // what is typed at the prompts
+    std::vector<std::string> prompts;  // each prompt as shown
+    std::string line;                  // the command line run
+};
+
+std::vector<std::string> prompts_for(char key, int count) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= count; ++i)
+        out.push_back(std::string(1, key) + ") PARAMETER #" + std::to_string(i) + "? ");
+    return out;
+}
+
+TEST(OperationKey, PromptsForEachParameterAndRunsTheSubstitutedLine) {
+    const std::string fifty(50, 'f');
+    const ParameterCase cases[] = {
+        {"dir /w", 0, "", {}, "dir /w"},
+        {"", 2, "", {}, ""},  // empty contents run an empty line
+        {"copy $ $", 3, "a.txt<Enter>b.txt<Enter>", prompts_for('D', 2), "copy a.txt b.txt"},
+        {"a$b", 26, "<Enter>", prompts_for('0', 1), "ab"},
+        {"$end", 4, "<Enter>", prompts_for('E', 1), "end"},
+        {"end$", 5, "<Enter>", prompts_for('F', 1), "end"},
+        // A typed $ is the next parameter: the second entry goes between x and y.
+        {"echo $", 35, "x$y<Enter>z<Enter>", prompts_for('9', 2), "echo xzy"},
+        // Five prompts at most; the sixth $ stays as it is.
+        {"$$$$$$", 1, "1<Enter>2<Enter>3<Enter>4<Enter>5<Enter>", prompts_for('B', 5), "12345$"},
+        // Once five entries are in, a $ typed in the fifth stays too.
+        {"$", 25, "$1<Enter>$2<Enter>$3<Enter>$4<Enter>$5<Enter>", prompts_for('Z', 5), "$54321"},
+        {"cat $ > out", 10, fifty + "<Enter>", prompts_for('K', 1), "cat " + fifty + " > out"},
+        // Code page 437 goes to the interpreter in the locale's encoding.
+        {"echo $", 11, "<Chr:130><Enter>", prompts_for('L', 1), "echo \xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contents);
+        Session s;
+        s.keep_screens(true);
+        s.write_data_file(DataFileBuilder().contents(0, c.key, c.contents).bytes());
+        const char key = key_character(c.key);
+        s.run(std::string(1, static_cast<char>(key >= 'A' ? key - 'A' + 'a' : key)) + c.entries +
+              "x");
+        EXPECT_FALSE(s.ended());
+        EXPECT_EQ(prompts_shown(s), c.prompts);
+        ASSERT_EQ(s.backend().commands_run(), 1u);
+        EXPECT_EQ(std::string(s.backend().recent_command(0).line), c.line);
+        EXPECT_EQ(canonical(s.backend().recent_command(0).directory), canonical(s.drive().path()));
+    }
+}
+
+TEST(OperationKey, ThePromptStandsAtTheStartOfTheInformationWindowWithTheFieldAfterIt) {
+    Session s;
+    s.keep_screens(true);
+    s.write_data_file(sample_builder().bytes());
+    s.run("da.txt<Enter>");
+    ASSERT_GE(s.screens().size(), 8u);
+    EXPECT_EQ(s.screens()[1], main_screen(row1("D) PARAMETER #1? " + std::string(50, '_'))));
+    EXPECT_EQ(s.screens()[7], main_screen(row1("D) PARAMETER #2? " + std::string(50, '_'))));
+    EXPECT_EQ(s.screen(), s.screens()[7]);
+}
+
+TEST(OperationKey, EscAtAnyPromptCancelsWithNothingRunAndNothingRedrawn) {
+    for (int at = 1; at <= 3; ++at) {
+        SCOPED_TRACE(at);
+        Session s;
+        s.keep_screens(true);
+        s.write_data_file(sample_builder().bytes());
+        std::string keys = "c";
+        for (int i = 1; i < at; ++i) keys += "v" + std::to_string(i) + "<Enter>";
+        s.run(keys + "<Esc>");
+        EXPECT_FALSE(s.ended());
+        EXPECT_EQ(s.backend().commands_run(), 0u);
+        EXPECT_EQ(prompts_shown(s), prompts_for('C', at));
+        EXPECT_EQ(s.screen(), main_screen(row1("COMMAND CANCELED")));
+    }
+}
+
+TEST(OperationKey, RunsOnAClearedScreenThenAsksForAKeyAndRedrawsTheMainScreen) {
+    Session s;
+    s.keep_screens(true);
+    s.write_data_file(sample_builder().bytes());
+    s.run("ax");
+    ASSERT_EQ(s.backend().commands_run(), 1u);
+    EXPECT_EQ(std::string(s.backend().recent_command(0).line), "ls -l");
+    // The command starts in the top-left corner of the cleared screen.
+    EXPECT_EQ(s.backend().command_cursor_row(), 1);
+    EXPECT_EQ(s.backend().command_cursor_col(), 1);
+    ASSERT_EQ(s.screens().size(), 3u);  // the main loop, the return key, the main loop
+    EXPECT_EQ(s.screens()[1], kReturnScreen);
+    EXPECT_EQ(s.screen(), main_screen(row1(kTitle)));
+    EXPECT_FALSE(s.ctx().console.cursor_visible());
+}
+
+TEST(OperationKey, AnyKeyReturnsAndAnExtendedKeyIsTakenWhole) {
+    // Esc at the return prompt is just a key. An arrow key comes as 0 and its
+    // scan code; both are taken, so the scan code (72, 'H') does not turn up
+    // in the next prompt's entry.
+    Session s;
+    s.write_data_file(sample_builder().bytes());
+    s.run("a<Esc>a<Up>9x<Enter>q");
+    EXPECT_FALSE(s.ended());
+    ASSERT_EQ(s.backend().commands_run(), 3u);
+    EXPECT_EQ(std::string(s.backend().recent_command(0).line), "echo x");
+    EXPECT_EQ(s.screen(), main_screen(row1(kTitle)));
+}
+
+TEST(OperationKey, TheKeyOfTheCurrentOperationPageRuns) {
+    Session s;
+    s.write_data_file(
+        DataFileBuilder().contents(0, 0, "page zero").contents(1, 0, "page one").bytes());
+    s.run("ax<Right><Up>ax");
+    ASSERT_EQ(s.backend().commands_run(), 2u);
+    EXPECT_EQ(std::string(s.backend().recent_command(1).line), "page zero");
+    EXPECT_EQ(std::string(s.backend().recent_command(0).line), "page one");
+}
+
+TEST(OperationKey, TheStoredContentsAreNeverChanged) {
+    Session s;
+    s.write_data_file(sample_builder().bytes());
+    s.run("dlong entry one<Enter>two<Enter>x");
+    EXPECT_STREQ(s.ctx().store.pages[0][3].contents, "copy $ $\n");
+}
+
+struct LengthCase {
+    int last_entry;  // the length of the third entry after two of 50
+    bool runs;
+};
+
+TEST(OperationKey, ALineOfMoreThan121CharactersIsNotRun) {
+    const LengthCase cases[] = {{21, true}, {22, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last_entry);
+        Session s;
+        s.keep_screens(true);
+        s.write_data_file(DataFileBuilder().contents(0, 0, "$$$").bytes());
+        const std::string fifty(50, 'e');
+        s.run("a" + fifty + "<Enter>" + fifty + "<Enter>" + std::string(c.last_entry, 'e') +
+              "<Enter>x");
+        EXPECT_EQ(s.backend().commands_run(), c.runs ? 1u : 0u);
+        if (c.runs) {
+            EXPECT_EQ(std::string(s.backend().recent_command(0).line).size(), 121u);
+        }
+        ASSERT_GE(s.screens().size(), 2u);
+        EXPECT_EQ(s.screens()[s.screens().size() - 2], kReturnScreen);
+    }
+}
+
+TEST(OperationKey, TheLongestLineFitsTheBufferButIsNotRun) {
+    // Five $ in a 50-character string, each replaced by 50 characters: 295.
+    const std::string contents = "$$$$$" + std::string(45, 'c');
+    Session s;
+    s.keep_screens(true);
+    s.write_data_file(DataFileBuilder().contents(0, 35, contents).bytes());
+    std::string keys = "9";
+    for (int i = 0; i < 5; ++i) keys += std::string(50, static_cast<char>('v' + i)) + "<Enter>";
+    s.run(keys + "x");
+    EXPECT_EQ(s.backend().commands_run(), 0u);
+    EXPECT_EQ(prompts_shown(s), prompts_for('9', 5));
+    ASSERT_GE(s.screens().size(), 2u);
+    EXPECT_EQ(s.screens()[s.screens().size() - 2], kReturnScreen);
+    EXPECT_EQ(s.row(1), row1(kTitle));
+    EXPECT_EQ(s.row(20), "  L)                        X)                        9)\n");
+}
+
+// A backend whose commands write their output through the console's error
+// stream, the way a command's output lands on the screen, and that keeps the
+// screen and the colours of row 2 at every key wait.
+class PrintingBackend : public ScriptedBackend {
+  public:
+    std::string output;
+    std::vector<std::string> screens;
+    std::vector<std::string> row2_colours;
+
+    int run_command(Console& console, const char* line, const char* directory) override {
+        const int status = ScriptedBackend::run_command(console, line, directory);
+        console.write_stream(output.c_str());
+        return status;
+    }
+    Keystroke wait_keystroke(const Console& console) override {
+        screens.push_back(test::screen_text(console));
+        row2_colours.push_back(row_colours(console, 2));
+        return ScriptedBackend::wait_keystroke(console);
+    }
+};
+
+struct DirectRun {
+    DirectRun() : platform(backend), ctx(platform) {
+        ctx.state.colors = ColorScheme{7, 0, 1, 14};
+        redraw_screen(ctx);
+    }
+    PrintingBackend backend;
+    Platform platform;
+    Context ctx;
+};
+
+TEST(OperationKey, TheReturnPromptFollowsTheCommandsOutputOnItsRow) {
+    auto run = std::make_unique<DirectRun>();
+    std::memcpy(run->ctx.store.pages[0][0].contents, "two lines\n", 11);
+    run->backend.output = "first line\r\nsecond";
+    run->backend.push_keys("x");
+    run_operation_key(run->ctx, 0);
+    ASSERT_EQ(run->backend.screens.size(), 1u);
+    EXPECT_EQ(run->backend.screens[0],
+              "first line\nsecond<< PRESS ANY KEY TO RETURN >>\n" + std::string(23, '\n'));
+    // Cleared in the option colours, which the prompt keeps.
+    EXPECT_EQ(run->backend.row2_colours[0], "1Ex80");
+    EXPECT_EQ(run->backend.keys_left(), 0u);
+}
+
+TEST(OperationKey, TheReturnPromptWrapsAtColumn80AndScrollsTheWholeScreen) {
+    auto run = std::make_unique<DirectRun>();
+    std::memcpy(run->ctx.store.pages[0][0].contents, "fill\n", 6);
+    std::string output;
+    for (int r = 1; r <= 24; ++r) output += "line " + std::to_string(r) + "\r\n";
+    output += std::string(70, '.');
+    run->backend.output = output;
+    run->backend.push_keys("x");
+    run_operation_key(run->ctx, 0);
+    ASSERT_EQ(run->backend.screens.size(), 1u);
+    std::string expected;
+    for (int r = 2; r <= 24; ++r) expected += "line " + std::to_string(r) + "\n";
+    expected += std::string(70, '.') + "<< PRESS A\nNY KEY TO RETURN >>\n";
+    EXPECT_EQ(run->backend.screens[0], expected);
+}
+
+}  // namespace
+}  // namespace hs
