@@ -1,0 +1,614 @@
+#include "platform/terminal_backend.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <exception>
+
+#include "platform/terminal_command.h"
+#include "platform/terminal_glyphs.h"
+#include "platform/terminal_layout.h"
+#include "platform/terminal_signals.h"
+
+// curses comes last: its macros would otherwise meet the standard headers.
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+// term.h names every capability as a macro; this one is also the console's.
+#undef cursor_visible
+
+namespace hs {
+
+namespace {
+
+// The backend that holds the terminal, for the way out through an escaping
+// exception.
+TerminalBackend* holder = nullptr;
+std::terminate_handler previous_terminate = nullptr;
+
+void on_terminate() {
+    if (holder) holder->restore_terminal();
+    if (previous_terminate) previous_terminate();
+    std::abort();
+}
+
+void put_error(char* error, size_t cap, const char* format, ...) {
+    if (!error || cap == 0) return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(error, cap, format, args);
+    va_end(args);
+}
+
+bool locale_is_utf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
+}
+
+bool have_string(const char* capability) {
+    const char* s = tigetstr(capability);
+    return s != nullptr && s != reinterpret_cast<const char*>(-1) && s[0] != '\0';
+}
+
+// Raw input for the program: every byte as typed, no signal keys, no flow
+// control, no echo; output processing stays as curses wants it.
+struct termios raw_modes(struct termios t) {
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return t;
+}
+
+void set_modes(const struct termios& t) {
+    while (tcsetattr(STDIN_FILENO, TCSADRAIN, &t) != 0 && errno == EINTR) {
+    }
+}
+
+struct KeyCapability {
+    const char* name;
+    uint8_t scan;
+};
+
+// Key sequences the terminfo entry names, beyond what the decoder knows of
+// the common terminal families. kf13 and up are the shifted, control and alt
+// function keys in the numbering xterm's descriptions use; a sequence the
+// decoder already knows keeps its meaning.
+constexpr KeyCapability kKeyCapabilities[] = {
+    {"kf1", 59},    {"kf2", 60},    {"kf3", 61},    {"kf4", 62},    {"kf5", 63},    {"kf6", 64},
+    {"kf7", 65},    {"kf8", 66},    {"kf9", 67},    {"kf10", 68},   {"kf13", 84},   {"kf14", 85},
+    {"kf15", 86},   {"kf16", 87},   {"kf17", 88},   {"kf18", 89},   {"kf19", 90},   {"kf20", 91},
+    {"kf21", 92},   {"kf22", 93},   {"kf25", 94},   {"kf26", 95},   {"kf27", 96},   {"kf28", 97},
+    {"kf29", 98},   {"kf30", 99},   {"kf31", 100},  {"kf32", 101},  {"kf33", 102},  {"kf34", 103},
+    {"kf49", 104},  {"kf50", 105},  {"kf51", 106},  {"kf52", 107},  {"kf53", 108},  {"kf54", 109},
+    {"kf55", 110},  {"kf56", 111},  {"kf57", 112},  {"kf58", 113},  {"khome", 71},  {"kcuu1", 72},
+    {"kpp", 73},    {"kcub1", 75},  {"kcuf1", 77},  {"kend", 79},   {"kcud1", 80},  {"knp", 81},
+    {"kich1", 82},  {"kdch1", 83},  {"kcbt", 15},   {"kLFT5", 115}, {"kRIT5", 116}, {"kEND5", 117},
+    {"kNXT5", 118}, {"kHOM5", 119}, {"kPRV5", 132},
+};
+
+}  // namespace
+
+void TerminalBackend::CommandScreenEcho::tapped_char(uint8_t c) {
+    char bytes[4];
+    owner_.write_out(bytes, echo_bytes(c, owner_.utf8_, bytes));
+}
+
+TerminalBackend::TerminalBackend() {
+    clock_gettime(CLOCK_MONOTONIC, &start_);
+}
+
+TerminalBackend::~TerminalBackend() {
+    restore_terminal();
+}
+
+bool TerminalBackend::check_terminal(char* error, size_t cap) {
+    const char* term = std::getenv("TERM");
+    if (!term || !term[0]) {
+        put_error(error, cap, "hopscotter: TERM is not set");
+        return false;
+    }
+    int status = 0;
+    if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+        if (status < 0)
+            put_error(error, cap, "hopscotter: no terminal descriptions found for '%s'", term);
+        else
+            put_error(error, cap, "hopscotter: unknown terminal type '%s'", term);
+        return false;
+    }
+    const bool addressable = have_string("cup");
+    del_curterm(cur_term);
+    if (!addressable) {
+        put_error(error, cap, "hopscotter: terminal type '%s' cannot place the cursor", term);
+        return false;
+    }
+    return true;
+}
+
+bool TerminalBackend::open(char* error, size_t cap) {
+    if (mode_ != Mode::kClosed) return true;
+    if (!isatty(STDIN_FILENO)) {
+        put_error(error, cap, "hopscotter: standard input is not a terminal");
+        return false;
+    }
+    if (!isatty(STDOUT_FILENO)) {
+        put_error(error, cap, "hopscotter: standard output is not a terminal");
+        return false;
+    }
+    if (!check_terminal(error, cap)) return false;
+    if (tcgetattr(STDIN_FILENO, &found_) != 0) {
+        put_error(error, cap, "hopscotter: cannot read the terminal's modes: %s",
+                  std::strerror(errno));
+        return false;
+    }
+    // Our handlers go in before curses starts, so that curses leaves
+    // resizes, interrupts and terminations to us.
+    if (!terminal_signals::install()) {
+        put_error(error, cap, "hopscotter: cannot watch for signals: %s", std::strerror(errno));
+        return false;
+    }
+    utf8_ = locale_is_utf8();
+    // The size comes from the terminal, never from LINES and COLUMNS, which
+    // go stale when the terminal is resized.
+    use_env(FALSE);
+    use_tioctl(TRUE);
+    SCREEN* screen = newterm(std::getenv("TERM"), stdout, stdin);
+    if (!screen) {
+        put_error(error, cap, "hopscotter: cannot start the terminal '%s'", std::getenv("TERM"));
+        return false;
+    }
+    set_term(screen);
+    screen_ = screen;
+    set_up_screen();
+    build_glyphs();
+    decoder_.set_utf8(utf8_);
+    load_key_sequences();
+    escape_delay_ = escape_delay_ms();
+
+    mode_ = Mode::kProgram;
+    suspended_ = false;
+    need_full_ = true;
+    holder = this;
+    if (!previous_terminate) previous_terminate = std::set_terminate(on_terminate);
+    follow_terminal_size();
+    return true;
+}
+
+void TerminalBackend::set_up_screen() {
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    // Keys are read by us; curses must neither look at the input nor cut an
+    // update short because keys are waiting.
+    typeahead(-1);
+    if (has_colors()) start_color();
+    color_pairs_ = has_colors() ? COLOR_PAIRS : 0;
+    depth_ = choose_color_depth(has_colors(), has_colors() ? COLORS : 0, color_pairs_);
+    if (pair_zero_is_white_on_black(depth_, color_pairs_))
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    std::memset(pair_ready_, 0, sizeof pair_ready_);
+
+    struct termios t;
+    if (tcgetattr(STDIN_FILENO, &t) != 0) t = found_;
+    raw_ = raw_modes(t);
+    set_modes(raw_);
+    def_prog_mode();
+}
+
+void TerminalBackend::build_glyphs() {
+    for (int b = 0; b < 256; ++b) {
+        const TerminalGlyph g = terminal_glyph(static_cast<uint8_t>(b), utf8_);
+        GlyphCell& cell = glyphs_[b];
+        cell.attrs = A_NORMAL;
+        if (g.line_drawing) {
+            const chtype c = NCURSES_ACS(g.line_drawing);
+            if (c == 0) {
+                cell.ch = L'?';
+            } else {
+                cell.ch = static_cast<wchar_t>(c & A_CHARTEXT);
+                cell.attrs = static_cast<unsigned>(c & A_ATTRIBUTES);
+            }
+            continue;
+        }
+        cell.ch = static_cast<wchar_t>(g.code_point);
+        if (utf8_ && g.code_point >= 0x80 && wcwidth(cell.ch) != 1) cell.ch = L'?';
+    }
+}
+
+void TerminalBackend::load_key_sequences() {
+    for (const KeyCapability& k : kKeyCapabilities) {
+        const char* s = tigetstr(k.name);
+        if (s == nullptr || s == reinterpret_cast<const char*>(-1) || s[0] == '\0') continue;
+        decoder_.add_sequence(s, extended_key(k.scan));
+    }
+}
+
+void TerminalBackend::set_cursor(int visibility) {
+    if (cursor_shown_ == visibility) return;
+    curs_set(visibility);
+    cursor_shown_ = visibility;
+}
+
+void TerminalBackend::follow_terminal_size() {
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        (ws.ws_row != LINES || ws.ws_col != COLS))
+        resizeterm(ws.ws_row, ws.ws_col);
+    need_full_ = true;
+}
+
+void TerminalBackend::present(const Console& console) {
+    if (mode_ != Mode::kProgram) return;
+    if (suspended_) {
+        // Back from a command: the update below brings back the program's
+        // modes and the alternate screen, and everything is drawn anew.
+        suspended_ = false;
+        cursor_shown_ = -1;
+        notice_shown_ = false;
+        follow_terminal_size();
+    }
+    const bool other_console = &console != console_;
+    console_ = &console;
+    if (!terminal_fits(LINES, COLS)) {
+        if (!notice_shown_ || need_full_) paint_notice();
+        return;
+    }
+    if (notice_shown_) {
+        notice_shown_ = false;
+        need_full_ = true;
+    }
+    if (!need_full_ && !other_console && console.generation() == presented_generation_) return;
+    paint_model(console);
+}
+
+void TerminalBackend::paint_model(const Console& console) {
+    const int rows = LINES;
+    if (need_full_) {
+        werase(stdscr);
+        clearok(curscr, TRUE);
+    }
+    for (int r = 1; r <= kScreenRows; ++r) {
+        const int y = terminal_row_of(r, rows);
+        if (y < 0) continue;
+        for (int c = 1; c <= kScreenCols; ++c) {
+            const Cell& cell = console.cell(r, c);
+            Cell& shown = shadow_[r - 1][c - 1];
+            if (!need_full_ && cell.ch == shown.ch && cell.attr == shown.attr) continue;
+            put_cell(y, c - 1, cell);
+            shown = cell;
+        }
+    }
+    const int cursor_y =
+        console.cursor_visible() ? terminal_row_of(console.cursor_row(), rows) : -1;
+    if (cursor_y < 0)
+        set_cursor(0);
+    else
+        wmove(stdscr, cursor_y, console.cursor_col() - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+    if (cursor_y >= 0) set_cursor(1);
+    need_full_ = false;
+    presented_generation_ = console.generation();
+}
+
+void TerminalBackend::paint_notice() {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    // The notice, broken into lines that fit the width, in the middle.
+    const int width = COLS > 0 ? COLS : 1;
+    const char* starts[8];
+    int lengths[8];
+    int count = 0;
+    const char* p = kTooSmallNotice;
+    while (*p && count < 8) {
+        const int left = static_cast<int>(std::strlen(p));
+        int len = left;
+        if (len > width) {
+            len = width;
+            while (len > 0 && p[len] != ' ') --len;
+            if (len == 0) len = width;
+        }
+        starts[count] = p;
+        lengths[count] = len;
+        ++count;
+        p += len;
+        while (*p == ' ') ++p;
+    }
+    const int top = LINES > count ? (LINES - count) / 2 : 0;
+    for (int i = 0; i < count && top + i < LINES; ++i) {
+        const int x = width > lengths[i] ? (width - lengths[i]) / 2 : 0;
+        mvwaddnstr(stdscr, top + i, x, starts[i], lengths[i]);
+    }
+    set_cursor(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    notice_shown_ = true;
+    need_full_ = false;
+}
+
+short TerminalBackend::pair_for(const CellColors& colors) {
+    if (depth_ == ColorDepth::kMonochrome) return 0;
+    const int pair = color_pair_for(colors.fg, colors.bg, depth_, color_pairs_);
+    if (pair > 0 && !pair_ready_[pair]) {
+        init_pair(static_cast<short>(pair), static_cast<short>(colors.fg),
+                  static_cast<short>(colors.bg));
+        pair_ready_[pair] = true;
+    }
+    return static_cast<short>(pair);
+}
+
+void TerminalBackend::put_cell(int y, int x, Cell cell) {
+    const CellColors colors = cell_colors(cell.attr, depth_);
+    attr_t attrs = glyphs_[cell.ch].attrs;
+    if (colors.bold) attrs |= A_BOLD;
+    if (colors.reverse) attrs |= A_REVERSE;
+    const wchar_t text[2] = {glyphs_[cell.ch].ch, L'\0'};
+    cchar_t out;
+    setcchar(&out, text, attrs, pair_for(colors), nullptr);
+    // The last cell of the terminal's last row reports an error (the cursor
+    // cannot move on), but the cell is kept and shown.
+    mvwadd_wch(stdscr, y, x, &out);
+}
+
+void TerminalBackend::answer_signals() {
+    const terminal_signals::Pending p = terminal_signals::take();
+    if (p.ending) end_of_signal(p.ending);
+    if (p.resized && mode_ == Mode::kProgram && !suspended_) {
+        follow_terminal_size();
+        if (console_) present(*console_);
+    }
+}
+
+bool TerminalBackend::wait_input(int timeout_ms) {
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}};
+    const int n = poll(fds, 2, timeout_ms);
+    if (n < 0) {
+        if (errno == EINTR) answer_signals();
+        return false;
+    }
+    if (fds[1].revents) answer_signals();
+    return (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+bool TerminalBackend::read_input() {
+    if (input_len_ >= sizeof input_) return false;
+    const ssize_t n = read(STDIN_FILENO, input_ + input_len_, sizeof input_ - input_len_);
+    if (n > 0) {
+        input_len_ += static_cast<size_t>(n);
+        return true;
+    }
+    // The end of input, or an input error, means the terminal is gone.
+    if (n == 0 || errno == EIO) end_of_signal(SIGHUP);
+    return false;
+}
+
+Keystroke TerminalBackend::next_key() {
+    for (;;) {
+        if (input_len_ == 0) {
+            if (wait_input(-1)) read_input();
+            continue;
+        }
+        DecodeResult r = decoder_.decode(input_, input_len_, false);
+        if (r.need_more && input_len_ < sizeof input_) {
+            // Wait a little for the rest of a sequence; when nothing more
+            // comes, what is there is decided (a lone Esc is the Esc key).
+            bool more = false;
+            const uint32_t deadline = static_cast<uint32_t>(clock_ms()) + escape_delay_;
+            for (;;) {
+                const int32_t left =
+                    static_cast<int32_t>(deadline - static_cast<uint32_t>(clock_ms()));
+                if (left <= 0) break;
+                if (wait_input(left) && read_input()) {
+                    more = true;
+                    break;
+                }
+            }
+            if (more) continue;
+            r = decoder_.decode(input_, input_len_, true);
+        }
+        size_t used = r.consumed > 0 ? r.consumed : 1;
+        if (used > input_len_) used = input_len_;
+        std::memmove(input_, input_ + used, input_len_ - used);
+        input_len_ -= used;
+        if (r.have_key) return r.key;
+    }
+}
+
+Keystroke TerminalBackend::wait_keystroke(const Console& console) {
+    if (mode_ == Mode::kCommand) {
+        // The key that ends the command screen: read raw, while the
+        // command's output stays in view. The program screen comes back at
+        // the next present, with whatever the program draws by then.
+        set_modes(raw_);
+        const Keystroke k = next_key();
+        if (echoing_) {
+            echoing_->set_tap(nullptr);
+            echoing_ = nullptr;
+        }
+        mode_ = Mode::kProgram;
+        return k;
+    }
+    present(console);
+    return next_key();
+}
+
+int32_t TerminalBackend::clock_ms() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t ms = (static_cast<int64_t>(now.tv_sec) - start_.tv_sec) * 1000 +
+                       (now.tv_nsec - start_.tv_nsec) / 1000000;
+    return static_cast<int32_t>(static_cast<uint32_t>(ms));
+}
+
+void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
+    present(console);
+    for (;;) {
+        answer_signals();
+        const int32_t left = static_cast<int32_t>(static_cast<uint32_t>(deadline_ms) -
+                                                  static_cast<uint32_t>(clock_ms()));
+        if (left <= 0) return;
+        struct timespec until;
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_sec += left / 1000;
+        until.tv_nsec += static_cast<long>(left % 1000) * 1000000L;
+        if (until.tv_nsec >= 1000000000L) {
+            until.tv_nsec -= 1000000000L;
+            ++until.tv_sec;
+        }
+        // A signal cuts the sleep short; the loop answers it and sleeps on.
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+    }
+}
+
+int TerminalBackend::wait_for_child(int pid) {
+    int ending = 0;
+    for (;;) {
+        int wait_status = 0;
+        const pid_t r = waitpid(pid, &wait_status, WNOHANG);
+        if (r == pid) {
+            if (ending) end_of_signal(ending);
+            return command_status(wait_status);
+        }
+        if (r < 0 && errno != EINTR) {
+            if (ending) end_of_signal(ending);
+            return -1;
+        }
+        struct pollfd wake = {terminal_signals::wake_fd(), POLLIN, 0};
+        poll(&wake, 1, -1);
+        const terminal_signals::Pending p = terminal_signals::take();
+        if (p.ending && !ending) {
+            // The command ends first; a hang-up reaches it through the
+            // terminal, a termination is passed on.
+            ending = p.ending;
+            if (ending != SIGHUP) kill(pid, SIGTERM);
+        }
+    }
+}
+
+int TerminalBackend::run_command(Console& console, const char* line, const char* host_directory) {
+    if (mode_ == Mode::kProgram) {
+        present(console);
+        if (!suspended_) {
+            def_prog_mode();
+            endwin();
+            suspended_ = true;
+        }
+        set_modes(found_);
+    }
+    std::fflush(stdout);
+
+    // As system() does: interrupts and quits from the keyboard are the
+    // command's business while we wait, and a stop stops us along with it.
+    struct sigaction ignore = {}, dfl = {}, old_int, old_quit, old_tstp;
+    ignore.sa_handler = SIG_IGN;
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&ignore.sa_mask);
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    sigaction(SIGTSTP, &dfl, &old_tstp);
+
+    const char* interpreter = command_interpreter(std::getenv("COMSPEC"));
+    const pid_t pid = start_command(interpreter, line, host_directory,
+                                    old_int.sa_handler == SIG_IGN, old_quit.sa_handler == SIG_IGN);
+    const int status = pid < 0 ? -1 : wait_for_child(pid);
+
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    sigaction(SIGTSTP, &old_tstp, nullptr);
+
+    if (mode_ != Mode::kClosed) {
+        mode_ = Mode::kCommand;
+        console.set_tap(&echo_);
+        echoing_ = &console;
+    }
+    return status;
+}
+
+void TerminalBackend::write_out(const char* bytes, size_t len) {
+    while (len > 0) {
+        const ssize_t n = write(STDOUT_FILENO, bytes, len);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += n;
+        len -= static_cast<size_t>(n);
+    }
+}
+
+void TerminalBackend::note_for_exit(const char* line) {
+    const size_t len = std::strlen(line);
+    if (notes_len_ + len + 1 > sizeof notes_) return;
+    std::memcpy(notes_ + notes_len_, line, len);
+    notes_len_ += len;
+    notes_[notes_len_++] = '\n';
+}
+
+void TerminalBackend::print_notes() {
+    std::fflush(stderr);
+    const char* p = notes_;
+    size_t left = notes_len_;
+    while (left > 0) {
+        const ssize_t n = write(STDERR_FILENO, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    notes_len_ = 0;
+}
+
+void TerminalBackend::restore_terminal() {
+    if (mode_ == Mode::kClosed) return;
+    if (echoing_) {
+        echoing_->set_tap(nullptr);
+        echoing_ = nullptr;
+    }
+    // endwin puts back the primary screen, the visible cursor and the modes
+    // curses found; the input side gets the modes we found, too.
+    if (!suspended_ && !isendwin()) endwin();
+    std::fflush(stdout);
+    set_modes(found_);
+    mode_ = Mode::kClosed;
+    suspended_ = true;
+    if (holder == this) holder = nullptr;
+}
+
+void TerminalBackend::end(int status) {
+    restore_terminal();
+    print_notes();
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+void TerminalBackend::end_of_signal(int signal) {
+    restore_terminal();
+    if (hook_) {
+        void (*hook)(void*, int) = hook_;
+        hook_ = nullptr;
+        hook(hook_data_, signal);
+    }
+    print_notes();
+    std::fflush(nullptr);
+    terminal_signals::die_of(signal);
+}
+
+}  // namespace hs

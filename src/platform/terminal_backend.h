@@ -1,0 +1,152 @@
+// The backend on a real terminal, through ncursesw: it shows the console
+// model in the alternate screen, reads keys from the terminal itself, runs
+// commands on the terminal's normal screen and restores the terminal on
+// every way out.
+//
+// Use, from main():
+//
+//     std::setlocale(LC_ALL, "");          // the locale decides UTF-8
+//     static hs::TerminalBackend terminal;  // the clock starts here
+//     char error[256];
+//     if (!terminal.open(error, sizeof error)) {  // no terminal, unknown TERM
+//         std::fprintf(stderr, "%s\n", error);
+//         return 255;
+//     }
+//     terminal.set_signal_hook(on_signal, data);  // SIGHUP, SIGTERM: see below
+//     hs::Platform platform(terminal);
+//     ...                                   // the run; it ends in terminal.end()
+//
+// end(status) restores the terminal, prints the lines kept by note_for_exit
+// on standard error and exits. On SIGHUP or SIGTERM (and an interrupt sent
+// from outside) the backend notices the signal in its next wait, restores
+// the terminal, calls the signal hook (which may save data and call
+// note_for_exit), prints the kept lines and ends as the signal would. An
+// exception that escapes main restores the terminal before the program dies.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/terminal_colors.h"
+
+namespace hs {
+
+class TerminalBackend : public Backend {
+  public:
+    TerminalBackend();
+    ~TerminalBackend() override;
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+    // Takes over the terminal on standard input and output. False, with one
+    // line of text in error, when there is no terminal or TERM names none
+    // that can be used; the terminal is then untouched.
+    bool open(char* error, size_t cap);
+    bool is_open() const { return mode_ != Mode::kClosed; }
+    bool utf8() const { return utf8_; }
+
+    // Called once the terminal is restored after SIGHUP or SIGTERM, with the
+    // signal's number, before the process ends of it.
+    void set_signal_hook(void (*hook)(void* data, int signal), void* data) {
+        hook_ = hook, hook_data_ = data;
+    }
+
+    Keystroke wait_keystroke(const Console& console) override;
+    int32_t clock_ms() override;
+    void sleep_until(const Console& console, int32_t deadline_ms) override;
+    int run_command(Console& console, const char* line, const char* host_directory) override;
+    void note_for_exit(const char* line) override;
+    [[noreturn]] void end(int status) override;
+
+    // Puts the terminal back as it was found; safe to call at any time and
+    // more than once. The backend is closed afterwards.
+    void restore_terminal();
+
+  private:
+    enum class Mode : uint8_t {
+        kClosed,
+        kProgram,  // the alternate screen shows the model
+        kCommand,  // a command has run: the normal screen, until one key is read
+    };
+
+    // Echoes what the program writes after a command onto the normal screen.
+    class CommandScreenEcho : public CharTap {
+      public:
+        explicit CommandScreenEcho(TerminalBackend& owner) : owner_(owner) {}
+        void tapped_char(uint8_t c) override;
+
+      private:
+        TerminalBackend& owner_;
+    };
+
+    struct GlyphCell {
+        wchar_t ch;
+        unsigned attrs;  // attr_t bits: the line-drawing set where used
+    };
+
+    bool check_terminal(char* error, size_t cap);
+    void set_up_screen();
+    void load_key_sequences();
+    void build_glyphs();
+    void set_cursor(int visibility);
+
+    void present(const Console& console);
+    void paint_model(const Console& console);
+    void paint_notice();
+    void put_cell(int y, int x, Cell cell);
+    short pair_for(const CellColors& colors);
+    void follow_terminal_size();
+
+    // Waits for input from the terminal (timeout_ms < 0: no limit) while
+    // answering signals; true when the terminal has bytes to read.
+    bool wait_input(int timeout_ms);
+    // Reads what the terminal has into the input buffer; false when nothing.
+    bool read_input();
+    Keystroke next_key();
+    void answer_signals();
+    int wait_for_child(int pid);
+    [[noreturn]] void end_of_signal(int signal);
+    void write_out(const char* bytes, size_t len);
+    void print_notes();
+
+    Mode mode_ = Mode::kClosed;
+    bool utf8_ = true;
+    bool suspended_ = false;  // curses is out of the way (a command, or its aftermath)
+    bool need_full_ = true;   // the next present repaints everything
+    bool notice_shown_ = false;
+    int cursor_shown_ = -1;
+    ColorDepth depth_ = ColorDepth::kMonochrome;
+    int color_pairs_ = 0;
+    bool pair_ready_[8 * 16 + 1] = {};
+    GlyphCell glyphs_[256] = {};
+
+    const Console* console_ = nullptr;  // the model last presented, for repaints
+    uint32_t presented_generation_ = 0;
+    Cell shadow_[kScreenRows][kScreenCols] = {};
+
+    KeyDecoder decoder_;
+    int escape_delay_ = 25;
+    uint8_t input_[256] = {};
+    size_t input_len_ = 0;
+
+    struct termios found_ = {};  // the terminal's modes as found, restored at the end
+    struct termios raw_ = {};    // the program's modes
+    void* screen_ = nullptr;     // the curses SCREEN
+    struct timespec start_ = {};
+
+    CommandScreenEcho echo_{*this};
+    Console* echoing_ = nullptr;  // the console whose output is echoed, after a command
+
+    void (*hook_)(void*, int) = nullptr;
+    void* hook_data_ = nullptr;
+    char notes_[4096] = {};
+    size_t notes_len_ = 0;
+};
+
+}  // namespace hs

@@ -1,0 +1,89 @@
+#include "platform/terminal_command.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace hs {
+
+namespace {
+
+void set_disposition(int signal, bool ignored) {
+    struct sigaction sa = {};
+    sa.sa_handler = ignored ? SIG_IGN : SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(signal, &sa, nullptr);
+}
+
+}  // namespace
+
+const char* command_interpreter(const char* comspec) {
+    if (comspec && comspec[0] == '/') {
+        struct stat st;
+        if (stat(comspec, &st) == 0 && S_ISREG(st.st_mode) && access(comspec, X_OK) == 0)
+            return comspec;
+    }
+    return "/bin/sh";
+}
+
+pid_t start_command(const char* interpreter, const char* line, const char* directory,
+                    bool int_ignored, bool quit_ignored) {
+    // The child reports a failed exec through this pipe; a successful exec
+    // closes it unwritten.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(report[0]);
+        close(report[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        close(report[0]);
+        set_disposition(SIGINT, int_ignored);
+        set_disposition(SIGQUIT, quit_ignored);
+        set_disposition(SIGTSTP, false);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // The program's working directory already is this one; going there
+        // again makes the command independent of that.
+        if (directory && directory[0]) {
+            if (chdir(directory) != 0) {
+            }
+        }
+        char* const argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"),
+                              const_cast<char*>(line), nullptr};
+        execv(interpreter, argv);
+        const int err = errno;
+        if (write(report[1], &err, sizeof err) < 0) {
+        }
+        _exit(127);
+    }
+    close(report[1]);
+    int err = 0;
+    ssize_t n;
+    do {
+        n = read(report[0], &err, sizeof err);
+    } while (n < 0 && errno == EINTR);
+    close(report[0]);
+    if (n > 0) {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return pid;
+}
+
+int command_status(int wait_status) {
+    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+    return 0;
+}
+
+}  // namespace hs

@@ -1,0 +1,27 @@
+// Starting the command interpreter for one command line, as a child
+// process of the program, the way system() does it but with the
+// interpreter chosen from COMSPEC.
+#pragma once
+
+#include <sys/types.h>
+
+namespace hs {
+
+// The interpreter for command lines: COMSPEC when it names an executable
+// regular file by an absolute path (never looked for in the current
+// directory or on PATH), else /bin/sh.
+const char* command_interpreter(const char* comspec);
+
+// Starts `interpreter -c line` (argv exactly that) in the directory. The
+// child gets SIGINT and SIGQUIT with default handling unless they are
+// ignored by the choice of whoever started the program (int_ignored,
+// quit_ignored). Returns the child's pid, or -1 when it could not be
+// started: fork failed, or exec failed (the child is then reaped).
+pid_t start_command(const char* interpreter, const char* line, const char* directory,
+                    bool int_ignored, bool quit_ignored);
+
+// The status a finished command reports: its exit status, or 128 plus the
+// signal that ended it, as shells do.
+int command_status(int wait_status);
+
+}  // namespace hs

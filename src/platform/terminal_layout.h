@@ -1,0 +1,25 @@
+// Where the 80x25 console sits on a terminal of any size: in the top-left
+// corner. A terminal of 24 rows leaves out console row 2, which the program
+// keeps blank on every screen; a smaller terminal shows a notice instead.
+#pragma once
+
+namespace hs {
+
+constexpr int kTerminalMinRows = 24;
+constexpr int kTerminalMinCols = 80;
+constexpr const char kTooSmallNotice[] = "HOPSCOTTER needs a terminal of at least 80x24";
+
+inline bool terminal_fits(int rows, int cols) {
+    return rows >= kTerminalMinRows && cols >= kTerminalMinCols;
+}
+
+// The terminal row (0-based) that shows console row 1-25 on a terminal of
+// that many rows (at least 24), or -1 when the row is left out.
+inline int terminal_row_of(int console_row, int terminal_rows) {
+    if (terminal_rows > kTerminalMinRows) return console_row - 1;
+    if (console_row == 1) return 0;
+    if (console_row == 2) return -1;
+    return console_row - 2;
+}
+
+}  // namespace hs
