@@ -1,0 +1,562 @@
+#include "ops/directory_keys.h"
+
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/program.h"
+#include "support/session.h"
+
+namespace hs {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DataFileBuilder;
+using test::Session;
+using test::TempDir;
+
+std::string canonical(const std::string& path) {
+    char out[PATH_MAX];
+    return realpath(path.c_str(), out) ? std::string(out) : "(unreachable " + path + ")";
+}
+
+std::string process_directory() {
+    char out[PATH_MAX];
+    return getcwd(out, sizeof out) ? canonical(out) : "(cwd removed)";
+}
+
+std::string row1(const std::string& message, const std::string& indicator = "0 < 0") {
+    std::string row = "  " + message;
+    row.resize(73, ' ');
+    row += indicator;
+    return row + "\n";
+}
+
+const char* const kTitle = "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
+const std::string kLong48(48, 'n');  // "C:\" and this name make the longest report
+const std::string kLong49(49, 'n');
+
+// The directories of drive C (the session's drive) and drive D:
+//   C: alpha/beta  gamma  file.txt  link -> D:\delta  48 n's  49 n's
+//   D: delta
+void make_tree(const std::string& c, const std::string& d) {
+    for (const std::string& dir :
+         {std::string("alpha/beta"), std::string("gamma"), kLong48, kLong49})
+        fs::create_directories(c + "/" + dir);
+    test::write_file(c + "/file.txt", "not a directory\n");
+    fs::create_directories(d + "/delta");
+    fs::create_directory_symlink(d + "/delta", c + "/link");
+}
+
+// Directory keys F1, F2, ... holding the paths, on directory page 0.
+DataFileBuilder with_paths(const std::vector<std::string>& paths) {
+    DataFileBuilder b;
+    for (size_t i = 0; i < paths.size(); ++i) b.contents(0, 36 + static_cast<int>(i), paths[i]);
+    return b;
+}
+
+// The main screen of sample_file() below row 1.
+const char* const kBelowRow1 =
+    R"(
+  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
+  F1  ALPHA                 F4                        F7
+  F2  NOWHERE               F5                        F8
+  F3                        F6                        F9
+
+  OPERATION KEYS  ────────────────────────────────────────────────────────────
+  A)                        M)  SHOW                  Y)
+  B)                        N)                        Z)
+  C)                        O)                        0)
+  D)                        P)                        1)
+  E)                        Q)                        2)
+  F)                        R)                        3)
+  G)                        S)                        4)
+  H)                        T)                        5)
+  I)                        U)                        6)
+  J)                        V)                        7)
+  K)                        W)                        8)
+  L)                        X)                        9)
+
+  INTERFACE KEYS  ────────────────────────────────────────────────────────────
+  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
+  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
+  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
+)";
+
+std::string main_screen(const std::string& row1_text) {
+    return row1_text + kBelowRow1;
+}
+
+DataFileBuilder sample_builder() {
+    return with_paths({"alpha", "nowhere"})
+        .description(0, 36, "ALPHA")
+        .description(0, 37, "NOWHERE")
+        .description(0, 12, "SHOW")
+        .contents(0, 12, "ls $");
+}
+
+// A session on drive C with drive D mapped too, both real directories.
+class DirectoryKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        make_tree(c(), d_.path());
+        ASSERT_TRUE(s_.ctx().drives.map_drive('D', d_.path().c_str()));
+    }
+    std::string c() const { return s_.drive().path(); }
+    std::string d() const { return d_.path(); }
+
+    TempDir d_;
+    Session s_;
+};
+
+struct PathCase {
+    std::vector<std::string> paths;  // F1, F2, ... pressed in turn
+    std::string report;              // the directory reported at the end
+    std::string host;                // where the process then is, below C's root
+};
+
+TEST_F(DirectoryKeys, EveryPathFormChangesTheDirectoryAndTheReportShowsIt) {
+    const PathCase cases[] = {
+        {{"alpha"}, "C:\\alpha", "alpha"},
+        {{"alpha\\beta"}, "C:\\alpha\\beta", "alpha/beta"},
+        {{"alpha/beta"}, "C:\\alpha\\beta", "alpha/beta"},
+        {{".\\alpha\\.\\beta\\"}, "C:\\alpha\\beta", "alpha/beta"},
+        {{"\\gamma"}, "C:\\gamma", "gamma"},
+        {{"/gamma"}, "C:\\gamma", "gamma"},
+        {{"C:\\alpha"}, "C:\\alpha", "alpha"},
+        {{"c:/alpha/beta"}, "C:\\alpha\\beta", "alpha/beta"},
+        {{"c:alpha"}, "C:\\alpha", "alpha"},
+        {{"alpha\\..\\gamma"}, "C:\\gamma", "gamma"},
+        {{"."}, "C:\\", ""},
+        {{"\\"}, "C:\\", ""},
+        {{""}, "C:\\", ""},
+        // .. never climbs above the root of the drive
+        {{".."}, "C:\\", ""},
+        {{"..\\..\\alpha"}, "C:\\alpha", "alpha"},
+        {{"c:\\..\\..\\gamma"}, "C:\\gamma", "gamma"},
+        // relative to where the key before left the drive
+        {{"alpha", "beta"}, "C:\\alpha\\beta", "alpha/beta"},
+        {{"alpha\\beta", ".."}, "C:\\alpha", "alpha"},
+        {{"alpha\\beta", "\\"}, "C:\\", ""},
+        {{"alpha", "c:beta"}, "C:\\alpha\\beta", "alpha/beta"},
+        // another drive's directory changes, the current drive does not
+        {{"alpha", "D:\\delta"}, "C:\\alpha", "alpha"},
+        {{"d:delta"}, "C:\\", ""},
+        // a link is followed and the path kept as typed
+        {{"link"}, "C:\\link", "link"},
+        {{"link\\.."}, "C:\\", ""},
+        {{kLong48}, "C:\\" + kLong48, kLong48},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paths.back());
+        Session s;
+        make_tree(s.drive().path(), d());
+        ASSERT_TRUE(s.ctx().drives.map_drive('D', d().c_str()));
+        s.write_data_file(with_paths(c.paths).bytes());
+        std::string keys;
+        for (size_t i = 0; i < c.paths.size(); ++i) keys += "<F" + std::to_string(i + 1) + ">";
+        s.run(keys);
+        EXPECT_EQ(s.row(1), row1("DIRECTORY " + c.report));
+        EXPECT_EQ(s.row(2), "\n");
+        EXPECT_EQ(process_directory(), canonical(s.drive().path() + "/" + c.host));
+        EXPECT_EQ(s.backend().sleeps(), c.paths.size());  // one pause per key
+    }
+}
+
+TEST_F(DirectoryKeys, TheInformationWindowStaysEmptyForThePauseThenShowsTheDirectory) {
+    s_.write_data_file(sample_builder().bytes());
+    s_.run("<F1>");
+    EXPECT_EQ(s_.screen(), main_screen(row1("DIRECTORY C:\\alpha")));
+    EXPECT_EQ(s_.backend().now(), 300);
+    EXPECT_EQ(s_.backend().sleeps(), 1u);
+}
+
+TEST_F(DirectoryKeys, TheLongestReportFitsAndALongerOneCannotBeGiven) {
+    s_.write_data_file(sample_builder().contents(0, 36, kLong48).contents(0, 37, kLong49).bytes());
+    s_.run("<F1>");
+    EXPECT_EQ(s_.screen(), main_screen(row1("DIRECTORY C:\\" + kLong48)));
+
+    Session s;
+    make_tree(s.drive().path(), d());
+    s.write_data_file(sample_builder().contents(0, 36, kLong48).contents(0, 37, kLong49).bytes());
+    s.run("<F2>");
+    // The change itself worked; only the report is too long for 52 bytes.
+    EXPECT_EQ(s.screen(), main_screen(row1("CANNOT ACCESS SPECIFIED DRIVE: Result too large")));
+    EXPECT_EQ(process_directory(), canonical(s.drive().path() + "/" + kLong49));
+}
+
+struct MissingCase {
+    std::vector<std::string> paths;
+    const char* report;  // the directory the failure left
+};
+
+TEST_F(DirectoryKeys, AMissingPathIsReportedAndTheDirectoryStaysAsItWas) {
+    const MissingCase cases[] = {
+        {{"nowhere"}, "C:\\"},
+        {{"alpha\\nowhere"}, "C:\\"},
+        {{"file.txt"}, "C:\\"},
+        {{"Q:\\alpha"}, "C:\\"},  // no drive Q
+        {{"D:\\nowhere"}, "C:\\"},
+        {{"alpha", "nowhere"}, "C:\\alpha"},
+        {{"alpha", "..\\beta"}, "C:\\alpha"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paths.back());
+        Session s;
+        make_tree(s.drive().path(), d());
+        ASSERT_TRUE(s.ctx().drives.map_drive('D', d().c_str()));
+        s.write_data_file(with_paths(c.paths).bytes());
+        std::string keys;
+        for (size_t i = 0; i < c.paths.size(); ++i) keys += "<F" + std::to_string(i + 1) + ">";
+        s.run(keys);
+        EXPECT_EQ(s.row(1), row1(std::string("DIRECTORY ") + c.report));
+        EXPECT_EQ(s.row(2), "\n");
+        EXPECT_EQ(s.backend().sleeps(), c.paths.size());
+    }
+}
+
+TEST_F(DirectoryKeys, InsSelectsAMappedDriveAndReportsItsDirectory) {
+    struct InsCase {
+        const char* keys;
+        const char* report;  // the message at the end
+        int drive;           // the current drive then
+        size_t pauses;
+    } cases[] = {
+        {"<Ins>d", "DIRECTORY D:\\", 3, 1},
+        {"<Ins>D", "DIRECTORY D:\\", 3, 1},
+        {"<Ins>q", "DIRECTORY C:\\", 2, 1},  // no drive Q: C stays
+        {"<F1><Ins>z", "DIRECTORY C:\\alpha", 2, 2},
+        {"<F2><Ins>d", "DIRECTORY D:\\delta", 3, 2},  // D's directory changed while C was current
+        {"<F2><Ins>d<Ins>c", "DIRECTORY C:\\", 2, 3},
+        {"<Ins>d<F3>", "DIRECTORY D:\\delta", 3, 2},  // a relative path on the new drive
+        {"<Ins>4", "INVALID KEYPRESS", 2, 0},
+        {"<Ins><Enter>", "INVALID KEYPRESS", 2, 0},
+        {"<Ins><Esc>", "INVALID KEYPRESS", 2, 0},  // used up: the program goes on
+        {"<Ins><F1>", "INVALID KEYPRESS", 2, 0},   // used up: no directory change
+        {"<Ins><Up>", "INVALID KEYPRESS", 2, 0},   // used up: no page change
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Session s;
+        make_tree(s.drive().path(), d());
+        ASSERT_TRUE(s.ctx().drives.map_drive('D', d().c_str()));
+        s.write_data_file(with_paths({"alpha", "D:\\delta", "delta"}).bytes());
+        s.run(c.keys);
+        EXPECT_FALSE(s.ended());
+        EXPECT_EQ(s.row(1), row1(c.report));
+        EXPECT_EQ(s.ctx().drives.current_drive(), c.drive);
+        EXPECT_EQ(s.backend().sleeps(), c.pauses);
+        EXPECT_EQ(s.backend().now(), static_cast<int32_t>(300 * c.pauses));
+    }
+}
+
+TEST_F(DirectoryKeys, InsShowsItsPromptAndTheReportAfterThePause) {
+    s_.keep_screens(true);
+    s_.write_data_file(sample_builder().bytes());
+    s_.run("<Ins>d");
+    ASSERT_EQ(s_.screens().size(), 3u);
+    EXPECT_EQ(s_.screens()[1], main_screen(row1("ENTER NEW DRIVE>")));
+    EXPECT_EQ(s_.screen(), main_screen(row1("DIRECTORY D:\\")));
+    EXPECT_EQ(process_directory(), canonical(d()));
+}
+
+TEST_F(DirectoryKeys, CommandsRunInTheDirectoryTheKeysLeave) {
+    s_.write_data_file(with_paths({"alpha\\beta", "\\link"}).contents(0, 0, "pwd").bytes());
+    s_.run("ax<F1>ax<F2>ax<Ins>dax");
+    ASSERT_EQ(s_.backend().commands_run(), 4u);
+    EXPECT_EQ(canonical(s_.backend().recent_command(3).directory), canonical(c()));
+    EXPECT_EQ(canonical(s_.backend().recent_command(2).directory), canonical(c() + "/alpha/beta"));
+    EXPECT_EQ(canonical(s_.backend().recent_command(1).directory), canonical(d() + "/delta"));
+    EXPECT_EQ(canonical(s_.backend().recent_command(0).directory), canonical(d()));
+}
+
+TEST_F(DirectoryKeys, TabAfterInsWritesTheDataFileIntoTheNewDrivesRoot) {
+    const std::string file = sample_builder().bytes();
+    s_.write_data_file(file);
+    s_.run("<Ins>d<F1><Tab>");
+    EXPECT_TRUE(s_.ended());
+    EXPECT_EQ(s_.status(), 0);
+    EXPECT_EQ(test::read_file(d() + "/hopper.dat"), file);
+    EXPECT_FALSE(fs::exists(d() + "/alpha/hopper.dat"));
+    EXPECT_EQ(process_directory(), canonical(d()));  // the program ends in the root
+}
+
+struct AutoCase {
+    const char* keys;
+    const char* message;
+    int auto_mode;
+    int auto_key;
+};
+
+TEST_F(DirectoryKeys, F10ChoosesTheAutoOptionKeyOrSwitchesAutoModeOff) {
+    const AutoCase cases[] = {
+        {"<F10>m", "AUTO OPTION IS M", 1, 12},
+        {"<F10>M", "AUTO OPTION IS M", 1, 12},
+        {"<F10>7", "AUTO OPTION IS 7", 1, 33},
+        {"<F10>a<F10>", "AUTO MODE IS OFF", 0, 0},
+        {"<F10>a<F10><F10>9", "AUTO OPTION IS 9", 1, 35},
+        {"<F10><F3>", "INVALID KEYPRESS", 0, 0},   // used up: no directory change
+        {"<F10><Esc>", "INVALID KEYPRESS", 0, 0},  // used up: the program goes on
+        {"<F10><F10>", "INVALID KEYPRESS", 0, 0},
+        {"<F10><Enter>", "INVALID KEYPRESS", 0, 0},
+        {"<F10><Up>", "INVALID KEYPRESS", 0, 0},  // used up: no page change
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Session s;
+        s.write_data_file(with_paths({"alpha", "nowhere", "alpha"}).bytes());
+        make_tree(s.drive().path(), d());
+        s.run(c.keys);
+        EXPECT_FALSE(s.ended());
+        EXPECT_EQ(s.row(1), row1(c.message));
+        EXPECT_EQ(s.ctx().state.auto_mode, c.auto_mode);
+        if (c.auto_mode == 1) {
+            EXPECT_EQ(s.ctx().state.auto_option_key, c.auto_key);
+        }
+        EXPECT_EQ(s.backend().sleeps(), 0u);
+        EXPECT_EQ(process_directory(), canonical(s.drive().path()));
+    }
+}
+
+TEST_F(DirectoryKeys, F10AsksForTheAutoOptionKey) {
+    s_.keep_screens(true);
+    s_.write_data_file(sample_builder().bytes());
+    s_.run("<F10>m");
+    ASSERT_EQ(s_.screens().size(), 3u);
+    EXPECT_EQ(s_.screens()[1], main_screen(row1("AUTO OPTION KEY?")));
+    EXPECT_EQ(s_.screen(), main_screen(row1("AUTO OPTION IS M")));
+}
+
+TEST_F(DirectoryKeys, InAutoModeAChangeRunsTheAutoOptionKeyInsteadOfTheReport) {
+    s_.keep_screens(true);
+    s_.write_data_file(sample_builder().bytes());
+    s_.run("<F10>m<F1>*.txt<Enter>x");
+    ASSERT_EQ(s_.backend().commands_run(), 1u);
+    EXPECT_EQ(std::string(s_.backend().recent_command(0).line), "ls *.txt");
+    EXPECT_EQ(canonical(s_.backend().recent_command(0).directory), canonical(c() + "/alpha"));
+    EXPECT_EQ(s_.backend().sleeps(), 0u);  // no pause, no report
+    ASSERT_GE(s_.screens().size(), 4u);
+    EXPECT_EQ(s_.screens()[3], main_screen(row1("M) PARAMETER #1? " + std::string(50, '_'))));
+    EXPECT_EQ(s_.screen(), main_screen(row1(kTitle)));
+}
+
+TEST_F(DirectoryKeys, InAutoModeAFailedChangeRunsNothing) {
+    s_.write_data_file(sample_builder().bytes());
+    s_.run("<F10>m<F2>");
+    EXPECT_EQ(s_.backend().commands_run(), 0u);
+    EXPECT_EQ(s_.backend().sleeps(), 1u);
+    EXPECT_EQ(s_.screen(), main_screen(row1("DIRECTORY C:\\")));
+}
+
+TEST_F(DirectoryKeys, InAutoModeACancelledParameterLeavesTheChangeInPlace) {
+    s_.write_data_file(sample_builder().bytes());
+    s_.run("<F10>m<F1><Esc>");
+    EXPECT_EQ(s_.backend().commands_run(), 0u);
+    EXPECT_EQ(s_.screen(), main_screen(row1("COMMAND CANCELED")));
+    EXPECT_EQ(process_directory(), canonical(c() + "/alpha"));
+}
+
+TEST_F(DirectoryKeys, AutoModeRunsTheKeyOfTheOperationPageShownAtTheChange) {
+    const std::string file = with_paths({"alpha"})
+                                 .contents(0, 12, "page zero")
+                                 .contents(1, 12, "page one")
+                                 .contents(9, 12, "page nine")
+                                 .bytes();
+    struct PageCase {
+        const char* keys;
+        const char* line;
+    } cases[] = {
+        {"<F10>m<Right><Up><F1>x", "page one"},
+        {"<Right><Up><F10>m<Down><F1>x", "page zero"},
+        {"<F10>m<Right><Down><Left><F1>x", "page nine"},  // the directory pane active again
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Session s;
+        make_tree(s.drive().path(), d());
+        s.write_data_file(file);
+        s.run(c.keys);
+        ASSERT_EQ(s.backend().commands_run(), 1u);
+        EXPECT_EQ(std::string(s.backend().recent_command(0).line), c.line);
+    }
+}
+
+TEST_F(DirectoryKeys, TheSpaceBarReportsTheModeThenTheDirectory) {
+    const struct {
+        const char* keys;
+        const char* report;
+        size_t pauses;
+    } cases[] = {
+        {" ", "DIRECTORY C:\\", 1},
+        {"<F1> ", "DIRECTORY C:\\alpha", 2},
+        {"<F10>5 ", "DIRECTORY C:\\", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Session s;
+        make_tree(s.drive().path(), d());
+        s.write_data_file(sample_builder().bytes());
+        s.run(c.keys);
+        EXPECT_EQ(s.screen(), main_screen(row1(c.report)));
+        EXPECT_EQ(s.backend().sleeps(), c.pauses);
+    }
+}
+
+// Session's backend keeps no screen while the program pauses; this one does,
+// for the messages that are on show only then. It can also act when a command
+// runs, as a real command would on the directories.
+class PauseWatch : public ScriptedBackend {
+  public:
+    std::vector<std::string> pause_screens;
+    std::function<void()> on_command;
+
+    void sleep_until(const Console& console, int32_t deadline_ms) override {
+        pause_screens.push_back(test::screen_text(console));
+        ScriptedBackend::sleep_until(console, deadline_ms);
+    }
+    int run_command(Console& console, const char* line, const char* directory) override {
+        const int status = ScriptedBackend::run_command(console, line, directory);
+        if (on_command) on_command();
+        return status;
+    }
+};
+
+// The program on drive C, a temporary directory, through PauseWatch.
+class WatchedRun {
+  public:
+    WatchedRun() : platform_(backend_), ctx_(platform_) {
+        start_ = process_directory();
+        ctx_.drives.map_drive('C', drive_.path().c_str());
+        ctx_.drives.choose_start_drive(drive_.path().c_str());
+    }
+    ~WatchedRun() {
+        if (chdir(start_.c_str()) != 0) perror("chdir");
+    }
+
+    void write_data_file(const std::string& bytes) {
+        test::write_file(drive_.file("hopper.dat"), bytes);
+    }
+    void run(const std::string& keys) {
+        backend_.push_keys(keys.c_str());
+        try {
+            run_program(ctx_, nullptr);
+        } catch (const KeysExhausted&) {
+        }
+    }
+    std::string screen() const { return test::screen_text(ctx_.console); }
+    PauseWatch& backend() { return backend_; }
+    Context& ctx() { return ctx_; }
+    const std::string& c() const { return drive_.path(); }
+
+  private:
+    TempDir drive_;
+    PauseWatch backend_;
+    Platform platform_;
+    Context ctx_;
+    std::string start_;
+};
+
+TEST(DirectoryKeyPause, TheErrorStaysForThePauseThenTheReportReplacesIt) {
+    auto run = std::make_unique<WatchedRun>();
+    TempDir d;
+    make_tree(run->c(), d.path());
+    run->write_data_file(sample_builder().bytes());
+    run->run("<F1><F2>");
+    ASSERT_EQ(run->backend().pause_screens.size(), 2u);
+    EXPECT_EQ(run->backend().pause_screens[0], main_screen(row1("")));
+    EXPECT_EQ(run->backend().pause_screens[1],
+              main_screen(row1("CANNOT CHANGE DIRECTORY: No such file or directory")));
+    EXPECT_EQ(run->screen(), main_screen(row1("DIRECTORY C:\\alpha")));
+}
+
+TEST(DirectoryKeyPause, TheSpaceBarShowsTheModeForThePause) {
+    const struct {
+        const char* keys;
+        const char* mode;
+    } cases[] = {
+        {" ", "AUTO MODE IS OFF"},
+        {"<F10>5 ", "AUTO OPTION IS 5"},
+        {"<F10>m ", "AUTO OPTION IS M"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        auto run = std::make_unique<WatchedRun>();
+        run->write_data_file(sample_builder().bytes());
+        run->run(c.keys);
+        ASSERT_EQ(run->backend().pause_screens.size(), 1u);
+        EXPECT_EQ(run->backend().pause_screens[0], main_screen(row1(c.mode)));
+        EXPECT_EQ(run->screen(), main_screen(row1("DIRECTORY C:\\")));
+    }
+}
+
+TEST(DirectoryKeyPause, ADirectoryThatIsGoneCannotBeReported) {
+    // The command of key M removes the directory the program is in.
+    auto run = std::make_unique<WatchedRun>();
+    fs::create_directories(run->c() + "/alpha");
+    const std::string doomed = run->c() + "/alpha";
+    run->backend().on_command = [&] { fs::remove(doomed); };
+    run->write_data_file(sample_builder().bytes());
+    run->run("<F1>m<Enter>x ");
+    ASSERT_EQ(run->backend().commands_run(), 1u);
+    EXPECT_EQ(run->screen(), main_screen(row1("CANNOT ACCESS SPECIFIED DRIVE: Permission denied")));
+}
+
+// Runs the body in a child process without root's privileges (as nobody when
+// the tests run as root) and gives back the text it returns; nothing when the
+// child could not drop its privileges.
+std::optional<std::string> unprivileged(const std::function<std::string()>& body) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_fds[0]);
+        std::string result = "!could not drop privileges";
+        if (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0)) result = body();
+        if (write(pipe_fds[1], result.data(), result.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    std::string result;
+    char chunk[256];
+    for (ssize_t n; (n = read(pipe_fds[0], chunk, sizeof chunk)) > 0;) result.append(chunk, n);
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (result == "!could not drop privileges") return std::nullopt;
+    return result;
+}
+
+TEST(DirectoryKeyPause, ADirectoryThatMayNotBeEnteredIsPermissionDenied) {
+    auto run = std::make_unique<WatchedRun>();
+    fs::create_directories(run->c() + "/locked/inside");
+    fs::create_directories(run->c() + "/alpha");
+    // The unprivileged child must reach the drive and read the data file.
+    ASSERT_EQ(chmod(run->c().c_str(), 0755), 0);
+    ASSERT_EQ(chmod((run->c() + "/locked").c_str(), 0600), 0);
+    run->write_data_file(with_paths({"alpha", "\\locked\\inside", "\\locked"}).bytes());
+    const auto result = unprivileged([&] {
+        run->run("<F1><F2><F3>");
+        std::string out;
+        for (const std::string& screen : run->backend().pause_screens)
+            out += screen.substr(0, screen.find('\n') + 1);
+        return out + run->screen().substr(0, run->screen().find('\n') + 1);
+    });
+    chmod((run->c() + "/locked").c_str(), 0755);
+    if (!result) GTEST_SKIP() << "cannot run a process without privileges here";
+    EXPECT_EQ(*result, row1("") + row1("CANNOT CHANGE DIRECTORY: Permission denied") +
+                           row1("CANNOT CHANGE DIRECTORY: Permission denied") +
+                           row1("DIRECTORY C:\\alpha"));
+}
+
+}  // namespace
+}  // namespace hs
