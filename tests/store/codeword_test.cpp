@@ -1,0 +1,157 @@
+// The lock codeword: its yescrypt stored form, codewords in the clear from
+// older data files, and the data file never holding one in the clear.
+// Every yescrypt digest costs tens of milliseconds, so the tests make few.
+#include "store/codeword.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/session.h"
+
+namespace hs {
+namespace {
+
+using test::DataFileBuilder;
+using test::Session;
+
+// The yescrypt digest of "secret", made once with the system's crypt.
+constexpr char kSecretDigest[] =
+    "$y$j9T$7NWWm.G07rUBQFYktDCk90$o.RGxdVtySbCXlZkZeelu/..e6M0xrkLE2gQKn/brz0";
+
+InterfaceState with_codeword(const char* field) {
+    InterfaceState state;
+    std::strcpy(state.codeword, field);
+    return state;
+}
+
+TEST(Codeword, SetStoresASaltedYescryptDigestThatOnlyTheEntryMatches) {
+    InterfaceState state;
+    ASSERT_TRUE(set_codeword(state, "open sesame"));
+    const std::string first = state.codeword;
+    EXPECT_EQ(first.rfind("$y$", 0), 0u) << first;
+    EXPECT_TRUE(is_stored_codeword(state.codeword));
+    EXPECT_EQ(first.find("open sesame"), std::string::npos);
+    EXPECT_EQ(first.find_first_of(" \t\r\n"), std::string::npos) << "one token";
+
+    EXPECT_TRUE(codeword_matches(state, "open sesame"));
+    EXPECT_FALSE(codeword_matches(state, "open sesam"));
+    EXPECT_FALSE(codeword_matches(state, "Open sesame"));
+    EXPECT_FALSE(codeword_matches(state, ""));
+
+    // A new salt each time: the same entry gives another digest.
+    ASSERT_TRUE(set_codeword(state, "open sesame"));
+    EXPECT_NE(first, state.codeword);
+}
+
+TEST(Codeword, TwelveCharactersCountAndAThirteenthIsNotUsed) {
+    InterfaceState state;
+    ASSERT_TRUE(set_codeword(state, "abcdefghijklm"));
+    EXPECT_TRUE(codeword_matches(state, "abcdefghijkl"));
+    EXPECT_TRUE(codeword_matches(state, "abcdefghijklZ"));
+    EXPECT_FALSE(codeword_matches(state, "abcdefghijk"));
+    EXPECT_FALSE(codeword_matches(state, "abcdefghijkL"));
+}
+
+TEST(Codeword, ADigestFromTheDataFileIsComparedByTheDigest) {
+    const InterfaceState state = with_codeword(kSecretDigest);
+    EXPECT_TRUE(is_stored_codeword(state.codeword));
+    EXPECT_TRUE(codeword_matches(state, "secret"));
+    EXPECT_FALSE(codeword_matches(state, kSecretDigest));
+}
+
+struct ClearCase {
+    const char* codeword;
+    const char* entry;
+    bool matches;
+};
+
+TEST(Codeword, OneInTheClearIsComparedAsPlainText) {
+    const ClearCase cases[] = {
+        {"secret", "secret", true},
+        {"secret", "secre", false},
+        {"secret", "secrets", false},
+        {"secret", "SECRET", false},
+        {"secret", "", false},
+        {"abcdefghijkl", "abcdefghijkl", true},
+        {"abcdefghijkl", "abcdefghijklm", true},  // the entry's 13th is not used
+        {"abcdefghijkl", "abcdefghijk", false},
+        {"$y$j9T$abc", "$y$j9T$abc", true},  // short enough to be a clear codeword
+        // No codeword compares as the empty text.
+        {"", "", true},
+        {"", "hopper", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codeword) + " / " + c.entry);
+        const InterfaceState state = with_codeword(c.codeword);
+        EXPECT_FALSE(is_stored_codeword(state.codeword));
+        EXPECT_EQ(codeword_matches(state, c.entry), c.matches);
+    }
+}
+
+TEST(Codeword, OnlyALongCryptSettingIsTheStoredForm) {
+    EXPECT_TRUE(is_stored_codeword(kSecretDigest));
+    EXPECT_FALSE(is_stored_codeword(""));
+    EXPECT_FALSE(is_stored_codeword("secret"));
+    EXPECT_FALSE(is_stored_codeword("$y$j9T$abcde"));  // 12 characters
+    EXPECT_FALSE(is_stored_codeword("thirteen char"));
+    EXPECT_FALSE(is_stored_codeword("*0 not a digest"));
+}
+
+TEST(Codeword, SealingTurnsOnlyACodewordInTheClearIntoADigest) {
+    InterfaceState clear = with_codeword("secret");
+    ASSERT_TRUE(seal_codeword(clear));
+    EXPECT_TRUE(is_stored_codeword(clear.codeword));
+    EXPECT_TRUE(codeword_matches(clear, "secret"));
+
+    InterfaceState stored = with_codeword(kSecretDigest);
+    ASSERT_TRUE(seal_codeword(stored));
+    EXPECT_STREQ(stored.codeword, kSecretDigest);
+
+    InterfaceState none = with_codeword("");
+    ASSERT_TRUE(seal_codeword(none));
+    EXPECT_STREQ(none.codeword, "");
+}
+
+// Line 1 of the file a run writes when it leaves with Tab.
+std::string header_after_tab(const std::string& header) {
+    Session s;
+    s.write_data_file(DataFileBuilder().header(header).bytes());
+    s.run("<Tab>");
+    EXPECT_TRUE(s.ended());
+    const std::string file = s.data_file();
+    EXPECT_EQ(std::string(s.backend().exit_notes()), "");
+    return file.substr(0, file.find("\r\n"));
+}
+
+TEST(CodewordInTheDataFile, AClearCodewordIsWrittenBackSealed) {
+    const std::string header = header_after_tab("1\tsecret");
+    ASSERT_EQ(header.rfind("1\t$y$", 0), 0u) << header;
+    EXPECT_EQ(header.find("secret"), std::string::npos);
+    EXPECT_TRUE(codeword_matches(with_codeword(header.c_str() + 2), "secret"));
+
+    // Only the first 12 characters of a longer clear field are the codeword.
+    const std::string long_header = header_after_tab("0\tabcdefghijklmnop");
+    EXPECT_EQ(long_header.find("abcdefghijkl"), std::string::npos);
+    const InterfaceState sealed = with_codeword(long_header.c_str() + 2);
+    EXPECT_TRUE(codeword_matches(sealed, "abcdefghijkl"));
+}
+
+TEST(CodewordInTheDataFile, ADigestAndNoCodewordAreWrittenAsTheyWere) {
+    EXPECT_EQ(header_after_tab(std::string("2\t") + kSecretDigest),
+              std::string("2\t") + kSecretDigest);
+    EXPECT_EQ(header_after_tab("0\t"), "0\t");
+    EXPECT_EQ(header_after_tab("1"), "1\t");
+}
+
+TEST(CodewordInTheDataFile, TheReaderKeepsAClearFieldAsRead) {
+    Session s;
+    s.write_data_file(DataFileBuilder().header("3\tabcdefghijklmnop").bytes());
+    s.run("");
+    EXPECT_EQ(s.ctx().state.lock_flag, 3);
+    EXPECT_STREQ(s.ctx().state.codeword, "abcdefghijkl");
+}
+
+}  // namespace
+}  // namespace hs
