@@ -1,0 +1,142 @@
+// The program as a new user meets it before the screen: its options, the
+// starter data file, the settings it refuses, and its installation.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/session.h"
+
+namespace hs {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+
+struct Result {
+    int status;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs a shell command line, with stdin from /dev/null so that nothing can
+// wait for a terminal.
+Result run(const std::string& command) {
+    TempDir dir;
+    const std::string line =
+        "(" + command + ") </dev/null >" + dir.file("out") + " 2>" + dir.file("err");
+    const int rc = std::system(line.c_str());
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read_file(dir.file("out")),
+            read_file(dir.file("err"))};
+}
+
+std::string binary() {
+    return HS_BINARY;
+}
+
+size_t lines(const std::string& text) {
+    size_t n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    const Result help = run(binary() + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: hopscotter", 0), 0u) << help.out;
+    for (const char* word : {"HOPSCOTTER_DRIVE_", "COMSPEC", "ESCDELAY",
+                             "HOPSCOTTER_DEFAULT_CODEWORD", "--init", "Tab", "Esc"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(help.err, "");
+
+    const Result version = run(binary() + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("hopscotter"), std::string::npos);
+    EXPECT_NE(version.out.find("2.4A"), std::string::npos);
+    EXPECT_EQ(lines(version.out), 1u);
+}
+
+TEST(CommandLine, RefusalsBeforeTheScreenIsTouched) {
+    TempDir drive;
+    const std::string env = "HOPSCOTTER_DRIVE_C=" + drive.path() + " ";
+    struct Case {
+        std::string command;
+        const char* says;
+    } cases[] = {
+        {env + binary() + " --frobnicate", "unknown option '--frobnicate'"},
+        {env + "HOPSCOTTER_DEFAULT_CODEWORD= " + binary(), "HOPSCOTTER_DEFAULT_CODEWORD"},
+        {env + "HOPSCOTTER_DEFAULT_CODEWORD=thirteen-char " + binary(),
+         "HOPSCOTTER_DEFAULT_CODEWORD"},
+        {"env -u HOME " + binary(), "no drive"},
+        {"HOPSCOTTER_DRIVE_C=relative/path " + binary(), "HOPSCOTTER_DRIVE_C"},
+        {env + binary(), "terminal"},  // standard input is not a terminal
+        {env + "TERM=no-such-terminal script -qec '" + binary() + "' /dev/null",
+         "no-such-terminal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const Result r = run(c.command);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_NE((r.err + r.out).find(c.says), std::string::npos) << r.err << r.out;
+        EXPECT_EQ(r.err.find("thirteen-char"), std::string::npos) << "a codeword was echoed";
+    }
+}
+
+TEST(CommandLine, InitWritesAStarterFileOnceAndItLoads) {
+    TempDir drive;
+    const std::string env = "HOPSCOTTER_DRIVE_C=" + drive.path() + " ";
+    const Result first = run(env + binary() + " --init");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find(drive.file("hopper.dat")), std::string::npos) << first.out;
+    EXPECT_TRUE(read_file(drive.file("hopper.dat")) ==
+                read_file(std::string(HS_SOURCE_DIR) + "/demo/hopper.dat"));
+    struct stat st;
+    ASSERT_EQ(stat(drive.file("hopper.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    test::write_file(drive.file("hopper.dat"), "mine");
+    const Result again = run(env + binary() + " --init");
+    EXPECT_EQ(again.status, 255);
+    EXPECT_NE(again.err.find("exists"), std::string::npos) << again.err;
+    EXPECT_EQ(read_file(drive.file("hopper.dat")), "mine");
+
+    const Result empty = run(env + binary() + " --init --empty BAK");
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    const std::string bytes = read_file(drive.file("hopper.bak"));
+    EXPECT_EQ(bytes.size(), 4u + 1800u + 7u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 7), "7\t0\t0\t7");
+
+    EXPECT_EQ(run(env + binary() + " --init exe").status, 255);
+    EXPECT_EQ(run(env + binary() + " --init a/b").status, 255);
+}
+
+TEST(Installation, TheTreeHoldsTheProgramItsManualAndTheDemo) {
+    TempDir dest;
+    const std::string build = std::filesystem::path(HS_BINARY).parent_path();
+    const Result staged =
+        run("DESTDIR=" + dest.path() + " cmake --install " + build + " --prefix /opt/hs");
+    ASSERT_EQ(staged.status, 0) << staged.err << staged.out;
+    for (const char* file : {"/opt/hs/bin/hopscotter", "/opt/hs/share/man/man1/hopscotter.1",
+                             "/opt/hs/share/hopscotter/hopper.dat"})
+        EXPECT_TRUE(std::filesystem::exists(dest.path() + file)) << file;
+}
+
+TEST(Manual, RendersWithoutWarnings) {
+    if (run("command -v groff").status != 0) GTEST_SKIP() << "groff is not installed";
+    const Result r =
+        run("groff -man -ww -z -Tutf8 " + std::string(HS_SOURCE_DIR) + "/docs/hopscotter.1");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    // Plain text: no overstrike bold or underline, no colour escapes.
+    const Result text =
+        run("groff -man -Tascii -P-cbou " + std::string(HS_SOURCE_DIR) + "/docs/hopscotter.1");
+    for (const char* section : {"SYNOPSIS", "DESCRIPTION", "ENVIRONMENT", "FILES", "EXIT STATUS"})
+        EXPECT_NE(text.out.find(section), std::string::npos) << section;
+}
+
+}  // namespace
+}  // namespace hs
