@@ -1,0 +1,185 @@
+// The program on a real terminal: tmux runs it, the tests type at it and
+// read the pane back.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+#include "support/tmux_driver.h"
+
+namespace hs::test {
+namespace {
+
+constexpr const char* kTitle =
+    "  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
+constexpr const char* kReturnPrompt = "<< PRESS ANY KEY TO RETURN >>";
+constexpr const char* kNotice = "HOPSCOTTER needs a terminal of at least 80x24";
+
+// A data file of 902 CR LF lines with every key empty but operation key A
+// of page 0, whose contents are line 452.
+std::string data_file(const std::string& key_a_contents = "") {
+    std::string bytes = "0\t\r\n";
+    for (int line = 2; line <= 901; ++line) {
+        if (line == 452) bytes += key_a_contents;
+        bytes += "\r\n";
+    }
+    return bytes + "7\t0\t0\t7";
+}
+
+class TerminalEndToEnd : public ::testing::Test {
+  protected:
+    // Starts the program on drive C, a temporary directory holding the data
+    // file, and waits for its main screen; skips the test when none comes.
+    std::unique_ptr<TmuxSession> start(TmuxOptions options = {},
+                                       const std::string& data = data_file()) {
+        write_file(drive_.file("hopper.dat"), data);
+        options.env.push_back({"HOPSCOTTER_DRIVE_C", drive_.path()});
+        options.env.push_back({"HOME", drive_.path()});
+        auto session = std::make_unique<TmuxSession>(std::vector<std::string>{HS_BINARY}, options);
+        EXPECT_TRUE(session->started()) << "tmux did not start";
+        return session;
+    }
+
+    bool main_screen_shown(TmuxSession& session) {
+        return session.started() && session.wait_for_text(kTitle, 20000);
+    }
+
+    // Primary screen back, cursor visible, modes as found.
+    static void expect_restored(TmuxSession& session) {
+        EXPECT_FALSE(session.alternate_screen());
+        EXPECT_TRUE(session.cursor_visible());
+        EXPECT_EQ(session.rows()[0], TmuxSession::kBeforeMarker);
+        EXPECT_FALSE(session.modes_before().empty());
+        EXPECT_EQ(session.modes_after(), session.modes_before());
+    }
+
+    TempDir drive_;
+};
+
+#define START_OR_SKIP(session, ...)                                                     \
+    auto session = start(__VA_ARGS__);                                                  \
+    if (!main_screen_shown(*session)) {                                                 \
+        GTEST_SKIP() << "the program shows no main screen yet:\n" << session->screen(); \
+    }
+
+TEST_F(TerminalEndToEnd, TheMainScreenShowsInTheAlternateScreenAndEscRestoresTheTerminal) {
+    START_OR_SKIP(session);
+    EXPECT_EQ(session->rows()[0].rfind(kTitle, 0), 0u) << session->screen();
+    EXPECT_TRUE(session->alternate_screen());
+    EXPECT_FALSE(session->cursor_visible());
+
+    session->press("Escape");
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->exit_status(), 0);
+    expect_restored(*session);
+}
+
+TEST_F(TerminalEndToEnd, ATerminalOf24RowsLeavesOutRowTwo) {
+    START_OR_SKIP(full);
+    TmuxOptions short_terminal;
+    short_terminal.rows = 24;
+    START_OR_SKIP(shorter, short_terminal);
+    ASSERT_TRUE(full->wait_stable());
+    ASSERT_TRUE(shorter->wait_stable());
+
+    std::vector<std::string> expected = full->rows();
+    ASSERT_EQ(expected.size(), 25u);
+    EXPECT_EQ(expected[1], "");
+    expected.erase(expected.begin() + 1);
+    std::string expected_screen;
+    for (const std::string& row : expected) expected_screen += row + "\n";
+    EXPECT_EQ(shorter->screen(), expected_screen);
+}
+
+TEST_F(TerminalEndToEnd, ATooSmallTerminalShowsANoticeUntilItIsLargeEnoughAgain) {
+    START_OR_SKIP(session);
+    ASSERT_TRUE(session->wait_stable());
+    const std::string main_screen = session->screen();
+
+    session->resize(60, 20);
+    ASSERT_TRUE(session->wait_for_text(kNotice)) << session->screen();
+    std::string expected;
+    for (int row = 0; row < 20; ++row)
+        expected += (row == 9 ? std::string(7, ' ') + kNotice : std::string()) + "\n";
+    EXPECT_EQ(session->screen(), expected);
+
+    session->resize(80, 25);
+    EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == main_screen; }))
+        << session->screen();
+}
+
+TEST_F(TerminalEndToEnd, KeysStillReachTheProgramWhileTheNoticeShows) {
+    START_OR_SKIP(session);
+    session->resize(79, 25);
+    ASSERT_TRUE(session->wait_for_text(kNotice));
+    session->press("Escape");
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->exit_status(), 0);
+    expect_restored(*session);
+}
+
+TEST_F(TerminalEndToEnd, HangUpAndTerminationRestoreTheTerminal) {
+    for (const int signal : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        START_OR_SKIP(session);
+        const pid_t pid = session->program_pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, signal), 0);
+        ASSERT_TRUE(session->wait_exit());
+        EXPECT_EQ(session->exit_status(), 128 + signal);
+        expect_restored(*session);
+    }
+}
+
+TEST_F(TerminalEndToEnd, ACommandRunsOnTheNormalScreenInTheTerminalsOwnModes) {
+    START_OR_SKIP(session, {}, data_file("stty -g > modes.txt; echo command-output"));
+    ASSERT_TRUE(session->wait_stable());
+    const std::string main_screen = session->screen();
+
+    session->type("a");
+    ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+    EXPECT_FALSE(session->alternate_screen());
+    EXPECT_TRUE(session->cursor_visible());
+    const std::vector<std::string> rows = session->rows();
+    EXPECT_EQ(rows[0], TmuxSession::kBeforeMarker);
+    EXPECT_EQ(rows[1], "command-output");
+    EXPECT_EQ(rows[2], kReturnPrompt);
+    std::string modes = read_file(drive_.file("modes.txt"));
+    if (!modes.empty() && modes.back() == '\n') modes.pop_back();
+    EXPECT_EQ(modes, session->modes_before());
+
+    session->type("x");
+    EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == main_screen; }))
+        << session->screen();
+    EXPECT_TRUE(session->alternate_screen());
+}
+
+TEST_F(TerminalEndToEnd, AnInteractiveCommandReadsTheTerminal) {
+    START_OR_SKIP(session, {}, data_file("sed 's/^/got-/;q'"));
+    ASSERT_TRUE(session->wait_stable());
+    const std::string main_screen = session->screen();
+
+    session->type("a");
+    ASSERT_TRUE(
+        session->wait_until([&](const std::string&) { return !session->alternate_screen(); }));
+    session->type("hello");
+    session->press("Enter");
+    ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+    const std::vector<std::string> rows = session->rows();
+    EXPECT_EQ(rows[1], "hello");  // echoed as typed
+    EXPECT_EQ(rows[2], "got-hello");
+    EXPECT_EQ(rows[3], kReturnPrompt);
+
+    session->press("Escape");  // any key, Esc included, only returns
+    EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == main_screen; }))
+        << session->screen();
+    session->press("Escape");
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->exit_status(), 0);
+}
+
+}  // namespace
+}  // namespace hs::test

@@ -1,0 +1,89 @@
+// Test support: a program run inside a detached tmux session of its own
+// (a private server on a socket in a temporary directory), typed at with
+// send-keys and read back with capture-pane, for end-to-end tests of the
+// real terminal.
+//
+// The pane runs a small shell wrapper around the program: it records the
+// terminal's modes before and after the program (stty -g), prints a marker
+// line on the normal screen before the program starts, and keeps the
+// program's exit status (128 + n for a signal n, as shells report it).
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hs::test {
+
+struct TmuxOptions {
+    int cols = 80;
+    int rows = 25;
+    std::string term = "tmux-256color";  // TERM inside the pane
+    // Extra environment for the program; LANG and LC_ALL are C.UTF-8
+    // unless given here.
+    std::vector<std::pair<std::string, std::string>> env;
+};
+
+class TmuxSession {
+  public:
+    // The marker the wrapper prints on the normal screen before the program.
+    static constexpr const char* kBeforeMarker = "BEFORE-THE-PROGRAM";
+
+    // Starts the program (argv[0] a path) in a new session.
+    explicit TmuxSession(const std::vector<std::string>& argv, const TmuxOptions& options = {});
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // Whether the tmux server and session came up.
+    bool started() const { return started_; }
+    const std::string& directory() const { return dir_; }
+
+    // Typed as text (send-keys -l).
+    void type(const std::string& text);
+    // Named keys as tmux knows them: "Escape", "Enter", "F1", "Up", "C-c".
+    void press(const std::string& key);
+    void resize(int cols, int rows);
+
+    // The visible pane: one string per row, trailing blanks removed, exactly
+    // as many rows as the pane has.
+    std::vector<std::string> rows();
+    // The same rows joined, each ending in '\n'.
+    std::string screen();
+    // The visible pane with the colour and attribute escapes tmux gives.
+    std::string screen_with_colours();
+    // A tmux format for the pane (display-message -p), e.g. "#{alternate_on}".
+    std::string pane_format(const std::string& format);
+    bool alternate_screen() { return pane_format("#{alternate_on}") == "1"; }
+    bool cursor_visible() { return pane_format("#{cursor_flag}") == "1"; }
+
+    // Polls the pane until the condition holds or the time is up.
+    bool wait_until(const std::function<bool(const std::string& screen)>& condition,
+                    int timeout_ms = 10000);
+    bool wait_for_text(const std::string& text, int timeout_ms = 10000);
+    // Until the screen has not changed for quiet_ms.
+    bool wait_stable(int quiet_ms = 300, int timeout_ms = 10000);
+
+    // Until the program has ended; its status then is exit_status().
+    bool wait_exit(int timeout_ms = 10000);
+    int exit_status() const;
+    // The terminal's modes (stty -g) before and after the program.
+    std::string modes_before() const;
+    std::string modes_after() const;
+    // The program's process (a child of the pane's shell), or -1.
+    pid_t program_pid();
+
+  private:
+    std::string tmux(const std::vector<std::string>& args, int* status = nullptr) const;
+    std::string read_text(const std::string& name) const;
+
+    std::string dir_;
+    std::string socket_;
+    std::string config_;
+    bool started_ = false;
+};
+
+}  // namespace hs::test
