@@ -1,0 +1,302 @@
+// Locking and freeing reprogramming with the - key, the lock checks of ]
+// and =, and the lock's way through the data file, through whole program
+// runs. Every yescrypt digest costs tens of milliseconds: most locked cases
+// start from a codeword in the clear, which is compared without one.
+#include "ops/codeword_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "store/codeword.h"
+#include "support/session.h"
+
+namespace hs {
+namespace {
+
+using test::DataFileBuilder;
+using test::Session;
+
+// The yescrypt digest of "secret", made once with the system's crypt.
+constexpr char kSecretDigest[] =
+    "$y$j9T$7NWWm.G07rUBQFYktDCk90$o.RGxdVtySbCXlZkZeelu/..e6M0xrkLE2gQKn/brz0";
+
+std::string file_with_header(const std::string& header) {
+    return DataFileBuilder()
+        .header(header)
+        .description(0, 0, "LIST FILES")
+        .contents(0, 0, "ls -l")
+        .description(0, 36, "HOME")
+        .contents(0, 36, "\\home")
+        .bytes();
+}
+
+const char* const kMainScreen =
+    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
+
+  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
+  F1  HOME                  F4                        F7
+  F2                        F5                        F8
+  F3                        F6                        F9
+
+  OPERATION KEYS  ────────────────────────────────────────────────────────────
+  A)  LIST FILES            M)                        Y)
+  B)                        N)                        Z)
+  C)                        O)                        0)
+  D)                        P)                        1)
+  E)                        Q)                        2)
+  F)                        R)                        3)
+  G)                        S)                        4)
+  H)                        T)                        5)
+  I)                        U)                        6)
+  J)                        V)                        7)
+  K)                        W)                        8)
+  L)                        X)                        9)
+
+  INTERFACE KEYS  ────────────────────────────────────────────────────────────
+  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
+  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
+  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
+)";
+
+std::string row1(const std::string& message) {
+    std::string row = "  " + message;
+    row.resize(73, ' ');
+    return row + "0 < 0\n";
+}
+
+std::string main_screen_with(const std::string& first_row) {
+    std::string screen = kMainScreen;
+    return screen.replace(0, screen.find('\n') + 1, first_row);
+}
+
+const std::string kEmptySelect = "SELECT CODEWORD> " + std::string(12, '_');
+const std::string kEmptyRetype = "RETYPE CODEWORD> " + std::string(12, '_');
+
+// What the codeword is afterwards.
+enum class Codeword {
+    Kept,         // the field the file gave, unchanged
+    Secret,       // a digest of "secret"
+    Default,      // a digest of the default codeword
+    TwelveChars,  // a digest of "abcdefghijkl"
+};
+
+struct LockCase {
+    const char* header;
+    const char* keys;
+    std::string message;
+    int lock_flag;
+    Codeword codeword;
+};
+
+// Texts typed at the codeword prompts in the cases; none may reach the
+// screen.
+const char* const kTypedCodewords[] = {"secret",      "secre",  "Secret", "wrong",
+                                       "abcdefghijk", "hopper", "abc"};
+
+TEST(CodewordLock, FreeAndLockedStatesAndEachPromptsOutcomes) {
+    const std::string secret_digest = std::string("1\t") + kSecretDigest;
+    const LockCase cases[] = {
+        // Free: the locking prompt.
+        {"0\t", "-", kEmptySelect, 0, Codeword::Kept},
+        {"0\t", "-sec", "SELECT CODEWORD> ***" + std::string(9, '_'), 0, Codeword::Kept},
+        {"0\t", "-secret<Enter>", "INTERFACE LOCKED", 1, Codeword::Secret},
+        {"0\t", "-<Enter>", "INTERFACE LOCKED", 1, Codeword::Default},
+        {"0\tsecret", "-<Enter>", "INTERFACE LOCKED", 1, Codeword::Default},
+        {"0\t", "-abcdefghijklm<Enter>", "INTERFACE LOCKED", 1, Codeword::TwelveChars},
+        // Esc stores the default codeword all the same and leaves it free.
+        {"0\t", "-<Esc>", "COMMAND CANCELED", 0, Codeword::Default},
+        {"0\tsecret", "-abc<Esc>", "COMMAND CANCELED", 0, Codeword::Default},
+        // Locked: the freeing prompt, on a codeword in the clear.
+        {"1\tsecret", "-", kEmptyRetype, 1, Codeword::Kept},
+        {"1\tsecret", "-secret<Enter>", "INTERFACE FREED!", 0, Codeword::Kept},
+        {"1\tsecret", "-secre<Enter>", "CODEWORD MISTAKE", 1, Codeword::Kept},
+        {"1\tsecret", "-wrong<Enter>", "CODEWORD MISTAKE", 1, Codeword::Kept},
+        {"1\tsecret", "-<Enter>", "CODEWORD MISTAKE", 1, Codeword::Kept},
+        {"1\tsecret", "-<Esc>", "COMMAND CANCELED", 1, Codeword::Kept},
+        {"1\tsecret", "-secret<Esc>", "COMMAND CANCELED", 1, Codeword::Kept},
+        // An empty entry and the default codeword stand for each other.
+        {"1\thopper", "-<Enter>", "INTERFACE FREED!", 0, Codeword::Kept},
+        {"1\thopper", "-hopper<Enter>", "INTERFACE FREED!", 0, Codeword::Kept},
+        // Only the first 12 characters of a clear field are the codeword.
+        {"1\tabcdefghijklmnop", "-abcdefghijkl<Enter>", "INTERFACE FREED!", 0, Codeword::Kept},
+        {"1\tabcdefghijklmnop", "-abcdefghijk<Enter>", "CODEWORD MISTAKE", 1, Codeword::Kept},
+        // A digest is compared by the digest.
+        {secret_digest.c_str(), "-secret<Enter>", "INTERFACE FREED!", 0, Codeword::Kept},
+        {secret_digest.c_str(), "-Secret<Enter>", "CODEWORD MISTAKE", 1, Codeword::Kept},
+        // Any flag but 0 is locked.
+        {"2\tsecret", "-", kEmptyRetype, 2, Codeword::Kept},
+        {"2\tsecret", "-secret<Enter>", "INTERFACE FREED!", 0, Codeword::Kept},
+        {"2\tsecret", "-wrong<Enter>", "CODEWORD MISTAKE", 2, Codeword::Kept},
+        {"-1\tsecret", "-", kEmptyRetype, -1, Codeword::Kept},
+        // A lock without a codeword compares as the empty text, which no
+        // entry is, an empty one standing for the default.
+        {"1\t", "-<Enter>", "CODEWORD MISTAKE", 1, Codeword::Kept},
+        // The lock checks of the dispatch.
+        {"1\tsecret", "]", "AUTHORITY DENIED", 1, Codeword::Kept},
+        {"1\tsecret", "=", "AUTHORITY DENIED", 1, Codeword::Kept},
+        {"2\tsecret", "]", "AUTHORITY DENIED", 2, Codeword::Kept},
+        {"1\tsecret", "-wrong<Enter>]", "AUTHORITY DENIED", 1, Codeword::Kept},
+        {"1\tsecret", "[a", "CONTENTS OF KEY: ls -l", 1, Codeword::Kept},
+        {"0\t", "-secret<Enter>=", "AUTHORITY DENIED", 1, Codeword::Secret},
+        {"1\tsecret", "-secret<Enter>]", "REPROGRAM WHICH?", 0, Codeword::Kept},
+        {"1\tsecret", "-secret<Enter>=", "MOVE FROM WHICH?", 0, Codeword::Kept},
+        {"0\t", "]", "REPROGRAM WHICH?", 0, Codeword::Kept},
+    };
+    Session plain;
+    plain.write_data_file(file_with_header("0\t"));
+    plain.run("");
+    const KeyStore before = plain.ctx().store;
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.header) + " | " + c.keys);
+        Session s;
+        s.keep_screens(true);
+        s.write_data_file(file_with_header(c.header));
+        s.run("");
+        const std::string field = s.ctx().state.codeword;  // as the file gave it
+
+        Session run;
+        run.keep_screens(true);
+        run.write_data_file(file_with_header(c.header));
+        run.run(c.keys);
+        EXPECT_FALSE(run.ended());
+        EXPECT_EQ(run.screen(), main_screen_with(row1(c.message)));
+        const InterfaceState& state = run.ctx().state;
+        EXPECT_EQ(state.lock_flag, c.lock_flag);
+        switch (c.codeword) {
+            case Codeword::Kept:
+                EXPECT_EQ(field, state.codeword);
+                break;
+            case Codeword::Secret:
+                EXPECT_TRUE(is_stored_codeword(state.codeword));
+                EXPECT_TRUE(codeword_matches(state, "secret"));
+                break;
+            case Codeword::Default:
+                EXPECT_TRUE(is_stored_codeword(state.codeword));
+                EXPECT_TRUE(codeword_matches(state, run.ctx().default_codeword));
+                break;
+            case Codeword::TwelveChars:
+                EXPECT_TRUE(is_stored_codeword(state.codeword));
+                EXPECT_TRUE(codeword_matches(state, "abcdefghijkl"));
+                EXPECT_FALSE(codeword_matches(state, "abcdefghijk"));
+                break;
+        }
+        // Neither the lock nor its refusals touch the keys.
+        EXPECT_EQ(std::memcmp(&before, &run.ctx().store, sizeof before), 0);
+        for (const std::string& screen : run.screens())
+            for (const char* typed : kTypedCodewords)
+                EXPECT_EQ(screen.find(typed), std::string::npos) << typed << "\n" << screen;
+    }
+}
+
+TEST(CodewordLock, TheMaskedFieldShowsOneStarPerCharacterAndStopsAtTwelve) {
+    Session s;
+    s.keep_screens(true);
+    s.write_data_file(file_with_header("0\t"));
+    s.run("-abcdefghijklmno");
+    EXPECT_EQ(s.screens()[1], main_screen_with(row1(kEmptySelect)));
+    EXPECT_EQ(s.screens()[4], main_screen_with(row1("SELECT CODEWORD> ***" + std::string(9, '_'))));
+    EXPECT_EQ(s.screen(), main_screen_with(row1("SELECT CODEWORD> " + std::string(12, '*'))));
+}
+
+TEST(CodewordLock, TheDefaultCodewordIsTheSettingOfTheRun) {
+    Session s;
+    std::strcpy(s.ctx().default_codeword, "letmein");
+    s.write_data_file(file_with_header("0\t"));
+    s.run("-<Enter>");
+    EXPECT_EQ(s.row(1), row1("INTERFACE LOCKED"));
+    EXPECT_TRUE(codeword_matches(s.ctx().state, "letmein"));
+    EXPECT_FALSE(codeword_matches(s.ctx().state, "hopper"));
+}
+
+// Line 1 of a data file, without its line end.
+std::string header_of(const std::string& file) {
+    return file.substr(0, file.find("\r\n"));
+}
+
+TEST(CodewordLock, ALockLeftWithTabHoldsAtTheNextStartAndOnlyThere) {
+    const std::string original = file_with_header("0\t");
+
+    Session locking;
+    locking.write_data_file(original);
+    locking.run("-secret<Enter><Tab>");
+    ASSERT_TRUE(locking.ended());
+    const std::string locked_file = locking.data_file();
+    const std::string header = header_of(locked_file);
+    EXPECT_EQ(header.rfind("1\t$y$", 0), 0u) << header;
+    EXPECT_EQ(locked_file.find("secret"), std::string::npos);
+    EXPECT_EQ(std::string(locking.backend().exit_notes()), "");
+    // Only line 1 differs from the file as it was.
+    EXPECT_EQ(locked_file.substr(header.size()), original.substr(header_of(original).size()));
+
+    Session restarted;
+    restarted.write_data_file(locked_file);
+    restarted.run("]");
+    EXPECT_EQ(restarted.row(1), row1("AUTHORITY DENIED"));
+    Session asked;
+    asked.write_data_file(locked_file);
+    asked.run("-");
+    EXPECT_EQ(asked.row(1), row1(kEmptyRetype));
+
+    // Freed and left with Tab: free at the next start, the codeword kept.
+    Session freeing;
+    freeing.write_data_file(locked_file);
+    freeing.run("-secret<Enter><Tab>");
+    ASSERT_TRUE(freeing.ended());
+    EXPECT_EQ(header_of(freeing.data_file()), "0" + header.substr(1));
+    Session free_again;
+    free_again.write_data_file(freeing.data_file());
+    free_again.run("]");
+    EXPECT_EQ(free_again.row(1), row1("REPROGRAM WHICH?"));
+
+    // Locked and left with Esc: the file and the next start as before.
+    Session esc;
+    esc.write_data_file(original);
+    esc.run("-secret<Enter><Esc>");
+    ASSERT_TRUE(esc.ended());
+    EXPECT_EQ(esc.data_file(), original);
+    Session after_esc;
+    after_esc.write_data_file(esc.data_file());
+    after_esc.run("]");
+    EXPECT_EQ(after_esc.row(1), row1("REPROGRAM WHICH?"));
+}
+
+TEST(CodewordLock, EscAtTheLockingPromptStoresTheDefaultCodewordForTheFile) {
+    // The clear codeword the file had is replaced by the default one.
+    Session cancel;
+    cancel.write_data_file(file_with_header("0\tsecret"));
+    cancel.run("-<Esc><Tab>");
+    ASSERT_TRUE(cancel.ended());
+    std::string file = cancel.data_file();
+    ASSERT_EQ(header_of(file).rfind("0\t$y$", 0), 0u) << header_of(file);
+    EXPECT_EQ(file.find("secret"), std::string::npos);
+
+    // The same file with its flag set: the default frees it, "secret" not.
+    file[0] = '1';
+    Session locked;
+    locked.keep_screens(true);
+    locked.write_data_file(file);
+    locked.run("-secret<Enter>-<Enter>");
+    const std::vector<std::string>& at = locked.screens();
+    ASSERT_EQ(at.size(), 11u);
+    EXPECT_EQ(at[8], main_screen_with(row1("CODEWORD MISTAKE")));
+    EXPECT_EQ(locked.screen(), main_screen_with(row1("INTERFACE FREED!")));
+}
+
+TEST(CodewordLock, ALockedInterfaceStillTakesEveryOtherKey) {
+    const char* const cases[] = {"[<F1>", "<Up>", "<Right>", "?", "/", ";", "<F10>", "-"};
+    for (const char* keys : cases) {
+        SCOPED_TRACE(keys);
+        Session s;
+        s.write_data_file(file_with_header("1\tsecret"));
+        s.run(keys);
+        EXPECT_FALSE(s.ended());
+        EXPECT_EQ(s.row(1).find("AUTHORITY DENIED"), std::string::npos) << s.row(1);
+    }
+}
+
+}  // namespace
+}  // namespace hs
