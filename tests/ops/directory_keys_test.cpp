@@ -281,13 +281,16 @@ TEST_F(DirectoryKeys, CommandsRunInTheDirectoryTheKeysLeave) {
 }
 
 TEST_F(DirectoryKeys, TabAfterInsWritesTheDataFileIntoTheNewDrivesRoot) {
-    const std::string file = sample_builder().bytes();
+    // Left from D:\delta: the file goes to the root of D, where it is looked
+    // for at the next start on that drive; the file on C stays as it was.
+    const std::string file = with_paths({"delta"}).description(0, 0, "SAVED").bytes();
     s_.write_data_file(file);
     s_.run("<Ins>d<F1><Tab>");
     EXPECT_TRUE(s_.ended());
     EXPECT_EQ(s_.status(), 0);
     EXPECT_EQ(test::read_file(d() + "/hopper.dat"), file);
-    EXPECT_FALSE(fs::exists(d() + "/alpha/hopper.dat"));
+    EXPECT_FALSE(fs::exists(d() + "/delta/hopper.dat"));
+    EXPECT_EQ(s_.data_file(), file);
     EXPECT_EQ(process_directory(), canonical(d()));  // the program ends in the root
 }
 
