@@ -30,6 +30,15 @@ constexpr NamedKey kNamedKeys[] = {
 constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
+// A whole decimal number and nothing after it.
+bool whole_number(const char* text, int* value) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < 0 || v > 255) return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
 bool parse_name(const char* name, size_t len, Keystroke* out) {
     char buf[32];
     if (len == 0 || len >= sizeof buf) return false;
@@ -48,7 +57,7 @@ bool parse_name(const char* name, size_t len, Keystroke* out) {
         base = 104, prefix_end = buf + 3;
     else if (buf[0] == 'F')
         prefix_end = buf + 1;
-    if (prefix_end != buf && std::sscanf(prefix_end, "%d", &n) == 1 && n >= 1 && n <= 10) {
+    if (prefix_end != buf && whole_number(prefix_end, &n) && n >= 1 && n <= 10) {
         *out = Keystroke{0, static_cast<uint8_t>(base + n - 1)};
         return true;
     }
@@ -67,9 +76,9 @@ bool parse_name(const char* name, size_t len, Keystroke* out) {
             return *out = Keystroke{0, static_cast<uint8_t>(120 + c - '1')}, true;
         if (c == '0') return *out = Keystroke{0, 129}, true;
     }
-    if (std::sscanf(buf, "Chr:%d", &n) == 1 && n >= 0 && n <= 255)
+    if (std::strncmp(buf, "Chr:", 4) == 0 && whole_number(buf + 4, &n))
         return *out = Keystroke{static_cast<uint8_t>(n), 0}, true;
-    if (std::sscanf(buf, "Ext:%d", &n) == 1 && n >= 0 && n <= 255)
+    if (std::strncmp(buf, "Ext:", 4) == 0 && whole_number(buf + 4, &n))
         return *out = Keystroke{0, static_cast<uint8_t>(n)}, true;
     return false;
 }

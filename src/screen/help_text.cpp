@@ -88,8 +88,10 @@ constexpr const char* kText[kHelpPages][kTextLines] = {
         "                  PANE. THE PAGE NUMBERS SHOW IN THE UPPER RIGHT CORNER;        ",
         "                  PAGE 9 FOLLOWS PAGE 0.                                        ",
         "                                                                                ",
+        // One line of 80 characters, split in two literals only to fit the
+        // source's width.
         "    \x11 \x10 KEYS      SWITCH THE PANE THAT \x1E AND \x1F ACT ON: \x11 AND HOME THE      "
-        "     ",
+        "     ",  // NOLINT(bugprone-suspicious-missing-comma)
         "    HOME, END     DIRECTORY PANE, \x10 AND END THE OPERATION PANE. THE ARROW       ",
         "                  IN THE UPPER RIGHT CORNER POINTS TO THE ACTIVE PANE.          ",
     },

@@ -1,6 +1,7 @@
 #include "store/codeword.h"
 
 #include <crypt.h>
+#include <string.h>  // explicit_bzero
 
 #include <cstring>
 
@@ -50,13 +51,14 @@ bool set_codeword(InterfaceState& state, const char* entry) {
     const char* digest = nullptr;
     if (crypt_gensalt_rn("$y$", 0, nullptr, 0, setting, sizeof setting))
         digest = crypt_rn(clear, setting, &area, sizeof area);
-    std::memset(clear, 0, sizeof clear);
+    explicit_bzero(clear, sizeof clear);
     if (!digest || digest[0] == '*' || std::strlen(digest) >= sizeof state.codeword) {
         state.codeword[0] = '\0';
+        explicit_bzero(&area, sizeof area);
         return false;
     }
     std::memcpy(state.codeword, digest, std::strlen(digest) + 1);
-    std::memset(&area, 0, sizeof area);
+    explicit_bzero(&area, sizeof area);
     return true;
 }
 
@@ -69,11 +71,11 @@ bool codeword_matches(const InterfaceState& state, const char* entry) {
         const char* digest = crypt_rn(clear, state.codeword, &area, sizeof area);
         match = digest && digest[0] != '*' &&
                 equal_in_constant_time(digest, state.codeword, sizeof state.codeword);
-        std::memset(&area, 0, sizeof area);
+        explicit_bzero(&area, sizeof area);
     } else {
         match = equal_in_constant_time(clear, state.codeword, kClearCodewordMax + 1);
     }
-    std::memset(clear, 0, sizeof clear);
+    explicit_bzero(clear, sizeof clear);
     return match;
 }
 
@@ -82,7 +84,7 @@ bool seal_codeword(InterfaceState& state) {
     char clear[kClearCodewordMax + 1];
     clip_entry(state.codeword, clear);
     const bool ok = set_codeword(state, clear);
-    std::memset(clear, 0, sizeof clear);
+    explicit_bzero(clear, sizeof clear);
     return ok;
 }
 

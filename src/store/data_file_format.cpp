@@ -1,5 +1,7 @@
 #include "store/data_file_format.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -135,7 +137,7 @@ void take_header(const char* line, InterfaceState& state) {
         std::memcpy(state.codeword, field, n);
         state.codeword[n] = '\0';
     }
-    std::memset(field, 0, sizeof field);
+    explicit_bzero(field, sizeof field);
 }
 
 }  // namespace
@@ -145,7 +147,7 @@ void parse_data_file(ByteSource& source, KeyStore& store, InterfaceState& state)
 
     char header[kCodewordCapacity + 32];
     if (reader.read_line(header, static_cast<int>(sizeof header) - 2)) take_header(header, state);
-    std::memset(header, 0, sizeof header);
+    explicit_bzero(header, sizeof header);
 
     bool more = true;
     for (int page = 0; page < kPages && more; ++page)

@@ -131,9 +131,11 @@ TEST(CodewordLock, FreeAndLockedStatesAndEachPromptsOutcomes) {
         {"2\tsecret", "-secret<Enter>", "INTERFACE FREED!", 0, Codeword::Kept},
         {"2\tsecret", "-wrong<Enter>", "CODEWORD MISTAKE", 2, Codeword::Kept},
         {"-1\tsecret", "-", kEmptyRetype, -1, Codeword::Kept},
-        // A lock without a codeword compares as the empty text, which no
-        // entry is, an empty one standing for the default.
-        {"1\t", "-<Enter>", "CODEWORD MISTAKE", 1, Codeword::Kept},
+        // A lock without a codeword (a hand-edited file) is freed by the
+        // default codeword, and so by an empty entry; nothing else frees it.
+        {"1\t", "-<Enter>", "INTERFACE FREED!", 0, Codeword::Kept},
+        {"1\t", "-hopper<Enter>", "INTERFACE FREED!", 0, Codeword::Kept},
+        {"1\t", "-other<Enter>", "CODEWORD MISTAKE", 1, Codeword::Kept},
         // The lock checks of the dispatch.
         {"1\tsecret", "]", "AUTHORITY DENIED", 1, Codeword::Kept},
         {"1\tsecret", "=", "AUTHORITY DENIED", 1, Codeword::Kept},
