@@ -1,0 +1,757 @@
+// The terminal backend on a pseudo-terminal: each case runs the backend in a
+// child process whose terminal is a new pty, feeds it bytes as a terminal
+// would, and reads back what it sends to the terminal and what it reports
+// on a pipe of its own.
+#include "platform/terminal_backend.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/console.h"
+#include "support/session.h"
+
+namespace hs {
+namespace {
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+using Clock = std::chrono::steady_clock;
+
+// The child's side: a line at a time on the report pipe, and a pipe on
+// which the parent says when to go on.
+struct Child {
+    int report_fd;
+    int go_fd;
+    void report(const std::string& line) const {
+        const std::string text = line + "\n";
+        if (write(report_fd, text.data(), text.size()) < 0) _exit(90);
+    }
+    void wait_for_go() const {
+        char c;
+        if (read(go_fd, &c, 1) != 1) _exit(91);
+    }
+};
+
+// A child process on a new pty of the given size, running body.
+class PtyChild {
+  public:
+    PtyChild(int rows, int cols, const Env& env, const std::function<void(const Child&)>& body) {
+        int report[2], go[2];
+        if (pipe(report) != 0 || pipe(go) != 0) return;
+        struct winsize ws = {};
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(cols);
+        std::fflush(nullptr);
+        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+        if (pid_ == 0) {
+            close(report[0]);
+            close(go[1]);
+            for (const auto& [name, value] : env) {
+                if (value == "(unset)")
+                    unsetenv(name.c_str());
+                else
+                    setenv(name.c_str(), value.c_str(), 1);
+            }
+            std::setlocale(LC_ALL, "");
+            body(Child{report[1], go[0]});
+            _exit(0);
+        }
+        close(report[1]);
+        close(go[0]);
+        report_ = report[0];
+        go_ = go[1];
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+
+    ~PtyChild() {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+        if (report_ >= 0) close(report_);
+        if (go_ >= 0) close(go_);
+    }
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    const std::string& output() const { return output_; }
+
+    void send(const std::string& bytes) {
+        if (write(master_, bytes.data(), bytes.size()) < 0) ADD_FAILURE() << "write to the pty";
+    }
+    void go() {
+        if (write(go_, "g", 1) != 1) ADD_FAILURE() << "write to the child";
+    }
+    void resize(int rows, int cols) {
+        struct winsize ws = {};
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ioctl(master_, TIOCSWINSZ, &ws);  // the child's terminal gets SIGWINCH
+    }
+    struct termios modes() const {
+        struct termios t = {};
+        tcgetattr(master_, &t);
+        return t;
+    }
+
+    // The next line the child reports, reading its terminal output meanwhile.
+    std::string next_report(int timeout_ms = 10000) {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            const size_t nl = reports_.find('\n');
+            if (nl != std::string::npos) {
+                std::string line = reports_.substr(0, nl);
+                reports_.erase(0, nl + 1);
+                return line;
+            }
+            if (Clock::now() >= end || !pump(end)) return "(no report)";
+        }
+    }
+
+    // Reads the terminal output until it holds text at or after from.
+    bool output_until(const std::string& text, size_t from = 0, int timeout_ms = 10000) {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (output_.find(text, from) == std::string::npos)
+            if (Clock::now() >= end || !pump(end)) return false;
+        return true;
+    }
+
+    // Reads the terminal output until none has come for quiet_ms.
+    void settle(int quiet_ms = 150) {
+        for (;;) {
+            const size_t before = output_.size();
+            pump(Clock::now() + std::chrono::milliseconds(quiet_ms));
+            if (output_.size() == before) return;
+        }
+    }
+
+    // Reads everything to the end and gives the child's wait status, or -1
+    // when it has not ended in time (it is then killed).
+    int wait_exit(int timeout_ms = 10000) {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            int status = 0;
+            const pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                reaped_ = true;
+                settle(50);
+                return status;
+            }
+            if (Clock::now() >= end) return -1;
+            pump(std::min(end, Clock::now() + std::chrono::milliseconds(20)));
+        }
+    }
+
+  private:
+    // One round of reading from the pty and the report pipe, until end at
+    // the latest; false when both are finished.
+    bool pump(Clock::time_point end) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        struct pollfd fds[2] = {{master_, POLLIN, 0}, {report_, POLLIN, 0}};
+        const int n = poll(fds, 2, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (n <= 0) return n == 0;
+        char buf[4096];
+        bool open = false;
+        if (fds[0].revents) {
+            const ssize_t got = read(master_, buf, sizeof buf);
+            if (got > 0) output_.append(buf, static_cast<size_t>(got)), open = true;
+        }
+        if (fds[1].revents) {
+            const ssize_t got = read(report_, buf, sizeof buf);
+            if (got > 0) reports_.append(buf, static_cast<size_t>(got)), open = true;
+        }
+        return open;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int report_ = -1;
+    int go_ = -1;
+    bool reaped_ = false;
+    std::string output_;
+    std::string reports_;
+};
+
+const Env kXterm = {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}, {"ESCDELAY", "(unset)"}};
+
+Env with(Env env, const std::string& name, const std::string& value) {
+    for (auto& [n, v] : env)
+        if (n == name) return v = value, env;
+    env.emplace_back(name, value);
+    return env;
+}
+
+// xterm's alternate screen on and off, and the cursor shown and hidden.
+constexpr const char* kEnterAlternate = "\x1b[?1049h";
+constexpr const char* kLeaveAlternate = "\x1b[?1049l";
+constexpr const char* kShowCursor = "\x1b[?25h";
+constexpr const char* kHideCursor = "\x1b[?25l";
+
+// Opens a backend in the child, reporting "open" or why it failed.
+std::unique_ptr<TerminalBackend> open_backend(const Child& child) {
+    auto backend = std::make_unique<TerminalBackend>();
+    char error[256] = "";
+    if (!backend->open(error, sizeof error)) {
+        child.report(std::string("failed: ") + error);
+        _exit(0);
+    }
+    child.report("open");
+    return backend;
+}
+
+void write_at(Console& console, int row, int col, const char* text) {
+    console.select_window(row, col, row, 80);
+    console.write_text(text);
+}
+
+// Draws the model and presents it without waiting for a key.
+void present(TerminalBackend& backend, const Console& console) {
+    backend.sleep_until(console, backend.clock_ms());
+}
+
+// What a terminal would show of the output: the text without the control
+// sequences, and what came in the line-drawing set in braces.
+std::string visible(const std::string& out) {
+    std::string text;
+    bool line_drawing = false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\x1b' && i + 1 < out.size()) {
+            if (out[i + 1] == '[') {
+                i += 2;
+                while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7e)) ++i;
+            } else if (out[i + 1] == '(' && i + 2 < out.size()) {
+                line_drawing = out[i + 2] == '0';
+                i += 2;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (line_drawing)
+            text += std::string("{") + out[i] + "}";
+        else
+            text += out[i];
+    }
+    return text;
+}
+
+std::string key_text(Keystroke k) {
+    return std::to_string(k.ch) + " " + std::to_string(k.scan);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(TerminalBackend, OpenRefusesWithOneLineAndLeavesTheTerminalAlone) {
+    const struct {
+        const char* what;
+        Env env;
+        int redirect_fd;  // made /dev/null before open, or -1
+        std::string error;
+    } cases[] = {
+        {"stdin", kXterm, 0, "hopscotter: standard input is not a terminal"},
+        {"stdout", kXterm, 1, "hopscotter: standard output is not a terminal"},
+        {"unknown", with(kXterm, "TERM", "no-such-terminal"), -1,
+         "hopscotter: unknown terminal type 'no-such-terminal'"},
+        {"unset", with(kXterm, "TERM", "(unset)"), -1, "hopscotter: TERM is not set"},
+        {"dumb", with(kXterm, "TERM", "dumb"), -1,
+         "hopscotter: terminal type 'dumb' cannot place the cursor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyChild child(25, 80, c.env, [&](const Child& me) {
+            if (c.redirect_fd >= 0) dup2(open("/dev/null", O_RDWR), c.redirect_fd);
+            TerminalBackend backend;
+            char error[256] = "";
+            me.report(backend.open(error, sizeof error) ? "opened" : error);
+        });
+        ASSERT_TRUE(child.started());
+        const struct termios before = child.modes();
+        EXPECT_EQ(child.next_report(), c.error);
+        EXPECT_EQ(child.wait_exit(), 0);
+        EXPECT_EQ(child.output(), "");
+        const struct termios after = child.modes();
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+    }
+}
+
+// A child that reports every key it reads until 'q'.
+void report_keys(const Child& me) {
+    auto backend = open_backend(me);
+    Console console;
+    for (;;) {
+        const Keystroke k = backend->wait_keystroke(console);
+        me.report(key_text(k));
+        if (k == plain_key('q')) backend->end(0);
+    }
+}
+
+// The bytes the terminal sends reach the program as keys: the terminal is
+// raw (no signal keys, no flow control, no line-end translation), and
+// sequences, lone Escs and Alt combinations are told apart.
+TEST(TerminalBackend, BytesFromTheTerminalBecomeKeys) {
+    PtyChild child(25, 80, kXterm, report_keys);
+    ASSERT_EQ(child.next_report(), "open");
+    const struct {
+        std::string bytes;
+        std::string key;
+    } cases[] = {
+        {"a", "97 0"},      {"\r", "13 0"},     {"\x7f", "8 0"},       {"\x03", "3 0"},
+        {"\x1a", "26 0"},   {"\x1c", "28 0"},   {"\x11", "17 0"},      {"\x13", "19 0"},
+        {"\x1b[A", "0 72"}, {"\x1bOA", "0 72"}, {"\x1bOP", "0 59"},    {"\x1b[1;5D", "0 115"},
+        {"\x1b", "27 0"},   {"\x1bx", "0 45"},  {"\xc3\xa9", "130 0"}, {"\x1b[6~", "0 81"},
+    };
+    for (const auto& c : cases) {
+        child.send(c.bytes);
+        EXPECT_EQ(child.next_report(), c.key) << testing::PrintToString(c.bytes);
+    }
+    child.send("q");
+    EXPECT_EQ(child.next_report(), "113 0");
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// With a long ESCDELAY, a sequence that comes in pieces is still one key,
+// and a lone Esc is still the Esc key once the delay has passed.
+TEST(TerminalBackend, TheEscapeDelayJoinsASequenceThatArrivesInPieces) {
+    PtyChild child(25, 80, with(kXterm, "ESCDELAY", "2000"), report_keys);
+    ASSERT_EQ(child.next_report(), "open");
+    child.send("\x1b");
+    usleep(100 * 1000);
+    child.send("[B");
+    EXPECT_EQ(child.next_report(), "0 80");
+    child.send("\x1b");
+    EXPECT_EQ(child.next_report(), "27 0");
+    child.send("q");
+    EXPECT_EQ(child.next_report(), "113 0");
+}
+
+// A key sequence the decoder does not know, named by the terminfo entry.
+TEST(TerminalBackend, KeysNamedByTheTerminfoEntryAreKnown) {
+    test::TempDir dir;
+    test::write_file(dir.file("hs-test.src"),
+                     "hs-test|terminal with odd keys,\n"
+                     "\tkf1=\\E[901~, kf13=\\E[902~, kdch1=\\E[903~, kLFT5=\\E[904~,\n"
+                     "\tuse=xterm-256color,\n");
+    const std::string tic = "tic -x -o " + dir.path() + " " + dir.file("hs-test.src");
+    ASSERT_EQ(std::system(tic.c_str()), 0);
+    Env env = with(with(kXterm, "TERM", "hs-test"), "TERMINFO", dir.path());
+    PtyChild child(25, 80, env, report_keys);
+    ASSERT_EQ(child.next_report(), "open");
+    const struct {
+        const char* bytes;
+        const char* key;
+    } cases[] = {{"\x1b[901~", "0 59"},
+                 {"\x1b[902~", "0 84"},
+                 {"\x1b[903~", "0 83"},
+                 {"\x1b[904~", "0 115"}};
+    for (const auto& c : cases) {
+        child.send(c.bytes);
+        EXPECT_EQ(child.next_report(), c.key) << c.bytes + 1;
+    }
+    child.send("q");
+    EXPECT_EQ(child.next_report(), "113 0");
+}
+
+TEST(TerminalBackend, KeysTypedWhileTheProgramPausesStayQueued) {
+    PtyChild child(25, 80, kXterm, [](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        me.report("pausing");
+        backend->sleep_until(console, backend->clock_ms() + 500);
+        me.report("awake");
+        for (int i = 0; i < 4; ++i) me.report(key_text(backend->wait_keystroke(console)));
+        backend->end(0);
+    });
+    ASSERT_EQ(child.next_report(), "open");
+    ASSERT_EQ(child.next_report(), "pausing");
+    child.send("xy\x1b[Az");
+    EXPECT_EQ(child.next_report(), "awake");
+    EXPECT_EQ(child.next_report(), "120 0");
+    EXPECT_EQ(child.next_report(), "121 0");
+    EXPECT_EQ(child.next_report(), "0 72");
+    EXPECT_EQ(child.next_report(), "122 0");
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// After the first full picture, a present sends only the cells that
+// changed, and nothing at all when nothing did.
+TEST(TerminalBackend, OnlyWhatChangedIsSent) {
+    PtyChild child(25, 80, kXterm, [](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        console.hide_cursor();
+        write_at(console, 3, 1, "HELLO WORLD");
+        write_at(console, 20, 30, "THE LAST LINE BUT FIVE");
+        present(*backend, console);
+        me.report("first");
+        me.wait_for_go();
+        write_at(console, 3, 5, "P");
+        present(*backend, console);
+        me.report("second");
+        me.wait_for_go();
+        present(*backend, console);
+        me.report("third");
+        me.wait_for_go();
+        backend->end(0);
+    });
+    ASSERT_EQ(child.next_report(), "open");
+    ASSERT_EQ(child.next_report(), "first");
+    child.settle();
+    EXPECT_NE(child.output().find("HELLO WORLD"), std::string::npos);
+    size_t mark = child.output().size();
+    child.go();
+    ASSERT_EQ(child.next_report(), "second");
+    child.settle();
+    const std::string change = child.output().substr(mark);
+    EXPECT_NE(change.find('P'), std::string::npos) << testing::PrintToString(change);
+    EXPECT_EQ(change.find("HELL"), std::string::npos) << testing::PrintToString(change);
+    EXPECT_EQ(change.find("LAST"), std::string::npos) << testing::PrintToString(change);
+    EXPECT_LT(change.size(), 64u) << testing::PrintToString(change);
+    mark = child.output().size();
+    child.go();
+    ASSERT_EQ(child.next_report(), "third");
+    child.settle();
+    EXPECT_EQ(child.output().substr(mark), "");
+    child.go();
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// Control bytes, the byte that is an 8-bit CSI and the rest of code page
+// 437 show as glyphs; none of them reaches the terminal as it is.
+TEST(TerminalBackend, DataBytesShowAsGlyphsAndNeverAsThemselves) {
+    const char data[] = {'[',
+                         7,
+                         14,
+                         15,
+                         27,
+                         127,
+                         static_cast<char>(155),
+                         static_cast<char>(196),
+                         static_cast<char>(130),
+                         ']',
+                         0};
+    auto body = [&](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        write_at(console, 1, 1, data);
+        present(*backend, console);
+        me.report("shown");
+        backend->wait_keystroke(console);
+        backend->end(0);
+    };
+    {
+        SCOPED_TRACE("UTF-8");
+        PtyChild child(25, 80, kXterm, body);
+        ASSERT_EQ(child.next_report(), "open");
+        ASSERT_EQ(child.next_report(), "shown");
+        child.settle();
+        const std::string& out = child.output();
+        EXPECT_NE(out.find("[\xE2\x80\xA2\xE2\x99\xAB\xE2\x98\xBC\xE2\x86\x90\xE2\x8C\x82\xC2\xA2"
+                           "\xE2\x94\x80\xC3\xA9]"),
+                  std::string::npos)
+            << testing::PrintToString(out);
+        for (const char raw : {'\x07', '\x0e', '\x0f', '\x7f', '\x9b'})
+            EXPECT_EQ(out.find(raw), std::string::npos) << int(raw);
+        child.send("x");
+        EXPECT_EQ(child.wait_exit(), 0);
+    }
+    {
+        SCOPED_TRACE("C locale");
+        PtyChild child(25, 80, with(kXterm, "LC_ALL", "C"), body);
+        ASSERT_EQ(child.next_report(), "open");
+        ASSERT_EQ(child.next_report(), "shown");
+        child.settle();
+        const std::string& out = child.output();
+        // The bullet and the line come from the line-drawing set, the arrow
+        // from curses' stand-in for a terminal without one.
+        EXPECT_NE(visible(out).find("[{~}??"
+                                    "<??{q}?]"),
+                  std::string::npos)
+            << testing::PrintToString(out);
+        for (const char c : out) EXPECT_LT(static_cast<unsigned char>(c), 128u);
+        for (const char raw : {'\x07', '\x0e', '\x0f', '\x7f'})
+            EXPECT_EQ(out.find(raw), std::string::npos) << int(raw);
+        child.send("x");
+        EXPECT_EQ(child.wait_exit(), 0);
+    }
+}
+
+TEST(TerminalBackend, ColoursFollowTheTerminalsDepth) {
+    const struct {
+        const char* term;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // yellow (14) on blue (1): bright yellow on blue
+        {"xterm-256color", {"\x1b[93m", "\x1b[44m"}},
+        // 8 colours: yellow in bold
+        {"xterm", {"\x1b[33m", "\x1b[44m", "\x1b[0;1m"}},
+        // no colours: bold and reverse
+        {"vt100", {"\x1b[0;1;7m"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        PtyChild child(25, 80, with(kXterm, "TERM", c.term), [](const Child& me) {
+            auto backend = open_backend(me);
+            Console console;
+            console.select_background_color(1);
+            console.select_text_color(14);
+            write_at(console, 5, 5, "COLOURED");
+            present(*backend, console);
+            me.report("shown");
+            backend->wait_keystroke(console);
+            backend->end(0);
+        });
+        ASSERT_EQ(child.next_report(), "open");
+        ASSERT_EQ(child.next_report(), "shown");
+        child.settle();
+        const std::string& out = child.output();
+        const size_t text = out.find("COLOURED");
+        ASSERT_NE(text, std::string::npos);
+        for (const std::string& e : c.expected)
+            EXPECT_NE(out.rfind(e, text), std::string::npos)
+                << testing::PrintToString(e) << " in " << testing::PrintToString(out);
+        child.send("x");
+        EXPECT_EQ(child.wait_exit(), 0);
+    }
+}
+
+TEST(TerminalBackend, ATerminalOf24RowsLeavesOutRowTwo) {
+    PtyChild child(24, 80, kXterm, [](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        write_at(console, 1, 1, "ROW-ONE");
+        write_at(console, 2, 1, "ROW-TWO");
+        write_at(console, 3, 1, "ROW-THREE");
+        write_at(console, 25, 1, "ROW-LAST");
+        present(*backend, console);
+        me.report("shown");
+        backend->wait_keystroke(console);
+        backend->end(0);
+    });
+    ASSERT_EQ(child.next_report(), "open");
+    ASSERT_EQ(child.next_report(), "shown");
+    child.settle();
+    const std::string& out = child.output();
+    EXPECT_NE(out.find("ROW-ONE"), std::string::npos);
+    EXPECT_NE(out.find("ROW-THREE"), std::string::npos);
+    EXPECT_NE(out.find("ROW-LAST"), std::string::npos);
+    EXPECT_EQ(out.find("ROW-TWO"), std::string::npos);
+    child.send("x");
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// A terminal too small shows the notice; resized while the program waits
+// for a key, it shows the screen again at once, and keys go on reaching
+// the program whatever the size.
+TEST(TerminalBackend, AResizeRepaintsWhileTheProgramWaits) {
+    PtyChild child(20, 60, kXterm, [](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        write_at(console, 1, 1, "THE SCREEN");
+        for (;;) {
+            const Keystroke k = backend->wait_keystroke(console);
+            me.report(key_text(k));
+            if (k == plain_key('q')) backend->end(0);
+        }
+    });
+    ASSERT_EQ(child.next_report(), "open");
+    ASSERT_TRUE(child.output_until("HOPSCOTTER needs a terminal of at least 80x24"));
+    EXPECT_EQ(child.output().find("THE SCREEN"), std::string::npos);
+
+    child.resize(25, 80);
+    EXPECT_TRUE(child.output_until("THE SCREEN"));
+
+    size_t mark = child.output().size();
+    child.resize(24, 79);
+    EXPECT_TRUE(child.output_until("HOPSCOTTER needs a terminal of at least 80x24", mark));
+    child.send("k");
+    EXPECT_EQ(child.next_report(), "107 0");
+
+    mark = child.output().size();
+    child.resize(30, 100);
+    EXPECT_TRUE(child.output_until("THE SCREEN", mark));
+    child.send("q");
+    EXPECT_EQ(child.next_report(), "113 0");
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// end() leaves the alternate screen, shows the cursor, puts the modes back
+// as they were found and only then prints the kept lines.
+TEST(TerminalBackend, EndRestoresTheTerminalThenPrintsTheKeptLines) {
+    PtyChild child(25, 80, kXterm, [](const Child& me) {
+        char go[8];
+        if (read(0, go, sizeof go) <= 0) _exit(91);  // the parent has seen the modes
+        auto backend = open_backend(me);
+        Console console;
+        console.hide_cursor();
+        write_at(console, 1, 1, "THE SCREEN");
+        present(*backend, console);
+        backend->note_for_exit("first kept line");
+        backend->note_for_exit("second kept line");
+        backend->end(3);
+    });
+    const struct termios found = child.modes();
+    EXPECT_TRUE(found.c_lflag & ICANON);
+    child.send("go\n");
+    ASSERT_EQ(child.next_report(), "open");
+    const int status = child.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    const std::string& out = child.output();
+    const size_t entered = out.find(kEnterAlternate);
+    const size_t shown = out.find("THE SCREEN");
+    const size_t left = out.rfind(kLeaveAlternate);
+    const size_t notes = out.find("first kept line\r\nsecond kept line\r\n");
+    ASSERT_NE(entered, std::string::npos);
+    ASSERT_NE(left, std::string::npos);
+    ASSERT_NE(notes, std::string::npos) << testing::PrintToString(out);
+    EXPECT_LT(entered, shown);
+    EXPECT_LT(shown, left);
+    EXPECT_LT(left, notes);
+    EXPECT_GT(out.rfind(kShowCursor), out.rfind(kHideCursor));
+    const struct termios after = child.modes();
+    EXPECT_EQ(after.c_lflag, found.c_lflag);
+    EXPECT_EQ(after.c_iflag, found.c_iflag);
+    EXPECT_EQ(after.c_oflag, found.c_oflag);
+}
+
+// A hang-up or a termination while the program waits: the terminal is
+// restored, then the hook runs (and may keep a line), then the process
+// ends of the signal.
+TEST(TerminalBackend, HangUpAndTerminationRestoreTheTerminalAndCallTheHook) {
+    for (const int signal : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        PtyChild child(25, 80, kXterm, [](const Child& me) {
+            auto backend = open_backend(me);
+            static const Child* reporter = &me;
+            static TerminalBackend* terminal = backend.get();
+            backend->set_signal_hook(
+                [](void*, int sig) {
+                    reporter->report("hook " + std::to_string(sig) +
+                                     (terminal->is_open() ? " open" : " closed"));
+                    terminal->note_for_exit("the rescue line");
+                },
+                nullptr);
+            Console console;
+            write_at(console, 1, 1, "THE SCREEN");
+            backend->wait_keystroke(console);
+            me.report("not ended");
+        });
+        ASSERT_EQ(child.next_report(), "open");
+        ASSERT_TRUE(child.output_until("THE SCREEN"));
+        kill(child.pid(), signal);
+        EXPECT_EQ(child.next_report(), "hook " + std::to_string(signal) + " closed");
+        const int status = child.wait_exit();
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        const std::string& out = child.output();
+        const size_t left = out.rfind(kLeaveAlternate);
+        ASSERT_NE(left, std::string::npos);
+        EXPECT_NE(out.find("the rescue line", left), std::string::npos);
+        EXPECT_TRUE(child.modes().c_lflag & ICANON);
+    }
+}
+
+// A command runs on the normal screen in the terminal's own modes; what
+// the program writes afterwards follows the command's output there; one
+// key is read, and the next present brings the program screen back whole.
+TEST(TerminalBackend, ACommandRunsOnTheNormalScreenAndTheScreenComesBack) {
+    test::TempDir dir;
+    PtyChild child(25, 80, kXterm, [&](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        console.hide_cursor();
+        write_at(console, 1, 1, "THE PROGRAM SCREEN");
+        present(*backend, console);
+        const int status = backend->run_command(
+            console, "stty -a > modes.txt; printf 'command output '; exit 3", dir.path().c_str());
+        me.report("status " + std::to_string(status));
+        for (const char c : std::string("<< PRESS \xC4 KEY >>")) console.write_char(c);
+        me.report("prompted");
+        me.report(key_text(backend->wait_keystroke(console)));
+        console.write_char('!');  // no longer echoed on the normal screen
+        present(*backend, console);
+        me.report("back");
+        backend->wait_keystroke(console);
+        backend->end(0);
+    });
+    ASSERT_EQ(child.next_report(), "open");
+    EXPECT_EQ(child.next_report(), "status 3");
+    EXPECT_EQ(child.next_report(), "prompted");
+    ASSERT_TRUE(child.output_until("KEY >>"));
+    child.send("\x1b[A");  // a whole sequence is the one key
+    EXPECT_EQ(child.next_report(), "0 72");
+    EXPECT_EQ(child.next_report(), "back");
+    child.settle();
+
+    const std::string& out = child.output();
+    const size_t screen = out.find("THE PROGRAM SCREEN");
+    const size_t left = out.find(kLeaveAlternate);
+    const size_t output = out.find("command output << PRESS \xE2\x94\x80 KEY >>");
+    const size_t back = out.find(kEnterAlternate, left);
+    const size_t again = out.find("THE PROGRAM SCREEN", back);
+    ASSERT_NE(screen, std::string::npos);
+    ASSERT_NE(left, std::string::npos);
+    ASSERT_NE(output, std::string::npos) << testing::PrintToString(out);
+    ASSERT_NE(back, std::string::npos);
+    ASSERT_NE(again, std::string::npos) << testing::PrintToString(out.substr(back));
+    EXPECT_LT(screen, left);
+    EXPECT_LT(left, output);
+    EXPECT_LT(output, back);
+    EXPECT_EQ(out.find('!', output), out.find('!', back)) << "the '!' only in the program screen";
+    // The cursor shows during the command.
+    EXPECT_NE(out.substr(0, output).rfind(kShowCursor), std::string::npos);
+
+    std::istringstream words(test::read_file(dir.file("modes.txt")));
+    std::set<std::string> modes;
+    for (std::string word; words >> word;) modes.insert(word);
+    for (const char* mode : {"icanon", "echo", "isig", "icrnl", "ixon", "opost"})
+        EXPECT_TRUE(modes.count(mode)) << mode;
+
+    child.send("x");
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// A termination while a command runs is passed on to the command; the
+// program then restores the terminal and ends of it.
+TEST(TerminalBackend, TerminationDuringACommandEndsTheCommandFirst) {
+    PtyChild child(25, 80, kXterm, [](const Child& me) {
+        auto backend = open_backend(me);
+        static const Child* reporter = &me;
+        backend->set_signal_hook(
+            [](void*, int sig) { reporter->report("hook " + std::to_string(sig)); }, nullptr);
+        Console console;
+        backend->run_command(console, "echo started; exec sleep 30", "/");
+        me.report("command returned");
+    });
+    ASSERT_EQ(child.next_report(), "open");
+    ASSERT_TRUE(child.output_until("started"));
+    kill(child.pid(), SIGTERM);
+    EXPECT_EQ(child.next_report(5000), "hook 15");
+    const int status = child.wait_exit(5000);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+}  // namespace
+}  // namespace hs
