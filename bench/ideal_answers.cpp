@@ -32,17 +32,49 @@ size_t move_bytes(int row, int col) {
 // for 8-15 (xterm's bright range), 8 bytes either way.
 constexpr size_t kColourBytes = 8;
 
+size_t number_bytes(int n) {
+    char buf[16];
+    return static_cast<size_t>(std::snprintf(buf, sizeof buf, "%d", n));
+}
+
+bool same(const hs::Cell& x, const hs::Cell& y) {
+    return x.ch == y.ch && x.attr == y.attr;
+}
+bool blank(uint8_t ch) {
+    return ch == ' ' || ch == 0 || ch == 255;
+}
+
+// The bytes of cells [from, to) of row r of b, with the pen (colour last
+// sent) carried along. n equal cells cost one glyph and a repeat
+// ("\033[Nb") when that is shorter; blanks that reach the end of the row
+// cost an erase to the end of the line ("\033[K", in the current colour).
+size_t run_bytes(const Screen& b, int r, int from, int to, int* pen) {
+    size_t total = 0;
+    int k = from;
+    while (k < to) {
+        const hs::Cell& cell = b.cells[r][k];
+        int m = 1;
+        while (k + m < hs::kScreenCols && same(b.cells[r][k + m], cell)) ++m;
+        if (cell.attr != *pen) total += kColourBytes, *pen = cell.attr;
+        if (blank(cell.ch) && k + m == hs::kScreenCols) return total + 3;
+        if (k + m > to) m = to - k;
+        const size_t g = glyph_bytes(cell.ch);
+        const size_t plain = g * static_cast<size_t>(m);
+        const size_t repeated = m > 1 ? g + 3 + number_bytes(m - 1) : plain;
+        total += plain < repeated ? plain : repeated;
+        k += m;
+    }
+    return total;
+}
+
 size_t diff_bytes(const Screen& a, const Screen& b) {
     size_t total = 0;
-    int pen = -1;  // the colour last sent; unknown at the start of an answer
+    int pen = -1;  // unknown at the start of an answer
+    auto differs = [&](int r, int col) { return !same(a.cells[r][col], b.cells[r][col]); };
     for (int r = 0; r < hs::kScreenRows; ++r) {
         int c = 0;
         while (c < hs::kScreenCols) {
-            auto differs = [&](int col) {
-                return a.cells[r][col].ch != b.cells[r][col].ch ||
-                       a.cells[r][col].attr != b.cells[r][col].attr;
-            };
-            if (!differs(c)) {
+            if (!differs(r, c)) {
                 ++c;
                 continue;
             }
@@ -51,24 +83,20 @@ size_t diff_bytes(const Screen& a, const Screen& b) {
             // less to write over than a new cursor move.
             int end = c;
             while (end < hs::kScreenCols) {
-                if (differs(end)) {
+                if (differs(r, end)) {
                     ++end;
                     continue;
                 }
                 int gap_end = end;
                 size_t gap = 0;
-                while (gap_end < hs::kScreenCols && !differs(gap_end))
+                while (gap_end < hs::kScreenCols && !differs(r, gap_end))
                     gap += glyph_bytes(b.cells[r][gap_end++].ch);
                 if (gap_end < hs::kScreenCols && gap < move_bytes(r + 1, gap_end + 1))
                     end = gap_end;
                 else
                     break;
             }
-            for (int k = c; k < end; ++k) {
-                const hs::Cell& cell = b.cells[r][k];
-                if (cell.attr != pen) total += kColourBytes, pen = cell.attr;
-                total += glyph_bytes(cell.ch);
-            }
+            total += run_bytes(b, r, c, end, &pen);
             c = end;
         }
     }

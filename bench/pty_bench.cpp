@@ -4,7 +4,9 @@
 // floor.cpp) and, when dialog is installed, against dialog --menu.
 //
 //   pty_bench --program PATH --floor PATH [--data FILE] [--dialog PATH]
-//             [--runs N] [--quiet-ms MS]
+//             [--runs N] [--quiet-ms MS] [--dump]
+//
+// --dump prints each answer of the first run with its bytes escaped.
 //
 // Every run is a fresh process. An answer is complete when the terminal has
 // been quiet for the quiet time; it is timed from the write of the key (or
@@ -36,6 +38,7 @@ using bench::Summary;
 
 struct Options {
     std::string program, floor, data, dialog;
+    bool dump = false;  // print the first run's answers, escaped
     int runs = 9;
     int quiet_ms = 50;
 };
@@ -102,6 +105,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.runs = std::atoi(next().c_str());
         else if (a == "--quiet-ms")
             o.quiet_ms = std::atoi(next().c_str());
+        else if (a == "--dump")
+            o.dump = true;
         else
             return false;
     }
@@ -165,6 +170,24 @@ int floor_index(const std::vector<Step>& steps, size_t i) {
     return n;
 }
 
+// The bytes with escapes, control bytes and non-ASCII shown readably.
+void dump_answer(const std::string& label, const std::string& bytes) {
+    std::printf("--- %s (%zu bytes)\n", label.c_str(), bytes.size());
+    for (unsigned char c : bytes) {
+        if (c == 27)
+            std::fputs("\\E", stdout);
+        else if (c == '\r')
+            std::fputs("\\r", stdout);
+        else if (c == '\n')
+            std::fputs("\\n\n", stdout);
+        else if (c < 32 || c >= 127)
+            std::printf("\\x%02x", c);
+        else
+            std::putchar(c);
+    }
+    std::putchar('\n');
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,9 +195,10 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: pty_bench --program PATH --floor PATH [--data FILE] [--dialog PATH]"
-                     " [--runs N] [--quiet-ms MS]\n");
+                     " [--runs N] [--quiet-ms MS] [--dump]\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int err = 0;
     if (setupterm(const_cast<char*>("xterm-256color"), 2, &err) != OK) {
         std::fprintf(stderr, "pty_bench: no terminfo entry for xterm-256color\n");
@@ -235,6 +259,11 @@ int main(int argc, char** argv) {
     if (first.steps.size() != steps.size() || !first.steps.back().ended)
         std::fprintf(stderr, "pty_bench: warning: the program did not leave on the last Esc\n");
     run_once(floor_argv, env, drive, floor_steps, o.quiet_ms);
+    if (o.dump) {
+        dump_answer("start-up", first.startup.bytes);
+        for (size_t i = 0; i < first.steps.size(); ++i)
+            dump_answer(steps[i].label, first.steps[i].bytes);
+    }
 
     std::vector<RunResult> program_runs, floor_runs;
     for (int i = 0; i < o.runs; ++i) {

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=${BENCH_BUILD:-build-bench}
-RUNS=${BENCH_RUNS:-9}
+RUNS=${BENCH_RUNS:-15}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 # dialog is the peer; without it (and no way to install it) its rows are left out.
