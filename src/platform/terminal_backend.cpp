@@ -104,6 +104,7 @@ constexpr KeyCapability kKeyCapabilities[] = {
 void TerminalBackend::CommandScreenEcho::tapped_char(uint8_t c) {
     char bytes[4];
     owner_.write_out(bytes, echo_bytes(c, owner_.utf8_, bytes));
+    owner_.echo_line_open_ = c != '\n';
 }
 
 TerminalBackend::TerminalBackend() {
@@ -440,6 +441,10 @@ Keystroke TerminalBackend::wait_keystroke(const Console& console) {
             echoing_->set_tap(nullptr);
             echoing_ = nullptr;
         }
+        // The normal screen goes on below the prompt: the next command's
+        // output, or the shell's prompt once the program has ended.
+        if (echo_line_open_) write_out("\r\n", 2);
+        echo_line_open_ = false;
         mode_ = Mode::kProgram;
         return k;
     }

@@ -141,7 +141,8 @@ class TerminalBackend : public Backend {
     struct timespec start_ = {};
 
     CommandScreenEcho echo_{*this};
-    Console* echoing_ = nullptr;  // the console whose output is echoed, after a command
+    Console* echoing_ = nullptr;   // the console whose output is echoed, after a command
+    bool echo_line_open_ = false;  // the echo has left the normal screen's cursor mid-line
 
     void (*hook_)(void*, int) = nullptr;
     void* hook_data_ = nullptr;
