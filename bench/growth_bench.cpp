@@ -36,6 +36,7 @@ long vm_hwm_kib() {
 
 struct Figures {
     double median_us = 0, min_us = 0;
+    int reads = 0;
     long hwm_before = 0, hwm_after = 0;
     int ok = 0;
 };
@@ -44,14 +45,20 @@ struct Figures {
 void measure_in_child(const std::string& dir, int reads, int fd) {
     Figures fig;
     bench::BenchContext run;
-    std::vector<double> times;
-    times.reserve(static_cast<size_t>(reads));
+    // The bench's own buffers are all in memory before the first figure.
+    constexpr size_t kMaxReads = 4000;
+    std::vector<double> times(kMaxReads, 1.0);
+    times.clear();
     if (run.open(dir)) {
         fig.hwm_before = vm_hwm_kib();
         try {
             // One read first, unmeasured: it brings the clock up to speed.
             hs::load_data_file(*run.ctx);
-            for (int i = 0; i < reads; ++i) {
+            // At least `reads` reads and at least a quarter of a second, so
+            // that the small files are timed over enough reads too.
+            const double start = bench::now_us();
+            for (int i = 0;
+                 (i < reads || bench::now_us() - start < 250000) && times.size() < kMaxReads; ++i) {
                 const double t0 = bench::now_us();
                 hs::load_data_file(*run.ctx);
                 times.push_back(bench::now_us() - t0);
@@ -64,6 +71,7 @@ void measure_in_child(const std::string& dir, int reads, int fd) {
     const bench::Summary s = bench::summarize(times);
     fig.median_us = s.median;
     fig.min_us = s.min;
+    fig.reads = static_cast<int>(times.size());
     if (write(fd, &fig, sizeof fig) != sizeof fig) _exit(1);
     _exit(0);
 }
@@ -103,12 +111,11 @@ int main(int argc, char** argv) {
     const std::string path = dir + "/hopper.dat";
 
     std::printf(
-        "data file reader growth (load_data_file, page cache warm, median of %d reads after one "
-        "unmeasured,"
-        " each size in a fresh process)\n",
+        "data file reader growth: load_data_file, page cache warm, each size in a fresh\n"
+        "process, one unmeasured read, then at least %d reads and 0.25 s\n",
         reads);
-    std::printf("%-22s %10s %10s %10s %12s %12s %10s\n", "file", "bytes", "median ms", "min ms",
-                "ms per MB", "VmHWM before", "after KiB");
+    std::printf("%-22s %10s %6s %10s %10s %10s %12s %10s\n", "file", "bytes", "reads", "median ms",
+                "min ms", "ms per MB", "VmHWM before", "after KiB");
     struct Size {
         const char* label;
         size_t bytes;
@@ -134,8 +141,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const double mb = static_cast<double>(bytes) / (1 << 20);
-        std::printf("%-22s %10ld %10.3f %10.3f %12.3f %12ld %10ld\n", size.label, bytes,
-                    fig.median_us / 1000, fig.min_us / 1000, fig.median_us / 1000 / mb,
+        std::printf("%-22s %10ld %6d %10.3f %10.3f %10.3f %12ld %10ld\n", size.label, bytes,
+                    fig.reads, fig.median_us / 1000, fig.min_us / 1000, fig.median_us / 1000 / mb,
                     fig.hwm_before, fig.hwm_after);
     }
     unlink(path.c_str());

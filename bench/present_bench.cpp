@@ -47,6 +47,13 @@ class PtyTerminal {
         dup2(saved_out_, 1);
     }
 
+    // The terminal's restore goes to the pty, not to the benchmark's output.
+    ~PtyTerminal() {
+        enter();
+        backend_.restore_terminal();
+        leave();
+    }
+
   private:
     PtyTerminal() {
         winsize ws{};

@@ -12,6 +12,7 @@
 // been quiet for the quiet time; it is timed from the write of the key (or
 // from the fork, for start-up) to its last byte. Nothing is asserted: the
 // figures are printed.
+#include <limits.h>
 #include <locale.h>
 #include <ncurses.h>
 #include <stdlib.h>
@@ -111,6 +112,12 @@ bool parse(int argc, char** argv, Options& o) {
             return false;
     }
     if (o.runs < 1) o.runs = 1;
+    // The programs start in the drive directory: relative paths would miss.
+    for (std::string* path : {&o.program, &o.floor, &o.dialog, &o.data}) {
+        if (path->empty()) continue;
+        char real[PATH_MAX];
+        if (realpath(path->c_str(), real)) *path = real;
+    }
     return !o.program.empty() && !o.floor.empty();
 }
 
