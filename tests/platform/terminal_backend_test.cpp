@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -730,6 +731,26 @@ TEST(TerminalBackend, ACommandRunsOnTheNormalScreenAndTheScreenComesBack) {
 
     child.send("x");
     EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// An exception that nothing catches still leaves the terminal restored.
+TEST(TerminalBackend, AnEscapingExceptionRestoresTheTerminal) {
+    PtyChild child(25, 80, kXterm, [](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        write_at(console, 1, 1, "THE SCREEN");
+        present(*backend, console);
+        // As if from main: here the test framework would catch it first.
+        static void (*fail)() = [] { throw std::runtime_error("unexpected"); };
+        [&]() noexcept { fail(); }();
+    });
+    ASSERT_EQ(child.next_report(), "open");
+    const int status = child.wait_exit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    const std::string& out = child.output();
+    EXPECT_GT(out.rfind(kLeaveAlternate), out.find("THE SCREEN"));
+    EXPECT_TRUE(child.modes().c_lflag & ICANON);
 }
 
 // A termination while a command runs is passed on to the command; the
