@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
         "data file reader growth: load_data_file, page cache warm, each size in a fresh\n"
         "process, one unmeasured read, then at least %d reads and 0.25 s\n",
         reads);
-    std::printf("%-22s %10s %6s %10s %10s %10s %12s %10s\n", "file", "bytes", "reads", "median ms",
-                "min ms", "ms per MB", "VmHWM before", "after KiB");
+    std::printf("%-22s %10s %6s %10s %10s %8s %8s %12s %10s\n", "file", "bytes", "reads",
+                "median ms", "min ms", "ms/MB", "min/MB", "VmHWM before", "after KiB");
     struct Size {
         const char* label;
         size_t bytes;
@@ -141,9 +141,9 @@ int main(int argc, char** argv) {
             continue;
         }
         const double mb = static_cast<double>(bytes) / (1 << 20);
-        std::printf("%-22s %10ld %6d %10.3f %10.3f %10.3f %12ld %10ld\n", size.label, bytes,
+        std::printf("%-22s %10ld %6d %10.3f %10.3f %8.3f %8.3f %12ld %10ld\n", size.label, bytes,
                     fig.reads, fig.median_us / 1000, fig.min_us / 1000, fig.median_us / 1000 / mb,
-                    fig.hwm_before, fig.hwm_after);
+                    fig.min_us / 1000 / mb, fig.hwm_before, fig.hwm_after);
     }
     unlink(path.c_str());
     rmdir(dir.c_str());
