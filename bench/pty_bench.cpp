@@ -19,6 +19,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -177,6 +178,59 @@ int floor_index(const std::vector<Step>& steps, size_t i) {
     return n;
 }
 
+void verdict(const char* goal, bool met, const std::string& figures) {
+    std::printf("  %-4s %-50s %s\n", met ? "met" : "NOT", goal, figures.c_str());
+}
+
+std::string fmt(const char* format, double a, double b = 0) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, format, a, b);
+    return buf;
+}
+
+// The goals the figures are held against, each with its verdict.
+void print_goals(const std::vector<Step>& steps, const std::vector<RunResult>& program,
+                 const std::vector<RunResult>& floor, const std::vector<size_t>& ideal,
+                 double dialog_startup, double dialog_rss) {
+    std::printf("\ngoals (medians):\n");
+    const double start = latency(program, -1).median, floor_start = latency(floor, -1).median;
+    verdict("start-up within 2x the floor", start <= 2 * floor_start,
+            fmt("%.3f ms, floor %.3f ms", start / 1000, floor_start / 1000));
+    if (dialog_startup > 0)
+        verdict("start-up ahead of dialog", start < dialog_startup,
+                fmt("%.3f ms, dialog %.3f ms", start / 1000, dialog_startup / 1000));
+    double slowest_key = 0, esc = 0;
+    int page_turn = -1, unchanged = -1;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const double t = latency(program, static_cast<int>(i)).median;
+        if (steps[i].keys == "\033")
+            esc = std::max(esc, t);
+        else
+            slowest_key = std::max(slowest_key, t);
+        if (steps[i].label.rfind("PgUp", 0) == 0) page_turn = static_cast<int>(i);
+        if (steps[i].label.find("unchanged") != std::string::npos) unchanged = static_cast<int>(i);
+    }
+    verdict("a lone Esc answered within 25 ms + 1 ms", esc <= 26000,
+            fmt("slowest %.3f ms", esc / 1000));
+    verdict("every other key answered under 1 ms", slowest_key < 1000,
+            fmt("slowest %.3f ms", slowest_key / 1000));
+    if (unchanged >= 0) {
+        const double b = median_bytes(program, unchanged);
+        verdict("\";\" on an unchanged screen sends almost nothing", b <= 16, fmt("%.0f bytes", b));
+    }
+    if (page_turn >= 0 && static_cast<size_t>(page_turn) + 1 < ideal.size()) {
+        const double b = median_bytes(program, page_turn);
+        const double least = static_cast<double>(ideal[page_turn + 1]);
+        verdict("page turn within 1.5x the changed cells' least", b <= 1.5 * least,
+                fmt("%.0f bytes, least %.0f", b, least));
+    }
+    if (dialog_rss > 0) {
+        const double r = rss(program).median;
+        verdict("peak RSS below dialog's", r < dialog_rss,
+                fmt("%.0f KiB, dialog %.0f KiB", r, dialog_rss));
+    }
+}
+
 // The bytes with escapes, control bytes and non-ASCII shown readably.
 void dump_answer(const std::string& label, const std::string& bytes) {
     std::printf("--- %s (%zu bytes)\n", label.c_str(), bytes.size());
@@ -308,6 +362,7 @@ int main(int argc, char** argv) {
     for (const auto& r : program_runs) bad += r.status != 0;
     if (bad) std::printf("warning: %d program runs did not end with status 0\n", bad);
 
+    double dialog_startup = -1, dialog_rss = -1;
     if (!o.dialog.empty()) {
         std::vector<std::string> dialog_argv = {o.dialog, "--menu", "Choose one", "25", "80", "18"};
         for (int i = 1; i <= 45; ++i) {
@@ -335,9 +390,13 @@ int main(int argc, char** argv) {
         drow(dsteps[0].label, 0, 0);
         drow(dsteps[1].label, 1, static_cast<int>(steps.size()) - 1);
         const Summary dr = rss(druns);
+        dialog_startup = latency(druns, -1).median;
+        dialog_rss = dr.median;
         std::printf("%-30s %9.0f %9.0f %9.0f %9.0f %8s   (KiB)\n", "peak RSS", dr.min, dr.median,
                     dr.max, pr.median, ratio(pr.median, dr.median).c_str());
     }
+
+    print_goals(steps, program_runs, floor_runs, ideal, dialog_startup, dialog_rss);
 
     unlink(frame_path.c_str());
     unlink(data_path.c_str());
