@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,35 @@ TEST_F(TerminalEndToEnd, ATerminalOf24RowsLeavesOutRowTwo) {
     std::string expected_screen;
     for (const std::string& row : expected) expected_screen += row + "\n";
     EXPECT_EQ(shorter->screen(), expected_screen);
+}
+
+// The user's colours (header yellow on blue, options bright white on red)
+// as a 256-colour terminal and an 8-colour one show them: on 8 colours the
+// bright text colours are their dark ones in bold.
+TEST_F(TerminalEndToEnd, ColoursShowOnTerminalsOfSixteenAndOfEightColours) {
+    const struct {
+        const char* term;
+        const char* title_row;
+        const char* header_row;
+    } cases[] = {
+        {"tmux-256color", "\x1b[97m\x1b[41m  HOPSCOTTER", "\x1b[93m\x1b[44m  DIRECTORY KEYS"},
+        {"screen", "\x1b[1m\x1b[37m\x1b[41m  HOPSCOTTER", "\x1b[33m\x1b[44m  DIRECTORY KEYS"},
+    };
+    std::string data = data_file();
+    data.replace(data.size() - 7, 7, "1\t14\t4\t15");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        TmuxOptions options;
+        options.term = c.term;
+        START_OR_SKIP(session, options, data);
+        ASSERT_TRUE(session->wait_stable());
+        std::vector<std::string> rows;
+        std::istringstream in(session->screen_with_colours());
+        for (std::string row; std::getline(in, row);) rows.push_back(row);
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_EQ(rows[0].rfind(c.title_row, 0), 0u) << testing::PrintToString(rows[0]);
+        EXPECT_EQ(rows[2].rfind(c.header_row, 0), 0u) << testing::PrintToString(rows[2]);
+    }
 }
 
 TEST_F(TerminalEndToEnd, ATooSmallTerminalShowsANoticeUntilItIsLargeEnoughAgain) {
