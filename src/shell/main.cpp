@@ -29,7 +29,9 @@ void on_signal(void*, int signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
+    // Only the character set matters to the program (UTF-8 or not); the
+    // other locale categories would each cost a file to load at start-up.
+    std::setlocale(LC_CTYPE, "");
 
     const hs::CommandLine command = hs::parse_command_line(argc, argv);
     if (command.action == hs::CommandLine::kExit) return command.status;
