@@ -1,0 +1,742 @@
+// The key operations on a real terminal: tmux runs the program on temporary
+// drives, the tests type at it, read the pane back and look at the commands
+// it ran and the data files it left.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+#include "support/tmux_driver.h"
+
+namespace hs::test {
+namespace {
+
+constexpr const char* kReturnPrompt = "<< PRESS ANY KEY TO RETURN >>";
+
+// The sample data file: a few keys on page 0, F1 and A on page 1.
+DataFileBuilder sample() {
+    return DataFileBuilder()
+        .description(0, 36, "SUBDIRECTORY")
+        .contents(0, 36, "\\sub")
+        .description(0, 37, "MISSING")
+        .contents(0, 37, "missing")
+        .description(0, 38, "DEEPER")
+        .contents(0, 38, "deeper")
+        .description(0, 0, "WHERE AM I")
+        .contents(0, 0, "where")
+        .description(0, 3, "COPY TWO")
+        .contents(0, 3, "copy $ $")
+        .description(0, 4, "GREETING")
+        .contents(0, 4, "echo hello $")
+        .description(0, 15, "NO NEWLINE")
+        .contents(0, 15, "printf no-newline")
+        .description(1, 36, "PAGE 1 F1")
+        .description(1, 0, "PAGE 1 A");
+}
+
+const char* const kMainScreen =
+    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
+
+  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
+  F1  SUBDIRECTORY          F4                        F7
+  F2  MISSING               F5                        F8
+  F3  DEEPER                F6                        F9
+
+  OPERATION KEYS  ────────────────────────────────────────────────────────────
+  A)  WHERE AM I            M)                        Y)
+  B)                        N)                        Z)
+  C)                        O)                        0)
+  D)  COPY TWO              P)  NO NEWLINE            1)
+  E)  GREETING              Q)                        2)
+  F)                        R)                        3)
+  G)                        S)                        4)
+  H)                        T)                        5)
+  I)                        U)                        6)
+  J)                        V)                        7)
+  K)                        W)                        8)
+  L)                        X)                        9)
+
+  INTERFACE KEYS  ────────────────────────────────────────────────────────────
+  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
+  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
+  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
+)";
+
+// Row 1 as the information window and the page indicator share it, without
+// the trailing blanks the pane capture drops.
+std::string row1(const std::string& message, const std::string& indicator = "0 < 0") {
+    std::string row = "  " + message;
+    row.resize(73, ' ');
+    return row + indicator;
+}
+
+// The screen with some rows (0-based) replaced.
+std::string with_rows(const std::string& screen,
+                      const std::vector<std::pair<int, std::string>>& rows) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < screen.size()) {
+        const size_t end = screen.find('\n', start);
+        lines.push_back(screen.substr(start, end - start));
+        start = end + 1;
+    }
+    for (const auto& [index, text] : rows) {
+        std::string trimmed = text;
+        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+        lines[static_cast<size_t>(index)] = trimmed;
+    }
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+std::string with_row1(const std::string& screen, const std::string& message,
+                      const std::string& indicator = "0 < 0") {
+    return with_rows(screen, {{0, row1(message, indicator)}});
+}
+
+// A prompt with its input field: the text typed so far, then an underscore
+// for each free place.
+std::string prompt(const std::string& text, const std::string& typed, size_t places) {
+    return text + typed + std::string(places - typed.size(), '_');
+}
+
+std::string real_path(const std::string& path) {
+    char out[PATH_MAX];
+    return ::realpath(path.c_str(), out) ? std::string(out) : path;
+}
+
+// The cells of a capture with colour escapes, as runs per row in the form
+// of the screen model's row_colours: "70x18" is 18 cells of background 7 and
+// text colour 0, in the program's colour numbers. Only the cells the capture
+// holds (up to the last one that is not a plain blank) are counted.
+std::vector<std::string> colour_runs(const std::string& capture) {
+    // The terminal colour of each program colour; the table is its own inverse.
+    static const int kMap[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    std::vector<std::string> rows;
+    int fg = 7, bg = 0;
+    std::string runs;
+    int run_attr = -1, run_length = 0;
+    auto flush = [&] {
+        if (run_length > 0) {
+            static const char* kHex = "0123456789ABCDEF";
+            if (!runs.empty()) runs += ' ';
+            runs += kHex[run_attr >> 4];
+            runs += kHex[run_attr & 15];
+            runs += "x" + std::to_string(run_length);
+        }
+        run_length = 0;
+        run_attr = -1;
+    };
+    for (size_t i = 0; i < capture.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(capture[i]);
+        if (c == '\033' && i + 1 < capture.size() && capture[i + 1] == '[') {
+            size_t end = i + 2;
+            while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7e)) ++end;
+            if (end < capture.size() && capture[end] == 'm') {
+                std::vector<int> params;
+                std::string number;
+                for (size_t j = i + 2; j <= end; ++j) {
+                    if (capture[j] == ';' || j == end) {
+                        params.push_back(number.empty() ? 0 : std::stoi(number));
+                        number.clear();
+                    } else {
+                        number += capture[j];
+                    }
+                }
+                for (size_t p = 0; p < params.size(); ++p) {
+                    const int v = params[p];
+                    if (v == 0) fg = 7, bg = 0;
+                    if (v >= 30 && v <= 37) fg = kMap[v - 30];
+                    if (v >= 90 && v <= 97) fg = kMap[v - 90 + 8];
+                    if (v >= 40 && v <= 47) bg = kMap[v - 40];
+                    if (v == 39) fg = 7;
+                    if (v == 49) bg = 0;
+                    if ((v == 38 || v == 48) && p + 2 < params.size() && params[p + 1] == 5) {
+                        const int n = params[p + 2];
+                        const int dos = n < 16 ? kMap[n] : n;
+                        (v == 38 ? fg : bg) = dos;
+                        p += 2;
+                    }
+                }
+            }
+            i = end;
+            continue;
+        }
+        if (c == '\n') {
+            flush();
+            rows.push_back(runs);
+            runs.clear();
+            continue;
+        }
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte of the cell's glyph
+        const int attr = (bg & 7) << 4 | (fg & 15);
+        if (attr != run_attr) flush();
+        run_attr = attr;
+        ++run_length;
+    }
+    flush();
+    if (!runs.empty()) rows.push_back(runs);
+    return rows;
+}
+
+class OperationsEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The recorder stands for the command interpreter: it notes its
+        // arguments, one bracketed word each, and the directory it runs in.
+        write_file(tools_.file("recorder"),
+                   "#!/bin/sh\n"
+                   "for a in \"$@\"; do printf '[%s]' \"$a\"; done >> " +
+                       tools_.file("log") +
+                       "\n"
+                       "printf '\\n' >> " +
+                       tools_.file("log") + "\npwd -P >> " + tools_.file("log") + "\n");
+        chmod(tools_.file("recorder").c_str(), 0755);
+    }
+
+    // Starts the program on drive C and waits for the screen it first shows;
+    // COMSPEC is the recorder unless the options name another one.
+    std::unique_ptr<TmuxSession> start(TmuxOptions options = {}) {
+        options.env.push_back({"HOPSCOTTER_DRIVE_C", drive_.path()});
+        options.env.push_back({"HOME", drive_.path()});
+        bool comspec = false;
+        for (const auto& [name, value] : options.env) comspec = comspec || name == "COMSPEC";
+        if (!comspec) options.env.push_back({"COMSPEC", tools_.file("recorder")});
+        auto session = std::make_unique<TmuxSession>(std::vector<std::string>{HS_BINARY}, options);
+        EXPECT_TRUE(session->started()) << "tmux did not start";
+        return session;
+    }
+
+    // What the recorder noted since the last call.
+    std::string recorded() {
+        const std::string text = read_file(tools_.file("log"));
+        std::remove(tools_.file("log").c_str());
+        return text;
+    }
+
+    // Waits for the screen, then compares it (for a readable difference).
+    static void expect_screen(TmuxSession& session, const std::string& expected) {
+        session.wait_until([&](const std::string& s) { return s == expected; }, 5000);
+        EXPECT_EQ(session.screen(), expected);
+    }
+
+    // A known screen before a key whose outcome looks like the screen before
+    // it: ? shows the release text. (Not ;, which tmux's send-keys takes for
+    // its own command separator when it ends the text.)
+    static void settle(TmuxSession& session) {
+        session.type("?");
+        session.wait_for_text("RELEASE NUMBER: 2.4A", 5000);
+    }
+
+    static void expect_ended(TmuxSession& session, int status) {
+        ASSERT_TRUE(session.wait_exit()) << session.screen();
+        EXPECT_EQ(session.exit_status(), status);
+        EXPECT_FALSE(session.alternate_screen());
+        EXPECT_TRUE(session.cursor_visible());
+        EXPECT_EQ(session.modes_after(), session.modes_before());
+    }
+
+    TempDir drive_;
+    TempDir tools_;
+};
+
+#define START_OR_SKIP(session, first_screen, ...)                                                 \
+    auto session = start(__VA_ARGS__);                                                            \
+    if (!session->wait_until([&](const std::string& s) { return s == (first_screen); }, 20000)) { \
+        ASSERT_NE(session->screen().find("HOPSCOTTER"), std::string::npos)                        \
+            << "the program shows no main screen:\n"                                              \
+            << session->screen();                                                                 \
+        ASSERT_EQ(session->screen(), first_screen);                                               \
+    }
+
+// ---------------------------------------------------------------------------
+// Operation keys
+
+TEST_F(OperationsEndToEnd, ParametersAreAskedForAndTheLineGoesToTheInterpreterInTheDriveRoot) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    START_OR_SKIP(session, kMainScreen);
+
+    session->type("d");
+    expect_screen(*session, with_row1(kMainScreen, prompt("D) PARAMETER #1? ", "", 50)));
+    session->type("a.txt");
+    expect_screen(*session, with_row1(kMainScreen, prompt("D) PARAMETER #1? ", "a.txt", 50)));
+    session->press("Enter");
+    expect_screen(*session, with_row1(kMainScreen, prompt("D) PARAMETER #2? ", "", 50)));
+    session->type("b.txt");
+    session->press("Enter");
+
+    // The command's screen is the terminal's own: the wrapper's line, then
+    // the prompt right where the (silent) command left the cursor.
+    ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+    EXPECT_FALSE(session->alternate_screen());
+    std::vector<std::string> rows = session->rows();
+    EXPECT_EQ(rows[0], TmuxSession::kBeforeMarker);
+    EXPECT_EQ(rows[1], kReturnPrompt);
+    EXPECT_EQ(recorded(), "[-c][copy a.txt b.txt]\n" + real_path(drive_.path()) + "\n");
+
+    session->type("q");  // any key returns, and is not dispatched
+    expect_screen(*session, kMainScreen);
+    EXPECT_TRUE(session->alternate_screen());
+
+    // Esc at the second prompt: nothing runs and the screen stays.
+    session->type("d");
+    session->type("x");
+    session->press("Enter");
+    expect_screen(*session, with_row1(kMainScreen, prompt("D) PARAMETER #2? ", "", 50)));
+    session->press("Escape");
+    expect_screen(*session, with_row1(kMainScreen, "COMMAND CANCELED"));
+    EXPECT_EQ(recorded(), "");
+
+    session->press("Escape");
+    expect_ended(*session, 0);
+}
+
+TEST_F(OperationsEndToEnd, ARealShellsOutputShowsOnTheNormalScreenBeforeThePrompt) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    TmuxOptions options;
+    options.env.push_back({"COMSPEC", ""});  // /bin/sh
+    START_OR_SKIP(session, kMainScreen, options);
+
+    session->type("e");
+    expect_screen(*session, with_row1(kMainScreen, prompt("E) PARAMETER #1? ", "", 50)));
+    session->type("big $world");  // the typed $ is the next parameter
+    session->press("Enter");
+    expect_screen(*session, with_row1(kMainScreen, prompt("E) PARAMETER #2? ", "", 50)));
+    session->type("wide ");
+    session->press("Enter");
+    ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+    std::vector<std::string> rows = session->rows();
+    EXPECT_EQ(rows[1], "hello big wide world");
+    EXPECT_EQ(rows[2], kReturnPrompt);
+    session->type(" ");
+    expect_screen(*session, kMainScreen);
+
+    // Output without a line end: the prompt follows it on the same row,
+    // below what the first command left on the normal screen.
+    session->type("p");
+    ASSERT_TRUE(session->wait_for_text(std::string("no-newline") + kReturnPrompt))
+        << session->screen();
+    rows = session->rows();
+    EXPECT_EQ(rows[1], "hello big wide world");
+    EXPECT_EQ(rows[2], kReturnPrompt);
+    EXPECT_EQ(rows[3], std::string("no-newline") + kReturnPrompt);
+    session->press("Enter");
+    expect_screen(*session, kMainScreen);
+
+    session->press("Escape");
+    expect_ended(*session, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Directory keys, the mode report, auto mode and Ins
+
+TEST_F(OperationsEndToEnd, DirectoryKeysChangeWhereCommandsRun) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    mkdir(drive_.file("sub").c_str(), 0755);
+    mkdir(drive_.file("sub/deeper").c_str(), 0755);
+    const std::string root = real_path(drive_.path());
+    START_OR_SKIP(session, kMainScreen);
+
+    session->press("F1");
+    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub"));
+    session->type("a");
+    ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+    EXPECT_EQ(recorded(), "[-c][where]\n" + root + "/sub\n");
+    session->type("a");
+    expect_screen(*session, kMainScreen);
+
+    // A missing directory leaves the current one; a relative path goes on
+    // from it.
+    session->press("F2");
+    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub"));
+    session->press("F3");
+    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub\\deeper"));
+    settle(*session);
+    session->type(" ");
+    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub\\deeper"));
+
+    // Auto mode: a successful change runs the auto option key at once.
+    session->press("F10");
+    expect_screen(*session, with_row1(kMainScreen, "AUTO OPTION KEY?"));
+    session->type("a");
+    expect_screen(*session, with_row1(kMainScreen, "AUTO OPTION IS A"));
+    session->press("F1");
+    ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+    EXPECT_EQ(recorded(), "[-c][where]\n" + root + "/sub\n");
+    session->type("z");
+    expect_screen(*session, kMainScreen);
+    session->press("F2");  // a failed change runs nothing
+    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub"));
+    EXPECT_EQ(recorded(), "");
+    settle(*session);
+    session->type(" ");
+    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub"));
+    session->press("F10");
+    expect_screen(*session, with_row1(kMainScreen, "AUTO MODE IS OFF"));
+
+    // Esc makes the drive's root current on the way out.
+    session->press("Escape");
+    expect_ended(*session, 0);
+}
+
+TEST_F(OperationsEndToEnd, InsSelectsASecondDriveAndTabWritesTheFileThere) {
+    TempDir drive_d;
+    const std::string bytes = sample().bytes();
+    write_file(drive_.file("hopper.dat"), bytes);
+    TmuxOptions options;
+    options.env.push_back({"HOPSCOTTER_DRIVE_D", drive_d.path()});
+    START_OR_SKIP(session, kMainScreen, options);
+
+    session->press("IC");  // Ins
+    expect_screen(*session, with_row1(kMainScreen, "ENTER NEW DRIVE>"));
+    session->type("4");
+    expect_screen(*session, with_row1(kMainScreen, "INVALID KEYPRESS"));
+    session->press("IC");
+    session->type("d");
+    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY D:\\"));
+    session->type("a");
+    ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+    EXPECT_EQ(recorded(), "[-c][where]\n" + real_path(drive_d.path()) + "\n");
+    session->type("a");
+    expect_screen(*session, kMainScreen);
+
+    // A letter without a drive changes nothing.
+    session->press("IC");
+    session->type("q");
+    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY D:\\"));
+
+    session->press("Tab");
+    expect_ended(*session, 0);
+    EXPECT_EQ(read_file(drive_d.file("hopper.dat")), bytes);
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")), bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Programming keys and the lock
+
+TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextStart) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    START_OR_SKIP(session, kMainScreen);
+
+    session->type("]");
+    expect_screen(*session, with_row1(kMainScreen, "REPROGRAM WHICH?"));
+    session->type("b");
+    expect_screen(*session, with_row1(kMainScreen, prompt("KEY DESCRIPTION? ", "", 20)));
+    session->type("LIST FILES");
+    session->press("Enter");
+    expect_screen(*session, with_row1(kMainScreen, prompt("CONTENTS OF KEY? ", "", 50)));
+    session->type("ls -l $");
+    expect_screen(*session, with_row1(kMainScreen, prompt("CONTENTS OF KEY? ", "ls -l $", 50)));
+    session->press("Enter");
+    const std::string programmed =
+        with_rows(kMainScreen, {{0, row1("CONTENTS OF KEY UPGRADED")},
+                                {9, "  B)  LIST FILES            N)                        Z)"}});
+    expect_screen(*session, programmed);
+
+    // A directory key on the directory pane's own page.
+    session->press("Up");
+    session->type("]");
+    session->press("F2");
+    session->type("SRC");
+    session->press("Enter");
+    session->type("\\src");
+    session->press("Enter");
+    session->press("Down");
+    const std::string both = with_rows(programmed, {{0, row1("DIRECTORY KEYS   1-  9")}});
+    expect_screen(*session, both);
+
+    session->press("Tab");
+    expect_ended(*session, 0);
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample()
+                                                        .description(0, 1, "LIST FILES")
+                                                        .contents(0, 1, "ls -l $")
+                                                        .description(1, 37, "SRC")
+                                                        .contents(1, 37, "\\src")
+                                                        .bytes());
+
+    START_OR_SKIP(again, with_row1(programmed,
+                                   "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 "
+                                   "(PRESS PLUS FOR HELP)"));
+    again->type("[");
+    again->type("b");
+    const std::string shown = with_row1(programmed, "CONTENTS OF KEY: ls -l $");
+    expect_screen(*again, shown);
+    again->press("Up");
+    again->type("[");
+    again->press("F2");
+    expect_screen(*again, with_rows(shown, {{0, row1("CONTENTS OF KEY: \\src", "1 < 0")},
+                                            {3,
+                                             "  F1  PAGE 1 F1             F4"
+                                             "                        F7"},
+                                            {4,
+                                             "  F2  SRC                   F5"
+                                             "                        F8"},
+                                            {5,
+                                             "  F3                        F6"
+                                             "                        F9"}}));
+    again->press("Escape");
+    expect_ended(*again, 0);
+}
+
+TEST_F(OperationsEndToEnd, ALockSurvivesTabAndTheCodewordIsNeverInTheClear) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    const std::string codeword = "swordfish";
+    START_OR_SKIP(session, kMainScreen);
+
+    session->type("-");
+    expect_screen(*session, with_row1(kMainScreen, prompt("SELECT CODEWORD> ", "", 12)));
+    session->type(codeword);
+    expect_screen(*session, with_row1(kMainScreen, prompt("SELECT CODEWORD> ", "*********", 12)));
+    session->press("Enter");
+    expect_screen(*session, with_row1(kMainScreen, "INTERFACE LOCKED"));
+    session->type("]");
+    expect_screen(*session, with_row1(kMainScreen, "AUTHORITY DENIED"));
+    session->press("Tab");
+    expect_ended(*session, 0);
+    EXPECT_EQ(session->screen().find(codeword), std::string::npos);
+
+    const std::string file = read_file(drive_.file("hopper.dat"));
+    EXPECT_EQ(file.rfind("1\t$y$", 0), 0u) << file.substr(0, 80);
+    EXPECT_EQ(file.find(codeword), std::string::npos);
+    // Only line 1 changed.
+    const std::string rest = sample().bytes();
+    EXPECT_EQ(file.substr(file.find("\r\n")), rest.substr(rest.find("\r\n")));
+
+    START_OR_SKIP(again, kMainScreen);
+    for (const char* key : {"]", "="}) {
+        again->type(key);
+        expect_screen(*again, with_row1(kMainScreen, "AUTHORITY DENIED"));
+        settle(*again);
+    }
+    again->type("-");
+    expect_screen(*again, with_row1(kMainScreen, prompt("RETYPE CODEWORD> ", "", 12)));
+    again->type("swordfis");
+    again->press("Enter");
+    expect_screen(*again, with_row1(kMainScreen, "CODEWORD MISTAKE"));
+    again->type("-");
+    again->type(codeword);
+    again->press("Enter");
+    expect_screen(*again, with_row1(kMainScreen, "INTERFACE FREED!"));
+    again->type("]");
+    expect_screen(*again, with_row1(kMainScreen, "REPROGRAM WHICH?"));
+    again->press("Escape");  // not a programmable key: nothing more is asked
+    expect_screen(*again, with_row1(kMainScreen, "INVALID KEYPRESS"));
+
+    // Esc keeps the lock the file had.
+    again->press("Escape");
+    expect_ended(*again, 0);
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")), file);
+}
+
+TEST_F(OperationsEndToEnd, AnEmptyCodewordStandsForTheDefaultCodewordSetting) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    TmuxOptions options;
+    options.env.push_back({"HOPSCOTTER_DEFAULT_CODEWORD", "opensesame"});
+    START_OR_SKIP(session, kMainScreen, options);
+    session->type("-");
+    session->press("Enter");
+    expect_screen(*session, with_row1(kMainScreen, "INTERFACE LOCKED"));
+    session->press("Tab");
+    expect_ended(*session, 0);
+    const std::string file = read_file(drive_.file("hopper.dat"));
+    EXPECT_EQ(file.rfind("1\t$y$", 0), 0u) << file.substr(0, 80);
+    EXPECT_EQ(file.find("opensesame"), std::string::npos);
+
+    // Another default does not free it; the same default does, typed or not.
+    TmuxOptions other;
+    other.env.push_back({"HOPSCOTTER_DEFAULT_CODEWORD", "otherword"});
+    START_OR_SKIP(wrong, kMainScreen, other);
+    wrong->type("-");
+    wrong->press("Enter");
+    expect_screen(*wrong, with_row1(kMainScreen, "CODEWORD MISTAKE"));
+    wrong->type("-");
+    wrong->type("opensesame");
+    wrong->press("Enter");
+    expect_screen(*wrong, with_row1(kMainScreen, "INTERFACE FREED!"));
+    wrong->press("Escape");
+    expect_ended(*wrong, 0);
+
+    START_OR_SKIP(right, kMainScreen, options);
+    right->type("-");
+    right->press("Enter");
+    expect_screen(*right, with_row1(kMainScreen, "INTERFACE FREED!"));
+    right->press("Escape");
+    expect_ended(*right, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Switching data files, colours and help
+
+TEST_F(OperationsEndToEnd, SwitchingToAnotherDataFileAndBack) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    write_file(drive_.file("hopper.bak"), DataFileBuilder()
+                                              .description(0, 36, "BACKUP F1")
+                                              .description(0, 0, "BACKUP A")
+                                              .colours("7\t0\t0\t7")
+                                              .bytes());
+    const std::string backup_screen =
+        with_rows(kMainScreen, {{3, "  F1  BACKUP F1             F4                        F7"},
+                                {4, "  F2                        F5                        F8"},
+                                {5, "  F3                        F6                        F9"},
+                                {8, "  A)  BACKUP A              M)                        Y)"},
+                                {11, "  D)                        P)                        1)"},
+                                {12, "  E)                        Q)                        2)"}});
+    START_OR_SKIP(session, kMainScreen);
+
+    // Pages and pane moved first, to see the switch put them back.
+    session->press("Up");
+    session->press("Right");
+    session->press("Up");
+    session->type("'");
+    ASSERT_TRUE(session->wait_for_text("STORE THIS FILE?"));
+    EXPECT_EQ(session->rows()[0], row1("STORE THIS FILE?", "1 > 1"));
+    session->type("n");
+    ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
+    session->type("BAK");
+    ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE? BAK"));
+    EXPECT_EQ(session->rows()[0], row1(prompt("LOAD WHICH FILE? ", "BAK", 3), "1 > 1"));
+    session->press("Enter");
+    expect_screen(*session, backup_screen);
+
+    // Back to hopper.dat with an empty entry, storing the backup on the way.
+    session->type("]");
+    session->type("c");
+    session->type("EDITED");
+    session->press("Enter");
+    session->press("Enter");
+    ASSERT_TRUE(session->wait_for_text("CONTENTS OF KEY UPGRADED"));
+    session->type("'");
+    session->type("y");
+    ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
+    session->press("Enter");
+    expect_screen(*session, kMainScreen);
+    EXPECT_EQ(read_file(drive_.file("hopper.bak")), DataFileBuilder()
+                                                        .description(0, 36, "BACKUP F1")
+                                                        .description(0, 0, "BACKUP A")
+                                                        .description(0, 2, "EDITED")
+                                                        .bytes());
+
+    // Y, then Esc: stored, redrawn, nothing loaded.
+    session->type("'");
+    session->type("Y");
+    ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
+    session->press("Escape");
+    expect_screen(*session, with_row1(kMainScreen, "COMMAND CANCELED"));
+    session->press("Escape");
+    expect_ended(*session, 0);
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
+}
+
+TEST_F(OperationsEndToEnd, ColourStepsShowOnTheTerminalAndTabWritesTheColourLine) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    START_OR_SKIP(session, kMainScreen);
+    const std::string header_bar = "70x78";  // rows 3, 8 and 22, up to the bar's end
+    std::vector<std::string> colours = colour_runs(session->screen_with_colours());
+    ASSERT_EQ(colours.size(), 25u);
+    for (int row : {2, 7, 21}) EXPECT_EQ(colours[static_cast<size_t>(row)], header_bar) << row;
+    EXPECT_EQ(colours[3], "07x56");  // a pane row, up to F7
+
+    const std::string header_prompt =
+        "CHANGING HEADER COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND";
+    const std::string stepping =
+        "PRESS ANY KEY EXCEPT COMMA AND PERIOD FOR NEXT STEP IN THIS PROCESS";
+    session->type("/");
+    expect_screen(*session, with_row1(kMainScreen, header_prompt));
+    session->type(",,");                  // 7, 0, 1
+    session->type(std::string(14, '.'));  // 0 to 14
+    expect_screen(*session, with_row1(kMainScreen, stepping));
+    session->wait_stable();
+    colours = colour_runs(session->screen_with_colours());
+    for (int row : {2, 7, 21}) EXPECT_EQ(colours[static_cast<size_t>(row)], "1Ex78") << row;
+    EXPECT_EQ(colours[3], "07x56");
+
+    session->type("x");
+    expect_screen(*session, with_row1(kMainScreen,
+                                      "CHANGING OPTION COLORS: COMMA FOR BACKGROUND, PERIOD FOR "
+                                      "FOREGROUND"));
+    session->type(",");  // option background 0 to 1
+    expect_screen(*session, with_row1(kMainScreen, stepping));
+    session->wait_stable();
+    colours = colour_runs(session->screen_with_colours());
+    for (int row : {2, 7, 21}) EXPECT_EQ(colours[static_cast<size_t>(row)], "1Ex78") << row;
+    EXPECT_EQ(colours[3], "17x56");
+    EXPECT_EQ(colours[0].substr(0, 3), "17x");
+
+    session->press("Tab");  // ends the phase: no other effect
+    expect_screen(*session, with_row1(kMainScreen,
+                                      "INTERFACE HEADER AND OPTION COLOR-CHANGING SEQUENCE IS NOW "
+                                      "COMPLETE"));
+    session->press("Tab");
+    expect_ended(*session, 0);
+    const std::string file = read_file(drive_.file("hopper.dat"));
+    EXPECT_EQ(file.substr(file.rfind("\r\n") + 2), "1\t14\t1\t7");
+
+    START_OR_SKIP(again, kMainScreen);
+    ASSERT_TRUE(again->wait_stable());
+    colours = colour_runs(again->screen_with_colours());
+    for (int row : {2, 7, 21}) EXPECT_EQ(colours[static_cast<size_t>(row)], "1Ex78") << row;
+    EXPECT_EQ(colours[3], "17x56");
+    again->press("Escape");
+    expect_ended(*again, 0);
+}
+
+TEST_F(OperationsEndToEnd, TheHelpPagesTurnOneKeyAtATimeAndTheMainScreenComesBack) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    START_OR_SKIP(session, kMainScreen);
+    const std::vector<std::string> main_rows = session->rows();
+    const std::string opening = "  " + [] {
+        std::string line;
+        for (int i = 0; i < 76; ++i) line += "─";
+        return line;
+    }();
+
+    // The help window covers rows 3-22; rows 1, 2 and the legend stay.
+    auto check_page = [&](TmuxSession& s, std::vector<std::string>& seen) {
+        ASSERT_TRUE(s.wait_stable());
+        const std::vector<std::string> rows = s.rows();
+        EXPECT_EQ(rows[0], row1("HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (ONLINE HELP "
+                                "SECTION)"));
+        EXPECT_EQ(rows[1], "");
+        EXPECT_EQ(rows[2], opening);
+        EXPECT_EQ(rows[21], opening);
+        for (int r = 22; r < 25; ++r) EXPECT_EQ(rows[r], main_rows[r]);
+        std::string page;
+        for (int r = 3; r < 21; ++r) page += rows[r] + "\n";
+        for (const std::string& earlier : seen) EXPECT_NE(page, earlier);
+        seen.push_back(page);
+    };
+
+    std::vector<std::string> pages;
+    session->type("+");
+    for (int page = 1; page <= 6; ++page) {
+        SCOPED_TRACE(page);
+        check_page(*session, pages);
+        session->type(page == 3 ? "\033" : "x");  // Esc is one more key here
+        if (page == 3) session->wait_stable();
+    }
+    expect_screen(*session, kMainScreen);
+
+    // An extended key is two characters: at page 4 an arrow turns two pages.
+    std::vector<std::string> again;
+    session->type("+");
+    session->type("xxx");
+    check_page(*session, again);
+    EXPECT_EQ(again.back(), pages[3]);
+    session->press("Down");
+    check_page(*session, again);
+    EXPECT_EQ(again.back(), pages[5]);
+    session->type("x");
+    expect_screen(*session, kMainScreen);
+
+    session->press("Escape");
+    expect_ended(*session, 0);
+}
+
+}  // namespace
+}  // namespace hs::test
