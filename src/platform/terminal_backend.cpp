@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,9 +57,12 @@ bool locale_is_utf8() {
     return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
 }
 
-bool have_string(const char* capability) {
+// A string capability of the terminfo entry, or null when the entry has
+// none (tigetstr tells "absent" by null and "not a string" by -1).
+const char* terminfo_string(const char* capability) {
     const char* s = tigetstr(capability);
-    return s != nullptr && s != reinterpret_cast<const char*>(-1) && s[0] != '\0';
+    if (s == nullptr || reinterpret_cast<intptr_t>(s) == -1 || s[0] == '\0') return nullptr;
+    return s;
 }
 
 // Raw input for the program: every byte as typed, no signal keys, no flow
@@ -129,7 +133,7 @@ bool TerminalBackend::check_terminal(char* error, size_t cap) {
             put_error(error, cap, "hopscotter: unknown terminal type '%s'", term);
         return false;
     }
-    const bool addressable = have_string("cup");
+    const bool addressable = terminfo_string("cup") != nullptr;
     del_curterm(cur_term);
     if (!addressable) {
         put_error(error, cap, "hopscotter: terminal type '%s' cannot place the cursor", term);
@@ -171,7 +175,6 @@ bool TerminalBackend::open(char* error, size_t cap) {
         return false;
     }
     set_term(screen);
-    screen_ = screen;
     set_up_screen();
     build_glyphs();
     decoder_.set_utf8(utf8_);
@@ -233,9 +236,7 @@ void TerminalBackend::build_glyphs() {
 
 void TerminalBackend::load_key_sequences() {
     for (const KeyCapability& k : kKeyCapabilities) {
-        const char* s = tigetstr(k.name);
-        if (s == nullptr || s == reinterpret_cast<const char*>(-1) || s[0] == '\0') continue;
-        decoder_.add_sequence(s, extended_key(k.scan));
+        if (const char* s = terminfo_string(k.name)) decoder_.add_sequence(s, extended_key(k.scan));
     }
 }
 
