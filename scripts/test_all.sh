@@ -11,6 +11,9 @@ echo "== unit and end-to-end tests"
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 
 if [ "${HS_QUICK:-0}" != 1 ]; then
+  echo "== static checks (clang-tidy)"
+  scripts/lint.sh "$build"
+
   echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHS_SANITIZE=ON >/dev/null
   cmake --build build-asan -j "$jobs" >/dev/null

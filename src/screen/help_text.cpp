@@ -90,8 +90,9 @@ constexpr const char* kText[kHelpPages][kTextLines] = {
         "                                                                                ",
         // One line of 80 characters, split in two literals only to fit the
         // source's width.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
         "    \x11 \x10 KEYS      SWITCH THE PANE THAT \x1E AND \x1F ACT ON: \x11 AND HOME THE      "
-        "     ",  // NOLINT(bugprone-suspicious-missing-comma)
+        "     ",
         "    HOME, END     DIRECTORY PANE, \x10 AND END THE OPERATION PANE. THE ARROW       ",
         "                  IN THE UPPER RIGHT CORNER POINTS TO THE ACTIVE PANE.          ",
     },
