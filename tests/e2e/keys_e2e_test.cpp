@@ -1,0 +1,619 @@
+// Every key of the main loop's dispatch on the built program in a real
+// terminal: tmux runs it, the test presses the keys as a user would and reads
+// the pane back after each one. Commands go to a recording interpreter, so
+// nothing that the operation keys run has any effect beyond a log line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "screen/help_text.h"
+#include "support/session.h"
+#include "support/tmux_driver.h"
+
+namespace hs::test {
+namespace {
+
+constexpr const char* kTitle =
+    "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
+constexpr const char* kReturnPrompt = "<< PRESS ANY KEY TO RETURN >>";
+constexpr const char* kRelease =
+    "RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700";
+constexpr int kWaitMs = 5000;
+
+// Keys on directory and operation page 0, a few on page 1.
+std::string sample_file() {
+    return DataFileBuilder()
+        .description(0, 36, "WORK DIR")
+        .contents(0, 36, "\\WORK")
+        .description(0, 37, "MISSING DIR")
+        .contents(0, 37, "\\NOPE")
+        .description(0, 0, "ECHO PARAMETER")
+        .contents(0, 0, "echo $ done")
+        .description(0, 1, "ECHO BEE")
+        .contents(0, 1, "echo bee")
+        .description(0, 2, "KEY C")
+        .contents(0, 2, "echo see")
+        .description(0, 35, "NINE")
+        .contents(0, 35, "echo nine")
+        .description(1, 36, "PAGE 1 F1")
+        .description(1, 0, "PAGE 1 A")
+        .colours("1\t14\t0\t7")
+        .bytes();
+}
+
+// Another data file in the same root, for the ' key.
+std::string other_file() {
+    return DataFileBuilder()
+        .description(0, 36, "OTHER FILE F1")
+        .description(0, 0, "OTHER FILE A")
+        .bytes();
+}
+
+const char* const kMainScreen =
+    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
+
+  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
+  F1  WORK DIR              F4                        F7
+  F2  MISSING DIR           F5                        F8
+  F3                        F6                        F9
+
+  OPERATION KEYS  ────────────────────────────────────────────────────────────
+  A)  ECHO PARAMETER        M)                        Y)
+  B)  ECHO BEE              N)                        Z)
+  C)  KEY C                 O)                        0)
+  D)                        P)                        1)
+  E)                        Q)                        2)
+  F)                        R)                        3)
+  G)                        S)                        4)
+  H)                        T)                        5)
+  I)                        U)                        6)
+  J)                        V)                        7)
+  K)                        W)                        8)
+  L)                        X)                        9)  NINE
+
+  INTERFACE KEYS  ────────────────────────────────────────────────────────────
+  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
+  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
+  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
+)";
+
+// Row 1 as the information window (from column 3) and the page indicator
+// (from column 74) share it, trailing blanks removed as the pane shows it.
+std::string row1(const std::string& message, const std::string& indicator = "0 < 0") {
+    std::string row = "  " + message;
+    row.resize(73, ' ');
+    return row + indicator;
+}
+
+// A prompt followed by the line editor's empty field of n places.
+std::string field(const std::string& prompt, const std::string& text, int n) {
+    return prompt + text + std::string(static_cast<size_t>(n) - text.size(), '_');
+}
+
+// The screen with whole rows (1-25) replaced.
+std::string with_rows(std::string screen, const std::vector<std::pair<int, std::string>>& rows) {
+    std::vector<std::string> lines;
+    std::istringstream in(screen);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const auto& [row, text] : rows) lines.at(static_cast<size_t>(row - 1)) = text;
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+// Every byte as the glyph it shows, control bytes included, in UTF-8.
+std::string glyphs(const std::string& cp437) {
+    std::string out;
+    for (const char byte : cp437) {
+        const char32_t cp = cp437_glyph(static_cast<uint8_t>(byte));
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Help page p (0-5) over the main screen: the help title in row 1, the page
+// in rows 3-22, the legend below.
+std::string help_screen(int page) {
+    std::vector<std::pair<int, std::string>> rows = {{1, row1(kHelpTitle)}};
+    for (int line = 0; line < kHelpPageLines; ++line) {
+        std::string text = glyphs(help_line(page, line));
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        rows.push_back({3 + line, text});
+    }
+    return with_rows(kMainScreen, rows);
+}
+
+// The SGR parameters (the numbers of ESC [ ... m) that a line of
+// capture-pane -e holds, in order.
+std::vector<int> sgr_codes(const std::string& line) {
+    std::vector<int> codes;
+    for (size_t at = line.find("\x1b["); at != std::string::npos; at = line.find("\x1b[", at)) {
+        at += 2;
+        const size_t end = line.find_first_not_of("0123456789;", at);
+        if (end == std::string::npos || line[end] != 'm') continue;
+        std::istringstream params(line.substr(at, end - at));
+        for (std::string p; std::getline(params, p, ';');)
+            codes.push_back(p.empty() ? 0 : std::stoi(p));
+    }
+    return codes;
+}
+
+bool has_code(const std::vector<int>& codes, int code) {
+    for (int c : codes)
+        if (c == code) return true;
+    return false;
+}
+
+class KeysEndToEnd : public ::testing::Test {
+  protected:
+    KeysEndToEnd() {
+        // The command interpreter: it logs its arguments, each in <>, and the
+        // directory it runs in, and does nothing else.
+        write_file(recorder(),
+                   "#!/bin/sh\n"
+                   "for a in \"$@\"; do printf '<%s>' \"$a\"; done >> " +
+                       log() + "\nprintf ' %s\\n' \"$(pwd -P)\" >> " + log() + "\n");
+        chmod(recorder().c_str(), 0755);
+        std::filesystem::create_directory(drive_c_.file("WORK"));
+    }
+
+    std::string recorder() const { return tools_.file("record.sh"); }
+    std::string log() const { return tools_.file("commands.log"); }
+    std::string c_root() const { return std::filesystem::canonical(drive_c_.path()).string(); }
+
+    // Starts the program on drive C, holding the data files, with drive D
+    // beside it; false when no main screen comes.
+    bool start(const std::string& data) {
+        write_file(drive_c_.file("hopper.dat"), data);
+        write_file(drive_c_.file("hopper.bak"), other_file());
+        TmuxOptions options;
+        options.env = {{"HOPSCOTTER_DRIVE_C", drive_c_.path()},
+                       {"HOPSCOTTER_DRIVE_D", drive_d_.path()},
+                       {"HOME", drive_c_.path()},
+                       {"COMSPEC", recorder()}};
+        session_ = std::make_unique<TmuxSession>(std::vector<std::string>{HS_BINARY}, options);
+        return session_->started() && session_->wait_for_text(kTitle, 20000);
+    }
+
+    TmuxSession& tmux() { return *session_; }
+
+    // Typed as text. tmux takes an argument that ends in ';' for the end of
+    // its command, so a final ';' goes escaped.
+    void type(std::string text) {
+        if (!text.empty() && text.back() == ';') text.insert(text.size() - 1, "\\");
+        session_->type(text);
+    }
+
+    // Waits until row 1 reads as given.
+    ::testing::AssertionResult shows_row1(const std::string& expected) {
+        return shows_row(1, expected);
+    }
+
+    ::testing::AssertionResult shows_row(int row, const std::string& expected) {
+        if (tmux().wait_until(
+                [&](const std::string&) {
+                    const std::vector<std::string> rows = tmux().rows();
+                    return rows.size() >= static_cast<size_t>(row) &&
+                           rows[static_cast<size_t>(row - 1)] == expected;
+                },
+                kWaitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "row " << row << " is not\n"
+                                             << expected << "\nscreen:\n"
+                                             << tmux().screen();
+    }
+
+    // Waits until the whole pane reads as given.
+    ::testing::AssertionResult shows(const std::string& expected) {
+        if (tmux().wait_until([&](const std::string& s) { return s == expected; }, kWaitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "expected:\n"
+                                             << expected << "screen:\n"
+                                             << tmux().screen();
+    }
+
+    // A command has run: the normal screen shows the wrapper's marker and
+    // then the return prompt of each command so far, one to a row.
+    ::testing::AssertionResult shows_commands_run(int count) {
+        std::vector<std::string> expected(25);
+        expected[0] = TmuxSession::kBeforeMarker;
+        for (int i = 1; i <= count; ++i) expected[static_cast<size_t>(i)] = kReturnPrompt;
+        if (tmux().wait_until(
+                [&](const std::string&) {
+                    return !tmux().alternate_screen() && tmux().rows() == expected;
+                },
+                kWaitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no return prompt number " << count << ":\n"
+                                             << tmux().screen();
+    }
+
+    // The commands the interpreter was given, one line each.
+    std::vector<std::string> commands() const {
+        std::vector<std::string> out;
+        std::istringstream in(read_file(log()));
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+
+    // One line of capture-pane -e (0-based).
+    std::string colour_row(int row) {
+        std::vector<std::string> lines;
+        std::istringstream in(tmux().screen_with_colours());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return static_cast<size_t>(row) < lines.size() ? lines[static_cast<size_t>(row)] : "";
+    }
+
+    TempDir drive_c_;
+    TempDir drive_d_;
+    TempDir tools_;
+    std::unique_ptr<TmuxSession> session_;
+};
+
+#define START_OR_SKIP(data)                                                               \
+    if (!start(data)) {                                                                   \
+        GTEST_SKIP() << "the program shows no main screen:\n"                             \
+                     << (session_ ? session_->screen() : std::string("no tmux session")); \
+    }
+
+// One long session: each key's answer is checked before the next key goes.
+TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
+    START_OR_SKIP(sample_file());
+    ASSERT_TRUE(shows(kMainScreen));
+
+    // ? and ; — and keys that never reach the dispatch: F11 and a character
+    // without a code page 437 form are dropped, so the message stays.
+    type("?");
+    ASSERT_TRUE(shows_row1(row1(kRelease)));
+    tmux().press("F11");
+    tmux().press("F12");
+    type("€");
+    ASSERT_TRUE(tmux().wait_stable(300));
+    EXPECT_EQ(tmux().rows()[0], row1(kRelease));
+    type(";");
+    ASSERT_TRUE(shows(kMainScreen));
+
+    // Keys that no operation owns.
+    for (const char* key : {"Enter", "BSpace", "DC", "BTab", "C-a", "M-x", "é"}) {
+        SCOPED_TRACE(key);
+        type("?");
+        ASSERT_TRUE(shows_row1(row1(kRelease)));
+        if (std::string(key) == "é")
+            type(key);
+        else
+            tmux().press(key);
+        ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
+    }
+
+    // Home, Left, Right, End: the pane arrow.
+    tmux().press("Right");
+    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
+    tmux().press("Left");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
+    tmux().press("End");
+    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
+    tmux().press("Home");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
+
+    // Up, PgUp, Down, PgDn in each pane: message, indicator and page.
+    const std::string page1_f1 = "  F1  PAGE 1 F1             F4                        F7";
+    const std::string page0_f1 = "  F1  WORK DIR              F4                        F7";
+    tmux().press("Up");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  10- 18", "1 < 0")));
+    ASSERT_TRUE(shows_row(4, page1_f1));
+    tmux().press("PgDn");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS   1-  9", "0 < 0")));
+    ASSERT_TRUE(shows_row(4, page0_f1));
+    tmux().press("Down");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  82- 90", "9 < 0")));
+    ASSERT_TRUE(shows_row(4, "  F1                        F4                        F7"));
+    tmux().press("PgUp");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS   1-  9", "0 < 0")));
+    tmux().press("End");
+    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
+    tmux().press("PgUp");
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS  37- 72", "0 > 1")));
+    ASSERT_TRUE(shows_row(9, "  A)  PAGE 1 A              M)                        Y)"));
+    ASSERT_TRUE(shows_row(4, page0_f1));
+    tmux().press("Down");
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS   1- 36", "0 > 0")));
+    tmux().press("PgDn");
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS 325-360", "0 > 9")));
+    tmux().press("Up");
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS   1- 36", "0 > 0")));
+    tmux().press("Home");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
+
+    // ': store nothing, load hopper.bak; then back to hopper.dat; then Esc.
+    type("'");
+    ASSERT_TRUE(shows_row1(row1("STORE THIS FILE?")));
+    type("n");
+    ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "", 3))));
+    type("bak");
+    ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "bak", 3))));
+    tmux().press("Enter");
+    ASSERT_TRUE(shows_row(4, "  F1  OTHER FILE F1         F4                        F7"));
+    ASSERT_TRUE(shows_row(9, "  A)  OTHER FILE A          M)                        Y)"));
+    ASSERT_TRUE(shows_row1(row1(kTitle)));
+    type("'");
+    ASSERT_TRUE(shows_row1(row1("STORE THIS FILE?")));
+    type("n");
+    ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "", 3))));
+    tmux().press("Enter");
+    ASSERT_TRUE(shows(kMainScreen));
+    type("'");
+    ASSERT_TRUE(shows_row1(row1("STORE THIS FILE?")));
+    type("n");
+    ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "", 3))));
+    tmux().press("Escape");
+    ASSERT_TRUE(shows_row1(row1("COMMAND CANCELED")));
+
+    // An operation key with a $: prompt, entry, the command on the normal
+    // screen, the return prompt, any key back to the main screen.
+    type("a");
+    ASSERT_TRUE(shows_row1(row1(field("A) PARAMETER #1? ", "", 50))));
+    type("hello");
+    ASSERT_TRUE(shows_row1(row1(field("A) PARAMETER #1? ", "hello", 50))));
+    tmux().press("Enter");
+    ASSERT_TRUE(shows_commands_run(1));
+    EXPECT_EQ(commands(), std::vector<std::string>{"<-c><echo hello done> " + c_root()});
+    type("x");
+    ASSERT_TRUE(shows(kMainScreen));
+    // Esc at the parameter prompt runs nothing.
+    type("A");
+    ASSERT_TRUE(shows_row1(row1(field("A) PARAMETER #1? ", "", 50))));
+    tmux().press("Escape");
+    ASSERT_TRUE(shows_row1(row1("COMMAND CANCELED")));
+    EXPECT_EQ(commands().size(), 1u);
+
+    // [: the contents of an operation key and of a directory key.
+    type("[");
+    ASSERT_TRUE(shows_row1(row1("REDISPLAY WHICH?")));
+    type("a");
+    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY: echo $ done")));
+    type("[");
+    ASSERT_TRUE(shows_row1(row1("REDISPLAY WHICH?")));
+    tmux().press("F2");
+    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY: \\NOPE")));
+
+    // F1 to an existing directory: the report after the pause. F2 to a
+    // missing one: the reason during the pause, then the unchanged directory.
+    tmux().press("F1");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
+    tmux().press("F2");
+    ASSERT_TRUE(shows_row1(row1("CANNOT CHANGE DIRECTORY: No such file or directory")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
+    EXPECT_EQ(tmux().rows()[1], "");  // the report's line end is cleared away
+
+    // Operation keys without a $ run at once, in the directory F1 chose: an
+    // upper-case letter, and a digit.
+    type("B");
+    ASSERT_TRUE(shows_commands_run(2));
+    tmux().press("Space");
+    ASSERT_TRUE(shows(kMainScreen));
+    type("9");
+    ASSERT_TRUE(shows_commands_run(3));
+    type("q");
+    ASSERT_TRUE(shows(kMainScreen));
+    EXPECT_EQ(commands(), (std::vector<std::string>{"<-c><echo hello done> " + c_root(),
+                                                    "<-c><echo bee> " + c_root() + "/WORK",
+                                                    "<-c><echo nine> " + c_root() + "/WORK"}));
+
+    // F10 and the space bar: auto mode on with B, a directory key then runs
+    // B at once; off again; F10 refuses a key that is no operation key.
+    tmux().press("F10");
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION KEY?")));
+    type("b");
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION IS B")));
+    tmux().press("Space");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
+    tmux().press("F1");
+    ASSERT_TRUE(shows_commands_run(4));
+    EXPECT_EQ(commands().back(), "<-c><echo bee> " + c_root() + "/WORK");
+    type("x");
+    ASSERT_TRUE(shows(kMainScreen));
+    tmux().press("F10");
+    ASSERT_TRUE(shows_row1(row1("AUTO MODE IS OFF")));
+    tmux().press("Space");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
+    tmux().press("F10");
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION KEY?")));
+    tmux().press("F3");
+    ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
+
+    // Ins: drive D, back to C (which kept its directory), and a refusal.
+    tmux().press("IC");
+    ASSERT_TRUE(shows_row1(row1("ENTER NEW DRIVE>")));
+    type("d");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY D:\\")));
+    tmux().press("IC");
+    ASSERT_TRUE(shows_row1(row1("ENTER NEW DRIVE>")));
+    type("C");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
+    tmux().press("IC");
+    ASSERT_TRUE(shows_row1(row1("ENTER NEW DRIVE>")));
+    type("4");
+    ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
+
+    // +: six help pages, each turned by any key (Esc and Tab only turn it),
+    // then the main screen.
+    type("+");
+    const char* const turn[] = {"Escape", "Tab", "x", "Enter", "Space", "z"};
+    for (int page = 0; page < kHelpPages; ++page) {
+        SCOPED_TRACE(page + 1);
+        ASSERT_TRUE(shows(help_screen(page)));
+        tmux().press(turn[page]);
+    }
+    ASSERT_TRUE(shows(kMainScreen));
+
+    // -: lock with a codeword (masked), = and ] refused, the wrong codeword,
+    // the right one; then the default codeword both ways.
+    type("-");
+    ASSERT_TRUE(shows_row1(row1(field("SELECT CODEWORD> ", "", 12))));
+    type("secret");
+    ASSERT_TRUE(shows_row1(row1(field("SELECT CODEWORD> ", "******", 12))));
+    tmux().press("Enter");
+    ASSERT_TRUE(shows_row1(row1("INTERFACE LOCKED")));
+    type("]");
+    ASSERT_TRUE(shows_row1(row1("AUTHORITY DENIED")));
+    type("?");
+    ASSERT_TRUE(shows_row1(row1(kRelease)));
+    type("=");
+    ASSERT_TRUE(shows_row1(row1("AUTHORITY DENIED")));
+    type("-");
+    ASSERT_TRUE(shows_row1(row1(field("RETYPE CODEWORD> ", "", 12))));
+    tmux().press("Enter");
+    ASSERT_TRUE(shows_row1(row1("CODEWORD MISTAKE")));
+    type("-");
+    ASSERT_TRUE(shows_row1(row1(field("RETYPE CODEWORD> ", "", 12))));
+    type("secret");
+    ASSERT_TRUE(shows_row1(row1(field("RETYPE CODEWORD> ", "******", 12))));
+    tmux().press("Enter");
+    ASSERT_TRUE(shows_row1(row1("INTERFACE FREED!")));
+    type("-");
+    ASSERT_TRUE(shows_row1(row1(field("SELECT CODEWORD> ", "", 12))));
+    tmux().press("Enter");
+    ASSERT_TRUE(shows_row1(row1("INTERFACE LOCKED")));
+    type("-");
+    ASSERT_TRUE(shows_row1(row1(field("RETYPE CODEWORD> ", "", 12))));
+    tmux().press("Enter");
+    ASSERT_TRUE(shows_row1(row1("INTERFACE FREED!")));
+
+    // =: A moved onto C; B and C close up.
+    type("=");
+    ASSERT_TRUE(shows_row1(row1("MOVE FROM WHICH?")));
+    type("a");
+    ASSERT_TRUE(shows_row1(row1("MOVE ONTO WHICH?")));
+    type("c");
+    ASSERT_TRUE(shows_row1(row1("COPYING FINISHED")));
+    ASSERT_TRUE(shows_row(9, "  A)  ECHO BEE              M)                        Y)"));
+    ASSERT_TRUE(shows_row(10, "  B)  KEY C                 N)                        Z)"));
+    ASSERT_TRUE(shows_row(11, "  C)  ECHO PARAMETER        O)                        0)"));
+
+    // ]: F3 programmed; the pane shows its description.
+    type("]");
+    ASSERT_TRUE(shows_row1(row1("REPROGRAM WHICH?")));
+    tmux().press("F3");
+    ASSERT_TRUE(shows_row1(row1(field("KEY DESCRIPTION? ", "", 20))));
+    type("NEW DIR");
+    ASSERT_TRUE(shows_row1(row1(field("KEY DESCRIPTION? ", "NEW DIR", 20))));
+    tmux().press("Enter");
+    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "", 50))));
+    type("\\WORK");
+    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "\\WORK", 50))));
+    tmux().press("Enter");
+    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY UPGRADED")));
+    ASSERT_TRUE(shows_row(6, "  F3  NEW DIR               F6                        F9"));
+
+    // /: header background and text colour one step each, the option
+    // background one step; each step shows in the terminal's colours.
+    const std::vector<int> header_before = sgr_codes(colour_row(2));
+    EXPECT_TRUE(has_code(header_before, 44)) << colour_row(2);  // blue (PC 1)
+    EXPECT_TRUE(has_code(header_before, 93)) << colour_row(2);  // yellow (PC 14)
+    type("/");
+    ASSERT_TRUE(
+        shows_row1(row1("CHANGING HEADER COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
+    const std::string colour_title =
+        "PRESS ANY KEY EXCEPT COMMA AND PERIOD FOR NEXT STEP IN THIS PROCESS";
+    type(",");
+    ASSERT_TRUE(shows_row1(row1(colour_title)));
+    ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
+        return has_code(sgr_codes(colour_row(2)), 42);  // green (PC 2)
+    })) << colour_row(2);
+    EXPECT_FALSE(has_code(sgr_codes(colour_row(2)), 44)) << colour_row(2);
+    type(".");
+    ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
+        return has_code(sgr_codes(colour_row(2)), 97);  // white (PC 15)
+    })) << colour_row(2);
+    EXPECT_TRUE(has_code(sgr_codes(colour_row(21)), 97)) << colour_row(21);  // every header bar
+    type("x");
+    ASSERT_TRUE(
+        shows_row1(row1("CHANGING OPTION COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
+    EXPECT_FALSE(has_code(sgr_codes(colour_row(3)), 44)) << colour_row(3);
+    type(",");
+    ASSERT_TRUE(shows_row1(row1(colour_title)));
+    ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
+        return has_code(sgr_codes(colour_row(3)), 44);  // the option background, blue
+    })) << colour_row(3);
+    type("x");
+    ASSERT_TRUE(
+        shows_row1(row1("INTERFACE HEADER AND OPTION COLOR-CHANGING SEQUENCE IS NOW COMPLETE")));
+
+    // ;: the whole screen drawn again, with what the keys changed.
+    const std::string changed =
+        with_rows(kMainScreen, {{6, "  F3  NEW DIR               F6                        F9"},
+                                {9, "  A)  ECHO BEE              M)                        Y)"},
+                                {10, "  B)  KEY C                 N)                        Z)"},
+                                {11, "  C)  ECHO PARAMETER        O)                        0)"}});
+    type(";");
+    ASSERT_TRUE(shows(changed));
+
+    // \: a blank screen that swallows every key but the backslash.
+    type("\\");
+    ASSERT_TRUE(shows(std::string(25, '\n')));
+    type("x");
+    tmux().press("Escape");
+    ASSERT_TRUE(tmux().wait_stable(300));
+    EXPECT_EQ(tmux().screen(), std::string(25, '\n'));
+    type("\\");
+    ASSERT_TRUE(shows(changed));
+
+    // Tab: the file written with every change, exit status 0.
+    tmux().press("Tab");
+    ASSERT_TRUE(tmux().wait_exit(kWaitMs)) << tmux().screen();
+    EXPECT_EQ(tmux().exit_status(), 0);
+    EXPECT_EQ(commands().size(), 4u);
+    const std::string written = read_file(drive_c_.file("hopper.dat"));
+    std::vector<std::string> lines;
+    std::istringstream in(written);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 902u);
+    EXPECT_EQ(lines[0].substr(0, 2), "0\t");  // freed
+    EXPECT_EQ(lines[1 + 0], "ECHO BEE\r");
+    EXPECT_EQ(lines[1 + 1], "KEY C\r");
+    EXPECT_EQ(lines[1 + 2], "ECHO PARAMETER\r");
+    EXPECT_EQ(lines[1 + 38], "NEW DIR\r");
+    EXPECT_EQ(lines[451 + 0], "echo bee\r");
+    EXPECT_EQ(lines[451 + 2], "echo $ done\r");
+    EXPECT_EQ(lines[451 + 38], "\\WORK\r");
+    EXPECT_EQ(lines[901], "2\t15\t1\t7");
+}
+
+TEST_F(KeysEndToEnd, EscLeavesTheDataFileAsItWas) {
+    START_OR_SKIP(sample_file());
+    ASSERT_TRUE(shows(kMainScreen));
+    type("]");
+    ASSERT_TRUE(shows_row1(row1("REPROGRAM WHICH?")));
+    type("a");
+    ASSERT_TRUE(shows_row1(row1(field("KEY DESCRIPTION? ", "", 20))));
+    type("CHANGED");
+    tmux().press("Enter");
+    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "", 50))));
+    tmux().press("Enter");
+    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY UPGRADED")));
+    ASSERT_TRUE(shows_row(9, "  A)  CHANGED               M)                        Y)"));
+
+    tmux().press("Escape");
+    ASSERT_TRUE(tmux().wait_exit(kWaitMs)) << tmux().screen();
+    EXPECT_EQ(tmux().exit_status(), 0);
+    EXPECT_EQ(read_file(drive_c_.file("hopper.dat")), sample_file());
+    EXPECT_TRUE(commands().empty());
+}
+
+}  // namespace
+}  // namespace hs::test

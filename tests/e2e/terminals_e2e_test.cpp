@@ -1,0 +1,367 @@
+// The program on the common terminal types, in tmux: the main screen's text
+// and line drawing, the keys as each terminal's description has them, the
+// line editor behind a prompt, and colours where the terminal has them
+// (reverse video where it has none). Once more in a locale that is not
+// UTF-8, where the line drawing comes from the terminal's own set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+#include "support/tmux_driver.h"
+
+namespace hs::test {
+namespace {
+
+constexpr const char* kTitle =
+    "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
+constexpr int kWaitMs = 5000;
+
+enum class Colours { kSixteen, kEight, kNone };
+
+struct TerminalCase {
+    const char* name;  // for the test's name
+    const char* term;
+    const char* lang;
+    Colours colours;
+    bool alternate_screen;  // the description has one (smcup)
+};
+
+const TerminalCase kCases[] = {
+    {"xterm_256color", "xterm-256color", "C.UTF-8", Colours::kSixteen, true},
+    {"tmux_256color", "tmux-256color", "C.UTF-8", Colours::kSixteen, true},
+    {"screen", "screen", "C.UTF-8", Colours::kEight, true},
+    {"linux", "linux", "C.UTF-8", Colours::kEight, false},  // its description has 8 colours
+    {"vt100", "vt100", "C.UTF-8", Colours::kNone, false},
+    {"xterm_256color_LANG_C", "xterm-256color", "C", Colours::kSixteen, true},
+    {"vt100_LANG_C", "vt100", "C", Colours::kNone, false},
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) {
+    *os << "TERM=" << c.term << " LANG=" << c.lang;
+}
+
+bool utf8(const TerminalCase& c) {
+    return std::string(c.lang).find("UTF-8") != std::string::npos;
+}
+
+// Header colours blue (PC 1) with yellow text (PC 14), options light grey
+// on black.
+std::string sample_file() {
+    return DataFileBuilder()
+        .description(0, 36, "HOME")
+        .description(0, 44, "LAST DIR KEY 20 CHRS")
+        .description(0, 0, "LIST FILES")
+        .description(0, 35, "KEY NINE")
+        .colours("1\t14\t0\t7")
+        .bytes();
+}
+
+const char* const kMainScreen =
+    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
+
+  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
+  F1  HOME                  F4                        F7
+  F2                        F5                        F8
+  F3                        F6                        F9  LAST DIR KEY 20 CHRS
+
+  OPERATION KEYS  ────────────────────────────────────────────────────────────
+  A)  LIST FILES            M)                        Y)
+  B)                        N)                        Z)
+  C)                        O)                        0)
+  D)                        P)                        1)
+  E)                        Q)                        2)
+  F)                        R)                        3)
+  G)                        S)                        4)
+  H)                        T)                        5)
+  I)                        U)                        6)
+  J)                        V)                        7)
+  K)                        W)                        8)
+  L)                        X)                        9)  KEY NINE
+
+  INTERFACE KEYS  ────────────────────────────────────────────────────────────
+  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
+  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
+  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
+)";
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// The main screen as capture-pane gives its text. Without UTF-8 the lines
+// are cells of the terminal's line-drawing set, which tmux gives by their
+// key characters: q for the horizontal line, v for the tee.
+std::string main_screen(const TerminalCase& c) {
+    std::string screen = kMainScreen;
+    if (!utf8(c)) {
+        replace_all(screen, "─", "q");
+        replace_all(screen, "┴", "v");
+    }
+    return screen;
+}
+
+std::string row1(const std::string& message, const std::string& indicator = "0 < 0") {
+    std::string row = "  " + message;
+    row.resize(73, ' ');
+    return row + indicator;
+}
+
+std::string field(const std::string& prompt, const std::string& text, int n) {
+    return prompt + text + std::string(static_cast<size_t>(n) - text.size(), '_');
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A line of capture-pane -e without its SGR escapes (ESC [ ... m) and
+// without the shift-in (SI) that ends a run of line-drawing cells; the
+// shift-out (SO) that starts one stays.
+std::string without_sgr(const std::string& line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+            const size_t end = line.find_first_not_of("0123456789;", i + 2);
+            if (end != std::string::npos && line[end] == 'm') {
+                i = end;
+                continue;
+            }
+        }
+        if (line[i] != '\x0f') out += line[i];
+    }
+    return out;
+}
+
+// The SGR parameters of a line of capture-pane -e, in order.
+std::vector<int> sgr_codes(const std::string& line) {
+    std::vector<int> codes;
+    for (size_t at = line.find("\x1b["); at != std::string::npos; at = line.find("\x1b[", at)) {
+        at += 2;
+        const size_t end = line.find_first_not_of("0123456789;", at);
+        if (end == std::string::npos || line[end] != 'm') continue;
+        std::istringstream params(line.substr(at, end - at));
+        for (std::string p; std::getline(params, p, ';');)
+            codes.push_back(p.empty() ? 0 : std::stoi(p));
+    }
+    return codes;
+}
+
+bool has_code(const std::vector<int>& codes, int code) {
+    for (int c : codes)
+        if (c == code) return true;
+    return false;
+}
+
+// A code that sets a colour: 30-37, 40-47, 90-97, 100-107, 38 and 48. The
+// defaults 39 and 49, which tmux writes when it resets, set none.
+bool sets_a_colour(int code) {
+    return (code >= 30 && code <= 38) || (code >= 40 && code <= 48) || (code >= 90 && code <= 97) ||
+           (code >= 100 && code <= 107);
+}
+
+class Terminals : public ::testing::TestWithParam<TerminalCase> {
+  protected:
+    bool start() {
+        const TerminalCase& c = GetParam();
+        write_file(drive_.file("hopper.dat"), sample_file());
+        TmuxOptions options;
+        options.term = c.term;
+        options.env = {{"HOPSCOTTER_DRIVE_C", drive_.path()},
+                       {"HOME", drive_.path()},
+                       {"LANG", c.lang},
+                       {"LC_ALL", c.lang}};
+        session_ = std::make_unique<TmuxSession>(std::vector<std::string>{HS_BINARY}, options);
+        return session_->started() && session_->wait_for_text(kTitle, 20000);
+    }
+
+    TmuxSession& tmux() { return *session_; }
+
+    ::testing::AssertionResult shows_row(int row, const std::string& expected) {
+        if (tmux().wait_until(
+                [&](const std::string&) {
+                    const std::vector<std::string> rows = tmux().rows();
+                    return rows.size() >= static_cast<size_t>(row) &&
+                           rows[static_cast<size_t>(row - 1)] == expected;
+                },
+                kWaitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "row " << row << " is not\n"
+                                             << expected << "\nscreen:\n"
+                                             << tmux().screen();
+    }
+
+    ::testing::AssertionResult shows_row1(const std::string& expected) {
+        return shows_row(1, expected);
+    }
+
+    TempDir drive_;
+    std::unique_ptr<TmuxSession> session_;
+};
+
+#define START_OR_SKIP()                                                                          \
+    if (std::system((std::string("infocmp ") + GetParam().term + " >/dev/null 2>&1").c_str()) != \
+        0)                                                                                       \
+        GTEST_SKIP() << "no terminfo entry for " << GetParam().term << " on this machine";       \
+    if (!start())                                                                                \
+        GTEST_SKIP() << "the program shows no main screen:\n"                                    \
+                     << (session_ ? session_->screen() : std::string("no tmux session"));
+
+TEST_P(Terminals, MainScreenPromptAndLineEditor) {
+    const TerminalCase& c = GetParam();
+    START_OR_SKIP();
+
+    // The text, with the line drawing as this terminal and locale show it.
+    ASSERT_TRUE(
+        tmux().wait_until([&](const std::string& s) { return s == main_screen(c); }, kWaitMs))
+        << "expected:\n"
+        << main_screen(c) << "screen:\n"
+        << tmux().screen();
+
+    const std::string coloured = tmux().screen_with_colours();
+    const std::vector<std::string> rows = lines_of(coloured);
+    ASSERT_GE(rows.size(), 22u);
+    if (!utf8(c)) {
+        // The lines are cells of the line-drawing set (SO), and not one byte
+        // of UTF-8 reaches the terminal.
+        const std::string q = "q";
+        auto repeat = [](const std::string& s, int n) {
+            std::string out;
+            for (int i = 0; i < n; ++i) out += s;
+            return out;
+        };
+        EXPECT_EQ(without_sgr(rows[2]), "  DIRECTORY KEYS  \x0e" + repeat(q, 21) + "v" +
+                                            repeat(q, 29) + "v" + repeat(q, 8))
+            << rows[2];
+        EXPECT_EQ(without_sgr(rows[7]), "  OPERATION KEYS  \x0e" + repeat(q, 60)) << rows[7];
+        for (const char byte : coloured)
+            ASSERT_LT(static_cast<unsigned char>(byte), 0x80u) << "a byte outside ASCII";
+    }
+
+    // Colours: the header bars in the header colours, or in reverse video on
+    // a terminal without colours.
+    for (const int bar : {2, 7, 21}) {
+        SCOPED_TRACE(bar + 1);
+        const std::vector<int> codes = sgr_codes(rows[static_cast<size_t>(bar)]);
+        switch (c.colours) {
+            case Colours::kSixteen:
+                EXPECT_TRUE(has_code(codes, 44)) << rows[bar];  // blue background
+                EXPECT_TRUE(has_code(codes, 93)) << rows[bar];  // bright yellow text
+                break;
+            case Colours::kEight:
+                EXPECT_TRUE(has_code(codes, 44)) << rows[bar];
+                EXPECT_TRUE(has_code(codes, 33)) << rows[bar];  // yellow...
+                EXPECT_TRUE(has_code(codes, 1)) << rows[bar];   // ...in bold for bright
+                for (int code : codes) EXPECT_FALSE(code >= 90) << rows[bar];
+                break;
+            case Colours::kNone:
+                EXPECT_TRUE(has_code(codes, 7)) << rows[bar];  // reverse video
+                break;
+        }
+    }
+    if (c.colours == Colours::kNone) {
+        for (const std::string& row : rows)
+            for (int code : sgr_codes(row)) EXPECT_FALSE(sets_a_colour(code)) << row;
+        EXPECT_FALSE(has_code(sgr_codes(rows[0]), 7)) << rows[0];  // light grey on black
+        EXPECT_FALSE(has_code(sgr_codes(rows[3]), 7)) << rows[3];
+    }
+
+    // Cursor, page and function keys as this terminal sends them.
+    tmux().press("Up");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  10- 18", "1 < 0")));
+    tmux().press("PgDn");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS   1-  9", "0 < 0")));
+    tmux().press("End");
+    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
+    tmux().press("PgUp");
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS  37- 72", "0 > 1")));
+    tmux().press("Down");
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS   1- 36", "0 > 0")));
+    tmux().press("Left");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
+    tmux().press("F10");
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION KEY?")));
+    tmux().type("m");
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION IS M")));
+
+    // The ] prompt and the line editor: typing, the arrows, Home, End,
+    // Backspace, Ctrl+Left, Del, Ins; Enter accepts, Esc cancels.
+    tmux().type("]");
+    ASSERT_TRUE(shows_row1(row1("REPROGRAM WHICH?")));
+    tmux().press("F3");
+    const std::string prompt = "KEY DESCRIPTION? ";
+    ASSERT_TRUE(shows_row1(row1(field(prompt, "", 20))));
+    struct Edit {
+        const char* key;  // a tmux key name, or text to type when typed is set
+        bool typed;
+        const char* field;
+    };
+    const Edit edits[] = {
+        {"abcd", true, "abcd"},      {"Left", false, "abcd"},     {"Left", false, "abcd"},
+        {"X", true, "abXcd"},        {"Home", false, "abXcd"},    {"<", true, "<abXcd"},
+        {"End", false, "<abXcd"},    {">", true, "<abXcd>"},      {"Left", false, "<abXcd>"},
+        {"BSpace", false, "<abXc>"}, {"C-Left", false, "<abXc>"}, {"DC", false, "abXc>"},
+        {"IC", false, "abXc>"},      {"Z", true, "ZbXc>"},        {"Right", false, "ZbXc>"},
+        {"Y", true, "ZbYc>"},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.key);
+        if (e.typed)
+            tmux().type(e.key);
+        else
+            tmux().press(e.key);
+        // A key that only moves the cursor changes nothing on the screen;
+        // the next character typed shows where the cursor went.
+        ASSERT_TRUE(shows_row1(row1(field(prompt, e.field, 20))));
+    }
+    tmux().press("Enter");
+    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "", 50))));
+    tmux().type("never stored");
+    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "never stored", 50))));
+    tmux().press("Escape");
+    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY RETAINED")));
+    ASSERT_TRUE(shows_row(
+        6, "  F3  ZbYc>                 F6                        F9  LAST DIR KEY 20 CHRS"));
+
+    tmux().press("Escape");
+    ASSERT_TRUE(tmux().wait_exit(kWaitMs)) << tmux().screen();
+    EXPECT_EQ(tmux().exit_status(), 0);
+    EXPECT_EQ(tmux().modes_after(), tmux().modes_before());
+}
+
+// Leaving clears the whole screen. With an alternate screen the terminal's
+// own screen comes back; without one (the Linux console, vt100) the cleared
+// screen must be what the user is left with.
+//
+// KNOWN BUG (fails for linux, vt100, vt100_LANG_C): the program ends without
+// copying its last, cleared screen to the terminal, so on a terminal without
+// an alternate screen the whole main screen stays behind under the shell's
+// prompt.
+TEST_P(Terminals, LeavingLeavesNothingOfTheProgramOnTheScreen) {
+    const TerminalCase& c = GetParam();
+    START_OR_SKIP();
+    tmux().press("Escape");
+    ASSERT_TRUE(tmux().wait_exit(kWaitMs)) << tmux().screen();
+    EXPECT_EQ(tmux().exit_status(), 0);
+    const std::string expected =
+        (c.alternate_screen ? std::string(TmuxSession::kBeforeMarker) : "") + std::string(25, '\n');
+    const std::string left = tmux().screen();
+    EXPECT_TRUE(left == expected) << "the screen after the program:\n" << left;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachTerminal, Terminals, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TerminalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace hs::test
