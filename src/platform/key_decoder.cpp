@@ -567,6 +567,10 @@ DecodeResult KeyDecoder::decode(const uint8_t* buf, size_t len, bool final) cons
     if (s.kind == Step::Key) {
         r.have_key = true;
         r.key = s.key;
+        // Only ESC [ 25 ~ to ESC [ 34 ~ give Shift+F3-F10 on the console.
+        if (linux_console_ && r.key.ch == 0 && r.key.scan >= scan::ShiftF1 + 2 &&
+            r.key.scan <= scan::ShiftF1 + 9)
+            r.key.scan = static_cast<uint8_t>(r.key.scan - 2);
     }
     return r;
 }

@@ -31,6 +31,10 @@ class KeyDecoder {
     // Input is UTF-8 (typed characters are decoded and mapped to code page
     // 437); otherwise bytes from 128 up are taken as Latin-1.
     void set_utf8(bool utf8) { utf8_ = utf8; }
+    // The Linux console sends Shift+F1-F8 with the codes rxvt uses for
+    // Shift+F3-F10 (ESC [ 25 ~ and on); on the console they mean what the
+    // console means.
+    void set_linux_console(bool console) { linux_console_ = console; }
 
     // Adds a sequence from the terminal's terminfo entry. Sequences already
     // known keep their meaning. Returns false when the table is full, and for
@@ -55,6 +59,7 @@ class KeyDecoder {
     Entry extra_[kMaxExtra];
     int extra_count_ = 0;
     bool utf8_ = true;
+    bool linux_console_ = false;
 };
 
 // Whether a PC keyboard gives this keystroke as the decoder reports it: a

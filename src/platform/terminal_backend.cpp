@@ -178,6 +178,7 @@ bool TerminalBackend::open(char* error, size_t cap) {
     set_up_screen();
     build_glyphs();
     decoder_.set_utf8(utf8_);
+    decoder_.set_linux_console(std::strncmp(std::getenv("TERM"), "linux", 5) == 0);
     load_key_sequences();
     escape_delay_ = escape_delay_ms();
 

@@ -450,6 +450,28 @@ TEST(KeyDecoderTerminals, Rxvt) {
 TEST(KeyDecoderTerminals, LinuxConsole) {
     expect_keys(linux_cases());
 }
+TEST(KeyDecoderTerminals, LinuxConsoleShiftedFunctionKeys) {
+    // The console's Shift+F1-F8 are the codes rxvt gives Shift+F3-F10.
+    KeyDecoder console;
+    console.set_linux_console(true);
+    const KeyCase cases[] = {
+        {"linux", E "[25~", X(84)},
+        {"linux", E "[26~", X(85)},
+        {"linux", E "[28~", X(86)},
+        {"linux", E "[29~", X(87)},
+        {"linux", E "[31~", X(88)},
+        {"linux", E "[32~", X(89)},
+        {"linux", E "[33~", X(90)},
+        {"linux", E "[34~", X(91)},
+        // Unshifted keys and Alt are as everywhere.
+        {"linux", E "[21~", X(68)},
+        {"linux", E E "[[A", X(104)},
+        {"linux", E "[1;2P", X(84)},
+    };
+    for (const KeyCase& c : cases) expect_key(console, c);
+    expect_key(KeyDecoder(), {"rxvt", E "[25~", X(86)});
+}
+
 TEST(KeyDecoderTerminals, Vt100AndVt220) {
     expect_keys(vt_cases());
 }
