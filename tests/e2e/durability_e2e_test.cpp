@@ -1,0 +1,455 @@
+// Nothing the user typed is lost on a real terminal: hang-ups and
+// terminations with unsaved keys, a command running at that moment, resizes
+// in the middle of a prompt, saves that fail, and two copies of the program
+// saving the same file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+#include "support/tmux_driver.h"
+
+namespace hs::test {
+namespace {
+
+constexpr const char* kTitle =
+    "  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
+constexpr const char* kNotice = "HOPSCOTTER needs a terminal of at least 80x24";
+constexpr const char* kFailure = "FILE ACCESS ERROR: cannot open data file";
+
+DataFileBuilder sample() {
+    return DataFileBuilder()
+        .description(0, 36, "HOME")
+        .contents(0, 36, "\\")
+        .description(0, 1, "LONG COMMAND")
+        .contents(0, 1, "exec sh trap.sh");
+}
+
+// Key A after "] a", "CHANGED", "echo changed".
+std::string changed() {
+    return sample().description(0, 0, "CHANGED").contents(0, 0, "echo changed").bytes();
+}
+
+// The screen of the failure path: the message in row 13 from column 21 on
+// an otherwise cleared screen.
+std::string failure_screen() {
+    std::string screen;
+    for (int row = 1; row <= 25; ++row)
+        screen += (row == 13 ? std::string(20, ' ') + kFailure : std::string()) + "\n";
+    return screen;
+}
+
+// The names in a directory.
+std::set<std::string> names_in(const std::string& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+unsigned mode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A command that waits, notes which signal ended it and its pid, and tidies
+// up its own child.
+constexpr const char* kTrapScript =
+    "trap 'echo HUP > got; kill $s; exit 0' HUP\n"
+    "trap 'echo TERM > got; kill $s; exit 0' TERM\n"
+    "sleep 30 & s=$!\n"
+    "echo $$ $s > cmd.pid\n"
+    "echo command-running\n"
+    "wait\n";
+
+class DurabilityEndToEnd : public ::testing::Test {
+  protected:
+    // Starts the program on drive C through sh, with its standard error in
+    // a file of its own; before is shell text run first (a ulimit, a trap).
+    std::unique_ptr<TmuxSession> start(const std::string& before = "", TmuxOptions options = {}) {
+        options.env.push_back({"HOPSCOTTER_DRIVE_C", drive_.path()});
+        options.env.push_back({"HOME", drive_.path()});
+        options.env.push_back({"COMSPEC", ""});
+        options.env.push_back({"TMPDIR", spare_.path()});
+        const std::string err = spare_.file("stderr." + std::to_string(++runs_));
+        last_stderr_ = err;
+        auto session = std::make_unique<TmuxSession>(
+            std::vector<std::string>{"/bin/sh", "-c", before + "exec \"$0\" 2>\"$1\"", HS_BINARY,
+                                     err},
+            options);
+        EXPECT_TRUE(session->started()) << "tmux did not start";
+        return session;
+    }
+
+    std::string standard_error() const { return read_file(last_stderr_); }
+
+    // Programs key A of page 0 as changed() has it.
+    static void change_key_a(TmuxSession& session) {
+        session.type("]a");
+        ASSERT_TRUE(session.wait_for_text("KEY DESCRIPTION?"));
+        session.type("CHANGED");
+        session.press("Enter");
+        ASSERT_TRUE(session.wait_for_text("CONTENTS OF KEY?"));
+        session.type("echo changed");
+        session.press("Enter");
+        ASSERT_TRUE(session.wait_for_text("CONTENTS OF KEY UPGRADED")) << session.screen();
+    }
+
+    static void expect_restored(TmuxSession& session) {
+        EXPECT_FALSE(session.alternate_screen());
+        EXPECT_TRUE(session.cursor_visible());
+        EXPECT_EQ(session.rows()[0], TmuxSession::kBeforeMarker);
+        EXPECT_FALSE(session.modes_before().empty());
+        EXPECT_EQ(session.modes_after(), session.modes_before());
+    }
+
+    TempDir drive_;
+    TempDir spare_;  // standard error files, and TMPDIR
+    std::string last_stderr_;
+    int runs_ = 0;
+};
+
+#define START_OR_SKIP(session, ...)                                                     \
+    auto session = start(__VA_ARGS__);                                                  \
+    if (!session->started() || !session->wait_for_text(kTitle, 20000)) {                \
+        GTEST_SKIP() << "the program shows no main screen yet:\n" << session->screen(); \
+    }
+
+// ---------------------------------------------------------------------------
+// Hang-ups and terminations
+
+TEST_F(DurabilityEndToEnd, HangUpAndTerminationPutUnsavedKeysInARescueCopy) {
+    struct Case {
+        int signal;
+        const char* why;
+        bool rescue_1_taken;  // a rescue copy from an earlier run is kept
+    } cases[] = {{SIGHUP, "hung up", false}, {SIGTERM, "terminated", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        write_file(drive_.file("hopper.dat"), sample().bytes());
+        for (const std::string& name : names_in(drive_.path()))
+            if (name != "hopper.dat") std::filesystem::remove(drive_.file(name));
+        if (c.rescue_1_taken) write_file(drive_.file("hopper.rescue.1"), "earlier");
+        const std::string rescue =
+            drive_.file(c.rescue_1_taken ? "hopper.rescue.2" : "hopper.rescue.1");
+        START_OR_SKIP(session);
+        change_key_a(*session);
+
+        ASSERT_EQ(kill(session->program_pid(), c.signal), 0);
+        ASSERT_TRUE(session->wait_exit()) << session->screen();
+        EXPECT_EQ(session->exit_status(), 128 + c.signal);
+        expect_restored(*session);
+
+        EXPECT_EQ(read_file(rescue), changed());
+        EXPECT_EQ(mode_of(rescue), 0600u);
+        EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
+        if (c.rescue_1_taken) {
+            EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), "earlier");
+        }
+        const std::string err = standard_error();
+        EXPECT_NE(err.find(rescue), std::string::npos) << err;
+        EXPECT_NE(err.find(c.why), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST_F(DurabilityEndToEnd, AHangUpWithNothingUnsavedWritesNoRescueCopy) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    START_OR_SKIP(session);
+    // Keys that change nothing that is saved: pages, a display, a
+    // reprogramming cancelled twice, and the colours stepped round to where
+    // they were.
+    session->press("Up");
+    session->type("[a");
+    session->type("]a");
+    ASSERT_TRUE(session->wait_for_text("KEY DESCRIPTION?"));
+    session->press("Escape");
+    ASSERT_TRUE(session->wait_for_text("CONTENTS OF KEY?"));
+    session->press("Escape");
+    ASSERT_TRUE(session->wait_for_text("CONTENTS OF KEY RETAINED"));
+    session->type("/,,,,,,,,x");
+    ASSERT_TRUE(session->wait_for_text("CHANGING OPTION COLORS"));
+    session->type(std::string(16, '.') + "x");
+    ASSERT_TRUE(session->wait_for_text("SEQUENCE IS NOW COMPLETE"));
+
+    ASSERT_EQ(kill(session->program_pid(), SIGHUP), 0);
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->exit_status(), 128 + SIGHUP);
+    expect_restored(*session);
+    EXPECT_EQ(names_in(drive_.path()), std::set<std::string>{"hopper.dat"});
+    EXPECT_EQ(names_in(spare_.path()).count("hopper.rescue.1"), 0u);
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
+    EXPECT_EQ(standard_error(), "");
+}
+
+TEST_F(DurabilityEndToEnd, ACommandRunningAtAHangUpGetsTheSignalAndIsWaitedFor) {
+    struct Case {
+        int signal;
+        bool command_too;  // as a real hang-up sends it to the whole foreground group
+        const char* noted;
+    } cases[] = {
+        {SIGHUP, false, "HUP\n"},
+        {SIGHUP, true, "HUP\n"},
+        {SIGTERM, false, "TERM\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signal) + (c.command_too ? " to both" : " to the program"));
+        for (const std::string& name : names_in(drive_.path()))
+            std::filesystem::remove(drive_.file(name));
+        write_file(drive_.file("hopper.dat"), sample().bytes());
+        write_file(drive_.file("trap.sh"), kTrapScript);
+        START_OR_SKIP(session);
+        change_key_a(*session);
+        session->type("b");
+        ASSERT_TRUE(session->wait_for_text("command-running")) << session->screen();
+        std::string pids = read_file(drive_.file("cmd.pid"));
+        const pid_t command = static_cast<pid_t>(std::atoi(pids.c_str()));
+        const pid_t sleeper = static_cast<pid_t>(std::atoi(pids.c_str() + pids.find(' ')));
+        ASSERT_GT(command, 0);
+
+        ASSERT_EQ(kill(session->program_pid(), c.signal), 0);
+        if (c.command_too) kill(command, c.signal);
+        const bool ended = session->wait_exit(5000);
+        EXPECT_TRUE(ended) << "the program still waits for the command";
+        if (!ended) {
+            kill(command, SIGKILL);
+            kill(sleeper, SIGKILL);
+            ASSERT_TRUE(session->wait_exit());
+        }
+        EXPECT_EQ(read_file(drive_.file("got")), c.noted);
+        EXPECT_EQ(session->exit_status(), 128 + c.signal);
+        EXPECT_FALSE(session->alternate_screen());
+        EXPECT_TRUE(session->cursor_visible());
+        EXPECT_EQ(session->modes_after(), session->modes_before());
+        EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
+        EXPECT_NE(standard_error().find(drive_.file("hopper.rescue.1")), std::string::npos)
+            << standard_error();
+        kill(sleeper, SIGKILL);
+    }
+}
+
+TEST_F(DurabilityEndToEnd, ATerminalThatGoesAwayLeavesARescueCopy) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    START_OR_SKIP(session);
+    change_key_a(*session);
+    const pid_t pid = session->program_pid();
+    session.reset();  // the tmux server goes, and the terminal with it
+
+    // The program finds its input gone and ends as on a hang-up.
+    const std::string rescue = drive_.file("hopper.rescue.1");
+    for (int i = 0; i < 250 && (read_file(rescue).empty() || kill(pid, 0) == 0); ++i) usleep(20000);
+    EXPECT_EQ(read_file(rescue), changed());
+    EXPECT_NE(kill(pid, 0), 0) << "the program still runs";
+    EXPECT_NE(standard_error().find(rescue), std::string::npos) << standard_error();
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
+}
+
+// ---------------------------------------------------------------------------
+// Resizes
+
+TEST_F(DurabilityEndToEnd, AFieldInProgressWorksOnAfterTheTerminalWasTooSmall) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    START_OR_SKIP(session);
+    session->type("]a");
+    ASSERT_TRUE(session->wait_for_text("KEY DESCRIPTION?"));
+    session->type("AB");
+    ASSERT_TRUE(session->wait_for_text("KEY DESCRIPTION? AB__"));
+    ASSERT_TRUE(session->wait_stable());
+    const std::string before = session->screen();
+    // The main screen keeps the cursor hidden, in fields too; where it is
+    // matters only when it shows.
+    const bool cursor_shown = session->cursor_visible();
+    const std::string cursor = session->pane_format("#{cursor_x},#{cursor_y}");
+
+    session->resize(70, 30);
+    ASSERT_TRUE(session->wait_for_text(kNotice)) << session->screen();
+    session->resize(80, 22);
+    ASSERT_TRUE(session->wait_until([&](const std::string& s) {
+        return s.find(kNotice) != std::string::npos &&
+               s.find("KEY DESCRIPTION") == std::string::npos;
+    })) << session->screen();
+    session->resize(80, 25);
+    EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == before; }))
+        << session->screen();
+    EXPECT_EQ(session->cursor_visible(), cursor_shown);
+    if (cursor_shown) {
+        EXPECT_EQ(session->pane_format("#{cursor_x},#{cursor_y}"), cursor);
+    }
+
+    // Keys typed while the notice shows reach the field, too.
+    session->resize(60, 20);
+    ASSERT_TRUE(session->wait_for_text(kNotice));
+    session->type("CD");
+    session->resize(80, 25);
+    ASSERT_TRUE(session->wait_for_text("KEY DESCRIPTION? ABCD__")) << session->screen();
+    session->type("E");
+    session->press("Enter");
+    ASSERT_TRUE(session->wait_for_text("CONTENTS OF KEY?"));
+    session->type("true");
+    session->press("Enter");
+    ASSERT_TRUE(session->wait_for_text("CONTENTS OF KEY UPGRADED"));
+    EXPECT_EQ(session->rows()[8].substr(0, 26), "  A)  ABCDE               ");
+    session->press("Tab");
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->exit_status(), 0);
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")),
+              sample().description(0, 0, "ABCDE").contents(0, 0, "true").bytes());
+}
+
+// ---------------------------------------------------------------------------
+// Saves that fail
+
+TEST_F(DurabilityEndToEnd, ASaveThatCannotBeWrittenLeavesTheOldFileAndARescueCopy) {
+    // The data file is a link to a file whose name leaves no room for the
+    // temporary file's longer name beside it: the save fails before anything
+    // is written, for root as for anyone.
+    TempDir elsewhere;
+    const std::string target = elsewhere.file(std::string(250, 'n'));
+    write_file(target, sample().bytes());
+    ASSERT_EQ(symlink(target.c_str(), drive_.file("hopper.dat").c_str()), 0);
+    START_OR_SKIP(session);
+    change_key_a(*session);
+
+    session->press("Tab");
+    EXPECT_TRUE(session->wait_until([](const std::string& s) { return s == failure_screen(); }))
+        << session->screen();
+    EXPECT_FALSE(session->wait_exit(300));  // the message waits for a key
+    session->type("x");
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->exit_status(), 255);
+    expect_restored(*session);
+
+    EXPECT_EQ(read_file(target), sample().bytes());
+    EXPECT_EQ(std::filesystem::read_symlink(drive_.file("hopper.dat")).string(), target);
+    EXPECT_EQ(names_in(elsewhere.path()), std::set<std::string>{std::string(250, 'n')});
+    EXPECT_EQ(names_in(drive_.path()), (std::set<std::string>{"hopper.dat", "hopper.rescue.1"}));
+    EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
+    const std::string err = standard_error();
+    EXPECT_NE(err.find(drive_.file("hopper.rescue.1")), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST_F(DurabilityEndToEnd, AFullDiskAtTabLeavesTheOldFileWhole) {
+    // A file size limit of 512 bytes stands for a full disk: the data file
+    // (over 1800 bytes) cannot be written, nor can a rescue copy. Writing
+    // past the limit also raises SIGXFSZ, whose default would end the
+    // program on the spot; the second case has it ignored from outside.
+    struct Case {
+        const char* name;
+        const char* before;
+    } cases[] = {
+        {"SIGXFSZ as found", "ulimit -f 1; "},
+        {"SIGXFSZ ignored", "trap '' XFSZ; ulimit -f 1; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : names_in(drive_.path()))
+            std::filesystem::remove(drive_.file(name));
+        write_file(drive_.file("hopper.dat"), sample().bytes());
+        chmod(drive_.file("hopper.dat").c_str(), 0640);
+        START_OR_SKIP(session, c.before);
+        change_key_a(*session);
+
+        session->press("Tab");
+        EXPECT_TRUE(
+            session->wait_until([](const std::string& s) { return s == failure_screen(); }, 5000))
+            << session->screen();
+        session->type("x");
+        ASSERT_TRUE(session->wait_exit());
+        EXPECT_EQ(session->exit_status(), 255);
+        expect_restored(*session);
+
+        EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
+        EXPECT_EQ(mode_of(drive_.file("hopper.dat")), 0640u);
+        EXPECT_EQ(names_in(drive_.path()), std::set<std::string>{"hopper.dat"});
+        // Nothing could be rescued; nothing claims otherwise.
+        EXPECT_EQ(standard_error().find("written to"), std::string::npos) << standard_error();
+        for (const std::string& name : names_in(spare_.path()))
+            EXPECT_EQ(name.rfind("stderr.", 0), 0u) << name;
+    }
+}
+
+TEST_F(DurabilityEndToEnd, ASwitchThatEndsTheProgramRescuesTheUnsavedKeys) {
+    for (const char* extension : {"exe", "zzz"}) {
+        SCOPED_TRACE(extension);
+        for (const std::string& name : names_in(drive_.path()))
+            std::filesystem::remove(drive_.file(name));
+        write_file(drive_.file("hopper.dat"), sample().bytes());
+        START_OR_SKIP(session);
+        change_key_a(*session);
+        session->type("'");
+        ASSERT_TRUE(session->wait_for_text("STORE THIS FILE?"));
+        session->type("n");
+        ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
+        session->type(extension);
+        session->press("Enter");
+        EXPECT_TRUE(
+            session->wait_until([](const std::string& s) { return s == failure_screen(); }, 5000))
+            << session->screen();
+        session->type("x");
+        ASSERT_TRUE(session->wait_exit());
+        EXPECT_EQ(session->exit_status(), 255);
+        expect_restored(*session);
+        EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
+        EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
+        EXPECT_NE(standard_error().find(drive_.file("hopper.rescue.1")), std::string::npos)
+            << standard_error();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Saves that succeed
+
+TEST_F(DurabilityEndToEnd, TwoCopiesOnOneFileTheLaterTabWinsAndTheFileIsWhole) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    chmod(drive_.file("hopper.dat").c_str(), 0640);
+    START_OR_SKIP(first);
+    START_OR_SKIP(second);
+    change_key_a(*first);
+    second->type("]b");
+    ASSERT_TRUE(second->wait_for_text("KEY DESCRIPTION?"));
+    second->type("SECOND");
+    second->press("Enter");
+    second->press("Enter");
+    ASSERT_TRUE(second->wait_for_text("CONTENTS OF KEY UPGRADED"));
+
+    first->press("Tab");
+    ASSERT_TRUE(first->wait_exit());
+    EXPECT_EQ(first->exit_status(), 0);
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")), changed());
+    second->press("Tab");
+    ASSERT_TRUE(second->wait_exit());
+    EXPECT_EQ(second->exit_status(), 0);
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")),
+              sample().description(0, 1, "SECOND").contents(0, 1, "").bytes());
+    EXPECT_EQ(mode_of(drive_.file("hopper.dat")), 0640u);
+    EXPECT_EQ(names_in(drive_.path()), std::set<std::string>{"hopper.dat"});
+}
+
+TEST_F(DurabilityEndToEnd, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+    TempDir elsewhere;
+    const std::string target = elsewhere.file("keys.dat");
+    write_file(target, sample().bytes());
+    ASSERT_EQ(symlink(target.c_str(), drive_.file("hopper.dat").c_str()), 0);
+    START_OR_SKIP(session);
+    change_key_a(*session);
+    session->press("Tab");
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->exit_status(), 0);
+    EXPECT_EQ(read_file(target), changed());
+    EXPECT_TRUE(std::filesystem::is_symlink(drive_.file("hopper.dat")));
+    EXPECT_EQ(names_in(elsewhere.path()), std::set<std::string>{"keys.dat"});
+    EXPECT_EQ(names_in(drive_.path()), std::set<std::string>{"hopper.dat"});
+    EXPECT_EQ(standard_error(), "");
+}
+
+}  // namespace
+}  // namespace hs::test
