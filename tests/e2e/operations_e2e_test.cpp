@@ -246,7 +246,7 @@ class OperationsEndToEnd : public ::testing::Test {
     TempDir tools_;
 };
 
-#define START_OR_SKIP(session, first_screen, ...)                                                 \
+#define START_SHOWING(session, first_screen, ...)                                                 \
     auto session = start(__VA_ARGS__);                                                            \
     if (!session->wait_until([&](const std::string& s) { return s == (first_screen); }, 20000)) { \
         ASSERT_NE(session->screen().find("HOPSCOTTER"), std::string::npos)                        \
@@ -260,7 +260,7 @@ class OperationsEndToEnd : public ::testing::Test {
 
 TEST_F(OperationsEndToEnd, ParametersAreAskedForAndTheLineGoesToTheInterpreterInTheDriveRoot) {
     write_file(drive_.file("hopper.dat"), sample().bytes());
-    START_OR_SKIP(session, kMainScreen);
+    START_SHOWING(session, kMainScreen);
 
     session->type("d");
     expect_screen(*session, with_row1(kMainScreen, prompt("D) PARAMETER #1? ", "", 50)));
@@ -301,7 +301,7 @@ TEST_F(OperationsEndToEnd, ARealShellsOutputShowsOnTheNormalScreenBeforeThePromp
     write_file(drive_.file("hopper.dat"), sample().bytes());
     TmuxOptions options;
     options.env.push_back({"COMSPEC", ""});  // /bin/sh
-    START_OR_SKIP(session, kMainScreen, options);
+    START_SHOWING(session, kMainScreen, options);
 
     session->type("e");
     expect_screen(*session, with_row1(kMainScreen, prompt("E) PARAMETER #1? ", "", 50)));
@@ -341,7 +341,7 @@ TEST_F(OperationsEndToEnd, DirectoryKeysChangeWhereCommandsRun) {
     mkdir(drive_.file("sub").c_str(), 0755);
     mkdir(drive_.file("sub/deeper").c_str(), 0755);
     const std::string root = real_path(drive_.path());
-    START_OR_SKIP(session, kMainScreen);
+    START_SHOWING(session, kMainScreen);
 
     session->press("F1");
     expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub"));
@@ -391,7 +391,7 @@ TEST_F(OperationsEndToEnd, InsSelectsASecondDriveAndTabWritesTheFileThere) {
     write_file(drive_.file("hopper.dat"), bytes);
     TmuxOptions options;
     options.env.push_back({"HOPSCOTTER_DRIVE_D", drive_d.path()});
-    START_OR_SKIP(session, kMainScreen, options);
+    START_SHOWING(session, kMainScreen, options);
 
     session->press("IC");  // Ins
     expect_screen(*session, with_row1(kMainScreen, "ENTER NEW DRIVE>"));
@@ -422,7 +422,7 @@ TEST_F(OperationsEndToEnd, InsSelectsASecondDriveAndTabWritesTheFileThere) {
 
 TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextStart) {
     write_file(drive_.file("hopper.dat"), sample().bytes());
-    START_OR_SKIP(session, kMainScreen);
+    START_SHOWING(session, kMainScreen);
 
     session->type("]");
     expect_screen(*session, with_row1(kMainScreen, "REPROGRAM WHICH?"));
@@ -460,7 +460,7 @@ TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextSta
                                                         .contents(1, 37, "\\src")
                                                         .bytes());
 
-    START_OR_SKIP(again, with_row1(programmed,
+    START_SHOWING(again, with_row1(programmed,
                                    "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 "
                                    "(PRESS PLUS FOR HELP)"));
     again->type("[");
@@ -487,7 +487,7 @@ TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextSta
 TEST_F(OperationsEndToEnd, ALockSurvivesTabAndTheCodewordIsNeverInTheClear) {
     write_file(drive_.file("hopper.dat"), sample().bytes());
     const std::string codeword = "swordfish";
-    START_OR_SKIP(session, kMainScreen);
+    START_SHOWING(session, kMainScreen);
 
     session->type("-");
     expect_screen(*session, with_row1(kMainScreen, prompt("SELECT CODEWORD> ", "", 12)));
@@ -508,7 +508,7 @@ TEST_F(OperationsEndToEnd, ALockSurvivesTabAndTheCodewordIsNeverInTheClear) {
     const std::string rest = sample().bytes();
     EXPECT_EQ(file.substr(file.find("\r\n")), rest.substr(rest.find("\r\n")));
 
-    START_OR_SKIP(again, kMainScreen);
+    START_SHOWING(again, kMainScreen);
     for (const char* key : {"]", "="}) {
         again->type(key);
         expect_screen(*again, with_row1(kMainScreen, "AUTHORITY DENIED"));
@@ -538,7 +538,7 @@ TEST_F(OperationsEndToEnd, AnEmptyCodewordStandsForTheDefaultCodewordSetting) {
     write_file(drive_.file("hopper.dat"), sample().bytes());
     TmuxOptions options;
     options.env.push_back({"HOPSCOTTER_DEFAULT_CODEWORD", "opensesame"});
-    START_OR_SKIP(session, kMainScreen, options);
+    START_SHOWING(session, kMainScreen, options);
     session->type("-");
     session->press("Enter");
     expect_screen(*session, with_row1(kMainScreen, "INTERFACE LOCKED"));
@@ -551,7 +551,7 @@ TEST_F(OperationsEndToEnd, AnEmptyCodewordStandsForTheDefaultCodewordSetting) {
     // Another default does not free it; the same default does, typed or not.
     TmuxOptions other;
     other.env.push_back({"HOPSCOTTER_DEFAULT_CODEWORD", "otherword"});
-    START_OR_SKIP(wrong, kMainScreen, other);
+    START_SHOWING(wrong, kMainScreen, other);
     wrong->type("-");
     wrong->press("Enter");
     expect_screen(*wrong, with_row1(kMainScreen, "CODEWORD MISTAKE"));
@@ -562,7 +562,7 @@ TEST_F(OperationsEndToEnd, AnEmptyCodewordStandsForTheDefaultCodewordSetting) {
     wrong->press("Escape");
     expect_ended(*wrong, 0);
 
-    START_OR_SKIP(right, kMainScreen, options);
+    START_SHOWING(right, kMainScreen, options);
     right->type("-");
     right->press("Enter");
     expect_screen(*right, with_row1(kMainScreen, "INTERFACE FREED!"));
@@ -587,7 +587,7 @@ TEST_F(OperationsEndToEnd, SwitchingToAnotherDataFileAndBack) {
                                 {8, "  A)  BACKUP A              M)                        Y)"},
                                 {11, "  D)                        P)                        1)"},
                                 {12, "  E)                        Q)                        2)"}});
-    START_OR_SKIP(session, kMainScreen);
+    START_SHOWING(session, kMainScreen);
 
     // Pages and pane moved first, to see the switch put them back.
     session->press("Up");
@@ -635,7 +635,7 @@ TEST_F(OperationsEndToEnd, SwitchingToAnotherDataFileAndBack) {
 
 TEST_F(OperationsEndToEnd, ColourStepsShowOnTheTerminalAndTabWritesTheColourLine) {
     write_file(drive_.file("hopper.dat"), sample().bytes());
-    START_OR_SKIP(session, kMainScreen);
+    START_SHOWING(session, kMainScreen);
     const std::string header_bar = "70x78";  // rows 3, 8 and 22, up to the bar's end
     std::vector<std::string> colours = colour_runs(session->screen_with_colours());
     ASSERT_EQ(colours.size(), 25u);
@@ -677,7 +677,7 @@ TEST_F(OperationsEndToEnd, ColourStepsShowOnTheTerminalAndTabWritesTheColourLine
     const std::string file = read_file(drive_.file("hopper.dat"));
     EXPECT_EQ(file.substr(file.rfind("\r\n") + 2), "1\t14\t1\t7");
 
-    START_OR_SKIP(again, kMainScreen);
+    START_SHOWING(again, kMainScreen);
     ASSERT_TRUE(again->wait_stable());
     colours = colour_runs(again->screen_with_colours());
     for (int row : {2, 7, 21}) EXPECT_EQ(colours[static_cast<size_t>(row)], "1Ex78") << row;
@@ -688,7 +688,7 @@ TEST_F(OperationsEndToEnd, ColourStepsShowOnTheTerminalAndTabWritesTheColourLine
 
 TEST_F(OperationsEndToEnd, TheHelpPagesTurnOneKeyAtATimeAndTheMainScreenComesBack) {
     write_file(drive_.file("hopper.dat"), sample().bytes());
-    START_OR_SKIP(session, kMainScreen);
+    START_SHOWING(session, kMainScreen);
     const std::vector<std::string> main_rows = session->rows();
     const std::string opening = "  " + [] {
         std::string line;
