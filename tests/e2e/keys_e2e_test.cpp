@@ -251,12 +251,13 @@ class KeysEndToEnd : public ::testing::Test {
         return out;
     }
 
-    // One line of capture-pane -e (0-based).
+    // Row 1-25 as capture-pane -e gives it, with its colour escapes.
     std::string colour_row(int row) {
         std::vector<std::string> lines;
         std::istringstream in(tmux().screen_with_colours());
         for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return static_cast<size_t>(row) < lines.size() ? lines[static_cast<size_t>(row)] : "";
+        const size_t at = static_cast<size_t>(row - 1);
+        return at < lines.size() ? lines[at] : "";
     }
 
     TempDir drive_c_;
@@ -289,14 +290,19 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     ASSERT_TRUE(shows(kMainScreen));
 
     // Keys that no operation owns.
-    for (const char* key : {"Enter", "BSpace", "DC", "BTab", "C-a", "M-x", "é"}) {
-        SCOPED_TRACE(key);
+    const struct {
+        const char* key;  // a tmux key name, or text to type when typed is set
+        bool typed;
+    } unowned[] = {{"Enter", false}, {"BSpace", false}, {"DC", false}, {"BTab", false},
+                   {"C-a", false},   {"M-x", false},    {"é", true}};
+    for (const auto& k : unowned) {
+        SCOPED_TRACE(k.key);
         type("?");
         ASSERT_TRUE(shows_row1(row1(kRelease)));
-        if (std::string(key) == "é")
-            type(key);
+        if (k.typed)
+            type(k.key);
         else
-            tmux().press(key);
+            tmux().press(k.key);
         ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
     }
 
@@ -522,9 +528,9 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
 
     // /: header background and text colour one step each, the option
     // background one step; each step shows in the terminal's colours.
-    const std::vector<int> header_before = sgr_codes(colour_row(2));
-    EXPECT_TRUE(has_code(header_before, 44)) << colour_row(2);  // blue (PC 1)
-    EXPECT_TRUE(has_code(header_before, 93)) << colour_row(2);  // yellow (PC 14)
+    const std::vector<int> header_before = sgr_codes(colour_row(3));
+    EXPECT_TRUE(has_code(header_before, 44)) << colour_row(3);  // blue (PC 1)
+    EXPECT_TRUE(has_code(header_before, 93)) << colour_row(3);  // yellow (PC 14)
     type("/");
     ASSERT_TRUE(
         shows_row1(row1("CHANGING HEADER COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
@@ -533,23 +539,23 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     type(",");
     ASSERT_TRUE(shows_row1(row1(colour_title)));
     ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
-        return has_code(sgr_codes(colour_row(2)), 42);  // green (PC 2)
-    })) << colour_row(2);
-    EXPECT_FALSE(has_code(sgr_codes(colour_row(2)), 44)) << colour_row(2);
+        return has_code(sgr_codes(colour_row(3)), 42);  // green (PC 2)
+    })) << colour_row(3);
+    EXPECT_FALSE(has_code(sgr_codes(colour_row(3)), 44)) << colour_row(3);
     type(".");
     ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
-        return has_code(sgr_codes(colour_row(2)), 97);  // white (PC 15)
-    })) << colour_row(2);
-    EXPECT_TRUE(has_code(sgr_codes(colour_row(21)), 97)) << colour_row(21);  // every header bar
+        return has_code(sgr_codes(colour_row(3)), 97);  // white (PC 15)
+    })) << colour_row(3);
+    EXPECT_TRUE(has_code(sgr_codes(colour_row(22)), 97)) << colour_row(22);  // every header bar
     type("x");
     ASSERT_TRUE(
         shows_row1(row1("CHANGING OPTION COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
-    EXPECT_FALSE(has_code(sgr_codes(colour_row(3)), 44)) << colour_row(3);
+    EXPECT_FALSE(has_code(sgr_codes(colour_row(4)), 44)) << colour_row(4);
     type(",");
     ASSERT_TRUE(shows_row1(row1(colour_title)));
     ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
-        return has_code(sgr_codes(colour_row(3)), 44);  // the option background, blue
-    })) << colour_row(3);
+        return has_code(sgr_codes(colour_row(4)), 44);  // the option background, blue
+    })) << colour_row(4);
     type("x");
     ASSERT_TRUE(
         shows_row1(row1("INTERFACE HEADER AND OPTION COLOR-CHANGING SEQUENCE IS NOW COMPLETE")));

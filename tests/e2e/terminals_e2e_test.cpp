@@ -171,8 +171,12 @@ bool sets_a_colour(int code) {
 
 class Terminals : public ::testing::TestWithParam<TerminalCase> {
   protected:
-    bool start() {
+    // Starts the program under this case's terminal and locale; why it
+    // cannot, or an empty text once the main screen shows.
+    std::string start() {
         const TerminalCase& c = GetParam();
+        if (std::system((std::string("infocmp ") + c.term + " >/dev/null 2>&1").c_str()) != 0)
+            return std::string("no terminfo entry for ") + c.term + " on this machine";
         write_file(drive_.file("hopper.dat"), sample_file());
         TmuxOptions options;
         options.term = c.term;
@@ -181,7 +185,10 @@ class Terminals : public ::testing::TestWithParam<TerminalCase> {
                        {"LANG", c.lang},
                        {"LC_ALL", c.lang}};
         session_ = std::make_unique<TmuxSession>(std::vector<std::string>{HS_BINARY}, options);
-        return session_->started() && session_->wait_for_text(kTitle, 20000);
+        if (!session_->started()) return "tmux did not start";
+        if (!session_->wait_for_text(kTitle, 20000))
+            return "the program shows no main screen:\n" + session_->screen();
+        return "";
     }
 
     TmuxSession& tmux() { return *session_; }
@@ -208,17 +215,9 @@ class Terminals : public ::testing::TestWithParam<TerminalCase> {
     std::unique_ptr<TmuxSession> session_;
 };
 
-#define START_OR_SKIP()                                                                          \
-    if (std::system((std::string("infocmp ") + GetParam().term + " >/dev/null 2>&1").c_str()) != \
-        0)                                                                                       \
-        GTEST_SKIP() << "no terminfo entry for " << GetParam().term << " on this machine";       \
-    if (!start())                                                                                \
-        GTEST_SKIP() << "the program shows no main screen:\n"                                    \
-                     << (session_ ? session_->screen() : std::string("no tmux session"));
-
 TEST_P(Terminals, MainScreenPromptAndLineEditor) {
     const TerminalCase& c = GetParam();
-    START_OR_SKIP();
+    if (const std::string why = start(); !why.empty()) GTEST_SKIP() << why;
 
     // The text, with the line drawing as this terminal and locale show it.
     ASSERT_TRUE(
@@ -233,16 +232,10 @@ TEST_P(Terminals, MainScreenPromptAndLineEditor) {
     if (!utf8(c)) {
         // The lines are cells of the line-drawing set (SO), and not one byte
         // of UTF-8 reaches the terminal.
-        const std::string q = "q";
-        auto repeat = [](const std::string& s, int n) {
-            std::string out;
-            for (int i = 0; i < n; ++i) out += s;
-            return out;
-        };
-        EXPECT_EQ(without_sgr(rows[2]), "  DIRECTORY KEYS  \x0e" + repeat(q, 21) + "v" +
-                                            repeat(q, 29) + "v" + repeat(q, 8))
+        EXPECT_EQ(without_sgr(rows[2]), "  DIRECTORY KEYS  \x0e" + std::string(21, 'q') + "v" +
+                                            std::string(29, 'q') + "v" + std::string(8, 'q'))
             << rows[2];
-        EXPECT_EQ(without_sgr(rows[7]), "  OPERATION KEYS  \x0e" + repeat(q, 60)) << rows[7];
+        EXPECT_EQ(without_sgr(rows[7]), "  OPERATION KEYS  \x0e" + std::string(60, 'q')) << rows[7];
         for (const char byte : coloured)
             ASSERT_LT(static_cast<unsigned char>(byte), 0x80u) << "a byte outside ASCII";
     }
@@ -348,7 +341,7 @@ TEST_P(Terminals, MainScreenPromptAndLineEditor) {
 // prompt.
 TEST_P(Terminals, LeavingLeavesNothingOfTheProgramOnTheScreen) {
     const TerminalCase& c = GetParam();
-    START_OR_SKIP();
+    if (const std::string why = start(); !why.empty()) GTEST_SKIP() << why;
     tmux().press("Escape");
     ASSERT_TRUE(tmux().wait_exit(kWaitMs)) << tmux().screen();
     EXPECT_EQ(tmux().exit_status(), 0);
