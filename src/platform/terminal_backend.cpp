@@ -499,10 +499,11 @@ int TerminalBackend::wait_for_child(int pid) {
         poll(&wake, 1, -1);
         const terminal_signals::Pending p = terminal_signals::take();
         if (p.ending && !ending) {
-            // The command ends first; a hang-up reaches it through the
-            // terminal, a termination is passed on.
+            // The command ends first. The signal is passed on: a hang-up
+            // of the terminal has reached it already, but one sent to the
+            // program alone has not.
             ending = p.ending;
-            if (ending != SIGHUP) kill(pid, SIGTERM);
+            kill(pid, ending);
         }
     }
 }
@@ -600,6 +601,9 @@ void TerminalBackend::restore_terminal() {
 }
 
 void TerminalBackend::end(int status) {
+    // A terminal without an alternate screen keeps what was last drawn: show
+    // the program's final (cleared) screen there before leaving.
+    if (mode_ == Mode::kProgram && console_ && !terminfo_string("smcup")) present(*console_);
     restore_terminal();
     print_notes();
     std::fflush(nullptr);

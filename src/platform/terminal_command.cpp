@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/terminal_signals.h"
+
 namespace hs {
 
 namespace {
@@ -47,6 +49,7 @@ pid_t start_command(const char* interpreter, const char* line, const char* direc
         set_disposition(SIGINT, int_ignored);
         set_disposition(SIGQUIT, quit_ignored);
         set_disposition(SIGTSTP, false);
+        set_disposition(SIGXFSZ, terminal_signals::file_size_signal_was_ignored());
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

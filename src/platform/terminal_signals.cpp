@@ -32,6 +32,8 @@ void catch_signal(int signal, int extra_flags) {
 
 }  // namespace
 
+static bool xfsz_ignored = false;  // as found at install()
+
 bool install() {
     if (installed()) return true;
     if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -45,7 +47,18 @@ bool install() {
     struct sigaction old_int = {};
     sigaction(SIGINT, nullptr, &old_int);
     if (old_int.sa_handler != SIG_IGN) catch_signal(SIGINT, 0);
+    // A file grown past the size limit (ulimit -f, or a quota standing for a
+    // full disk) fails its write instead of killing the program, so a save
+    // takes its failure path and the terminal is restored.
+    struct sigaction old_xfsz = {};
+    sigaction(SIGXFSZ, nullptr, &old_xfsz);
+    xfsz_ignored = old_xfsz.sa_handler == SIG_IGN;
+    signal(SIGXFSZ, SIG_IGN);
     return true;
+}
+
+bool file_size_signal_was_ignored() {
+    return xfsz_ignored;
 }
 
 bool installed() {

@@ -20,6 +20,9 @@ struct Pending {
 // the pipe cannot be made.
 bool install();
 bool installed();
+// Whether SIGXFSZ was ignored before install() ignored it; commands get it
+// back as it was.
+bool file_size_signal_was_ignored();
 // Readable when a signal has come since the last take().
 int wake_fd();
 // Everything that has come since the last call; never blocks.

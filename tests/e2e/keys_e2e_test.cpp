@@ -192,12 +192,7 @@ class KeysEndToEnd : public ::testing::Test {
 
     TmuxSession& tmux() { return *session_; }
 
-    // Typed as text. tmux takes an argument that ends in ';' for the end of
-    // its command, so a final ';' goes escaped.
-    void type(std::string text) {
-        if (!text.empty() && text.back() == ';') text.insert(text.size() - 1, "\\");
-        session_->type(text);
-    }
+    void type(const std::string& text) { session_->type(text); }
 
     // Waits until row 1 reads as given.
     ::testing::AssertionResult shows_row1(const std::string& expected) {

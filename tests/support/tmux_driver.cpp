@@ -145,7 +145,11 @@ std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status)
 }
 
 void TmuxSession::type(const std::string& text) {
-    tmux({"send-keys", "-t", "hs", "-l", text});
+    // tmux takes an argument that ends in ';' as the end of its command, so
+    // a trailing ';' goes escaped.
+    std::string arg = text;
+    if (!arg.empty() && arg.back() == ';') arg.insert(arg.size() - 1, "\\");
+    tmux({"send-keys", "-t", "hs", "-l", arg});
 }
 
 void TmuxSession::press(const std::string& key) {
