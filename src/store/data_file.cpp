@@ -186,6 +186,11 @@ void data_file_failure(Context& ctx, const char* why) {
         std::snprintf(line, sizeof line, "hopscotter: %s; the unsaved changes were written to %s",
                       why, rescue);
         ctx.platform.backend().note_for_exit(line);
+    } else if (has_unsaved_changes(ctx)) {
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "hopscotter: %s; the unsaved changes could not be written anywhere", why);
+        ctx.platform.backend().note_for_exit(line);
     }
     ctx.platform.end_program(255);
 }

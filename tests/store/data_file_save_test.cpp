@@ -272,13 +272,18 @@ TEST(DataFileSave, AFullDiskLeavesTheOldFile) {
         struct rlimit limit = {1000, 1000};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::strcpy(d.ctx->store.pages[0][0].description, "TOO BIG\n");
-        _exit(d.save());
+        const int ended = d.save();
+        write_file(d.dir.file("notes"), d.backend->exit_notes());
+        _exit(ended);
     }
     int status;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_TRUE(read_file(d.path()) == kOld);
+    // The limit stops the rescue copy too; the program says the changes are lost.
+    const std::string notes = read_file(d.dir.file("notes"));
+    EXPECT_NE(notes.find("could not be written anywhere"), std::string::npos) << notes;
     for (const auto& name : d.files())
         EXPECT_EQ(name.rfind(".hopper.dat.", 0), std::string::npos) << name;
 }
