@@ -119,27 +119,23 @@ TerminalBackend::~TerminalBackend() {
     restore_terminal();
 }
 
-bool TerminalBackend::check_terminal(char* error, size_t cap) {
-    const char* term = std::getenv("TERM");
-    if (!term || !term[0]) {
-        put_error(error, cap, "hopscotter: TERM is not set");
-        return false;
-    }
+// Says why curses could not start on the terminal. Only the failure path
+// reads the terminal description a second time.
+void TerminalBackend::explain_terminal(const char* term, char* error, size_t cap) {
     int status = 0;
     if (setupterm(term, STDOUT_FILENO, &status) != OK) {
         if (status < 0)
             put_error(error, cap, "hopscotter: no terminal descriptions found for '%s'", term);
         else
             put_error(error, cap, "hopscotter: unknown terminal type '%s'", term);
-        return false;
+        return;
     }
     const bool addressable = terminfo_string("cup") != nullptr;
     del_curterm(cur_term);
-    if (!addressable) {
+    if (!addressable)
         put_error(error, cap, "hopscotter: terminal type '%s' cannot place the cursor", term);
-        return false;
-    }
-    return true;
+    else
+        put_error(error, cap, "hopscotter: cannot start the terminal '%s'", term);
 }
 
 bool TerminalBackend::open(char* error, size_t cap) {
@@ -152,7 +148,11 @@ bool TerminalBackend::open(char* error, size_t cap) {
         put_error(error, cap, "hopscotter: standard output is not a terminal");
         return false;
     }
-    if (!check_terminal(error, cap)) return false;
+    const char* term = std::getenv("TERM");
+    if (!term || !term[0]) {
+        put_error(error, cap, "hopscotter: TERM is not set");
+        return false;
+    }
     if (tcgetattr(STDIN_FILENO, &found_) != 0) {
         put_error(error, cap, "hopscotter: cannot read the terminal's modes: %s",
                   std::strerror(errno));
@@ -169,12 +169,20 @@ bool TerminalBackend::open(char* error, size_t cap) {
     // go stale when the terminal is resized.
     use_env(FALSE);
     use_tioctl(TRUE);
-    SCREEN* screen = newterm(std::getenv("TERM"), stdout, stdin);
+    SCREEN* screen = newterm(term, stdout, stdin);
     if (!screen) {
-        put_error(error, cap, "hopscotter: cannot start the terminal '%s'", std::getenv("TERM"));
+        explain_terminal(term, error, cap);
         return false;
     }
     set_term(screen);
+    if (!terminfo_string("cup")) {
+        // Nothing has been drawn yet: the screen goes without endwin, which
+        // would write to the terminal.
+        delscreen(screen);
+        set_modes(found_);
+        put_error(error, cap, "hopscotter: terminal type '%s' cannot place the cursor", term);
+        return false;
+    }
     set_up_screen();
     build_glyphs();
     decoder_.set_utf8(utf8_);

@@ -90,7 +90,7 @@ class TerminalBackend : public Backend {
         unsigned attrs;  // attr_t bits: the line-drawing set where used
     };
 
-    bool check_terminal(char* error, size_t cap);
+    static void explain_terminal(const char* term, char* error, size_t cap);
     void set_up_screen();
     void load_key_sequences();
     void build_glyphs();
