@@ -13,6 +13,7 @@
 
 #include "platform/cp437.h"
 #include "screen/help_text.h"
+#include "support/screens.h"
 #include "support/session.h"
 #include "support/tmux_driver.h"
 
@@ -83,30 +84,6 @@ const char* const kMainScreen =
   / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
 )";
 
-// Row 1 as the information window (from column 3) and the page indicator
-// (from column 74) share it, trailing blanks removed as the pane shows it.
-std::string row1(const std::string& message, const std::string& indicator = "0 < 0") {
-    std::string row = "  " + message;
-    row.resize(73, ' ');
-    return row + indicator;
-}
-
-// A prompt followed by the line editor's empty field of n places.
-std::string field(const std::string& prompt, const std::string& text, int n) {
-    return prompt + text + std::string(static_cast<size_t>(n) - text.size(), '_');
-}
-
-// The screen with whole rows (1-25) replaced.
-std::string with_rows(std::string screen, const std::vector<std::pair<int, std::string>>& rows) {
-    std::vector<std::string> lines;
-    std::istringstream in(screen);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    for (const auto& [row, text] : rows) lines.at(static_cast<size_t>(row - 1)) = text;
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
-    return out;
-}
-
 // Every byte as the glyph it shows, control bytes included, in UTF-8.
 std::string glyphs(const std::string& cp437) {
     std::string out;
@@ -129,7 +106,7 @@ std::string glyphs(const std::string& cp437) {
 // Help page p (0-5) over the main screen: the help title in row 1, the page
 // in rows 3-22, the legend below.
 std::string help_screen(int page) {
-    std::vector<std::pair<int, std::string>> rows = {{1, row1(kHelpTitle)}};
+    std::vector<std::pair<int, std::string>> rows = {{1, pane_row1(kHelpTitle)}};
     for (int line = 0; line < kHelpPageLines; ++line) {
         std::string text = glyphs(help_line(page, line));
         while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -275,12 +252,12 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     // ? and ; — and keys that never reach the dispatch: F11 and a character
     // without a code page 437 form are dropped, so the message stays.
     type("?");
-    ASSERT_TRUE(shows_row1(row1(kRelease)));
+    ASSERT_TRUE(shows_row1(pane_row1(kRelease)));
     tmux().press("F11");
     tmux().press("F12");
     type("€");
     ASSERT_TRUE(tmux().wait_stable(300));
-    EXPECT_EQ(tmux().rows()[0], row1(kRelease));
+    EXPECT_EQ(tmux().rows()[0], pane_row1(kRelease));
     type(";");
     ASSERT_TRUE(shows(kMainScreen));
 
@@ -293,83 +270,83 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     for (const auto& k : unowned) {
         SCOPED_TRACE(k.key);
         type("?");
-        ASSERT_TRUE(shows_row1(row1(kRelease)));
+        ASSERT_TRUE(shows_row1(pane_row1(kRelease)));
         if (k.typed)
             type(k.key);
         else
             tmux().press(k.key);
-        ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
+        ASSERT_TRUE(shows_row1(pane_row1("INVALID KEYPRESS")));
     }
 
     // Home, Left, Right, End: the pane arrow.
     tmux().press("Right");
-    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
+    ASSERT_TRUE(shows_row1(pane_row1("OPERATION PANE ENABLED", "0 > 0")));
     tmux().press("Left");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY PANE ENABLED", "0 < 0")));
     tmux().press("End");
-    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
+    ASSERT_TRUE(shows_row1(pane_row1("OPERATION PANE ENABLED", "0 > 0")));
     tmux().press("Home");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY PANE ENABLED", "0 < 0")));
 
     // Up, PgUp, Down, PgDn in each pane: message, indicator and page.
     const std::string page1_f1 = "  F1  PAGE 1 F1             F4                        F7";
     const std::string page0_f1 = "  F1  WORK DIR              F4                        F7";
     tmux().press("Up");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  10- 18", "1 < 0")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS  10- 18", "1 < 0")));
     ASSERT_TRUE(shows_row(4, page1_f1));
     tmux().press("PgDn");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS   1-  9", "0 < 0")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS   1-  9", "0 < 0")));
     ASSERT_TRUE(shows_row(4, page0_f1));
     tmux().press("Down");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  82- 90", "9 < 0")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS  82- 90", "9 < 0")));
     ASSERT_TRUE(shows_row(4, "  F1                        F4                        F7"));
     tmux().press("PgUp");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS   1-  9", "0 < 0")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS   1-  9", "0 < 0")));
     tmux().press("End");
-    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
+    ASSERT_TRUE(shows_row1(pane_row1("OPERATION PANE ENABLED", "0 > 0")));
     tmux().press("PgUp");
-    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS  37- 72", "0 > 1")));
+    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS  37- 72", "0 > 1")));
     ASSERT_TRUE(shows_row(9, "  A)  PAGE 1 A              M)                        Y)"));
     ASSERT_TRUE(shows_row(4, page0_f1));
     tmux().press("Down");
-    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS   1- 36", "0 > 0")));
+    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS   1- 36", "0 > 0")));
     tmux().press("PgDn");
-    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS 325-360", "0 > 9")));
+    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS 325-360", "0 > 9")));
     tmux().press("Up");
-    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS   1- 36", "0 > 0")));
+    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS   1- 36", "0 > 0")));
     tmux().press("Home");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY PANE ENABLED", "0 < 0")));
 
     // ': store nothing, load hopper.bak; then back to hopper.dat; then Esc.
     type("'");
-    ASSERT_TRUE(shows_row1(row1("STORE THIS FILE?")));
+    ASSERT_TRUE(shows_row1(pane_row1("STORE THIS FILE?")));
     type("n");
-    ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "", 3))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("LOAD WHICH FILE? ", "", 3))));
     type("bak");
-    ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "bak", 3))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("LOAD WHICH FILE? ", "bak", 3))));
     tmux().press("Enter");
     ASSERT_TRUE(shows_row(4, "  F1  OTHER FILE F1         F4                        F7"));
     ASSERT_TRUE(shows_row(9, "  A)  OTHER FILE A          M)                        Y)"));
-    ASSERT_TRUE(shows_row1(row1(kTitle)));
+    ASSERT_TRUE(shows_row1(pane_row1(kTitle)));
     type("'");
-    ASSERT_TRUE(shows_row1(row1("STORE THIS FILE?")));
+    ASSERT_TRUE(shows_row1(pane_row1("STORE THIS FILE?")));
     type("n");
-    ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "", 3))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("LOAD WHICH FILE? ", "", 3))));
     tmux().press("Enter");
     ASSERT_TRUE(shows(kMainScreen));
     type("'");
-    ASSERT_TRUE(shows_row1(row1("STORE THIS FILE?")));
+    ASSERT_TRUE(shows_row1(pane_row1("STORE THIS FILE?")));
     type("n");
-    ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "", 3))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("LOAD WHICH FILE? ", "", 3))));
     tmux().press("Escape");
-    ASSERT_TRUE(shows_row1(row1("COMMAND CANCELED")));
+    ASSERT_TRUE(shows_row1(pane_row1("COMMAND CANCELED")));
 
     // An operation key with a $: prompt, entry, the command on the normal
     // screen, the return prompt, any key back to the main screen.
     type("a");
-    ASSERT_TRUE(shows_row1(row1(field("A) PARAMETER #1? ", "", 50))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("A) PARAMETER #1? ", "", 50))));
     type("hello");
-    ASSERT_TRUE(shows_row1(row1(field("A) PARAMETER #1? ", "hello", 50))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("A) PARAMETER #1? ", "hello", 50))));
     tmux().press("Enter");
     ASSERT_TRUE(shows_commands_run(1));
     EXPECT_EQ(commands(), std::vector<std::string>{"<-c><echo hello done> " + c_root()});
@@ -377,28 +354,28 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     ASSERT_TRUE(shows(kMainScreen));
     // Esc at the parameter prompt runs nothing.
     type("A");
-    ASSERT_TRUE(shows_row1(row1(field("A) PARAMETER #1? ", "", 50))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("A) PARAMETER #1? ", "", 50))));
     tmux().press("Escape");
-    ASSERT_TRUE(shows_row1(row1("COMMAND CANCELED")));
+    ASSERT_TRUE(shows_row1(pane_row1("COMMAND CANCELED")));
     EXPECT_EQ(commands().size(), 1u);
 
     // [: the contents of an operation key and of a directory key.
     type("[");
-    ASSERT_TRUE(shows_row1(row1("REDISPLAY WHICH?")));
+    ASSERT_TRUE(shows_row1(pane_row1("REDISPLAY WHICH?")));
     type("a");
-    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY: echo $ done")));
+    ASSERT_TRUE(shows_row1(pane_row1("CONTENTS OF KEY: echo $ done")));
     type("[");
-    ASSERT_TRUE(shows_row1(row1("REDISPLAY WHICH?")));
+    ASSERT_TRUE(shows_row1(pane_row1("REDISPLAY WHICH?")));
     tmux().press("F2");
-    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY: \\NOPE")));
+    ASSERT_TRUE(shows_row1(pane_row1("CONTENTS OF KEY: \\NOPE")));
 
     // F1 to an existing directory: the report after the pause. F2 to a
     // missing one: the reason during the pause, then the unchanged directory.
     tmux().press("F1");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY C:\\WORK")));
     tmux().press("F2");
-    ASSERT_TRUE(shows_row1(row1("CANNOT CHANGE DIRECTORY: No such file or directory")));
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
+    ASSERT_TRUE(shows_row1(pane_row1("CANNOT CHANGE DIRECTORY: No such file or directory")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY C:\\WORK")));
     EXPECT_EQ(tmux().rows()[1], "");  // the report's line end is cleared away
 
     // Operation keys without a $ run at once, in the directory F1 chose: an
@@ -418,38 +395,38 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     // F10 and the space bar: auto mode on with B, a directory key then runs
     // B at once; off again; F10 refuses a key that is no operation key.
     tmux().press("F10");
-    ASSERT_TRUE(shows_row1(row1("AUTO OPTION KEY?")));
+    ASSERT_TRUE(shows_row1(pane_row1("AUTO OPTION KEY?")));
     type("b");
-    ASSERT_TRUE(shows_row1(row1("AUTO OPTION IS B")));
+    ASSERT_TRUE(shows_row1(pane_row1("AUTO OPTION IS B")));
     tmux().press("Space");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY C:\\WORK")));
     tmux().press("F1");
     ASSERT_TRUE(shows_commands_run(4));
     EXPECT_EQ(commands().back(), "<-c><echo bee> " + c_root() + "/WORK");
     type("x");
     ASSERT_TRUE(shows(kMainScreen));
     tmux().press("F10");
-    ASSERT_TRUE(shows_row1(row1("AUTO MODE IS OFF")));
+    ASSERT_TRUE(shows_row1(pane_row1("AUTO MODE IS OFF")));
     tmux().press("Space");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY C:\\WORK")));
     tmux().press("F10");
-    ASSERT_TRUE(shows_row1(row1("AUTO OPTION KEY?")));
+    ASSERT_TRUE(shows_row1(pane_row1("AUTO OPTION KEY?")));
     tmux().press("F3");
-    ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
+    ASSERT_TRUE(shows_row1(pane_row1("INVALID KEYPRESS")));
 
     // Ins: drive D, back to C (which kept its directory), and a refusal.
     tmux().press("IC");
-    ASSERT_TRUE(shows_row1(row1("ENTER NEW DRIVE>")));
+    ASSERT_TRUE(shows_row1(pane_row1("ENTER NEW DRIVE>")));
     type("d");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY D:\\")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY D:\\")));
     tmux().press("IC");
-    ASSERT_TRUE(shows_row1(row1("ENTER NEW DRIVE>")));
+    ASSERT_TRUE(shows_row1(pane_row1("ENTER NEW DRIVE>")));
     type("C");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
+    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY C:\\WORK")));
     tmux().press("IC");
-    ASSERT_TRUE(shows_row1(row1("ENTER NEW DRIVE>")));
+    ASSERT_TRUE(shows_row1(pane_row1("ENTER NEW DRIVE>")));
     type("4");
-    ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
+    ASSERT_TRUE(shows_row1(pane_row1("INVALID KEYPRESS")));
 
     // +: six help pages, each turned by any key (Esc and Tab only turn it),
     // then the main screen.
@@ -465,60 +442,60 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     // -: lock with a codeword (masked), = and ] refused, the wrong codeword,
     // the right one; then the default codeword both ways.
     type("-");
-    ASSERT_TRUE(shows_row1(row1(field("SELECT CODEWORD> ", "", 12))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("SELECT CODEWORD> ", "", 12))));
     type("secret");
-    ASSERT_TRUE(shows_row1(row1(field("SELECT CODEWORD> ", "******", 12))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("SELECT CODEWORD> ", "******", 12))));
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(row1("INTERFACE LOCKED")));
+    ASSERT_TRUE(shows_row1(pane_row1("INTERFACE LOCKED")));
     type("]");
-    ASSERT_TRUE(shows_row1(row1("AUTHORITY DENIED")));
+    ASSERT_TRUE(shows_row1(pane_row1("AUTHORITY DENIED")));
     type("?");
-    ASSERT_TRUE(shows_row1(row1(kRelease)));
+    ASSERT_TRUE(shows_row1(pane_row1(kRelease)));
     type("=");
-    ASSERT_TRUE(shows_row1(row1("AUTHORITY DENIED")));
+    ASSERT_TRUE(shows_row1(pane_row1("AUTHORITY DENIED")));
     type("-");
-    ASSERT_TRUE(shows_row1(row1(field("RETYPE CODEWORD> ", "", 12))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("RETYPE CODEWORD> ", "", 12))));
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(row1("CODEWORD MISTAKE")));
+    ASSERT_TRUE(shows_row1(pane_row1("CODEWORD MISTAKE")));
     type("-");
-    ASSERT_TRUE(shows_row1(row1(field("RETYPE CODEWORD> ", "", 12))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("RETYPE CODEWORD> ", "", 12))));
     type("secret");
-    ASSERT_TRUE(shows_row1(row1(field("RETYPE CODEWORD> ", "******", 12))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("RETYPE CODEWORD> ", "******", 12))));
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(row1("INTERFACE FREED!")));
+    ASSERT_TRUE(shows_row1(pane_row1("INTERFACE FREED!")));
     type("-");
-    ASSERT_TRUE(shows_row1(row1(field("SELECT CODEWORD> ", "", 12))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("SELECT CODEWORD> ", "", 12))));
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(row1("INTERFACE LOCKED")));
+    ASSERT_TRUE(shows_row1(pane_row1("INTERFACE LOCKED")));
     type("-");
-    ASSERT_TRUE(shows_row1(row1(field("RETYPE CODEWORD> ", "", 12))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("RETYPE CODEWORD> ", "", 12))));
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(row1("INTERFACE FREED!")));
+    ASSERT_TRUE(shows_row1(pane_row1("INTERFACE FREED!")));
 
     // =: A moved onto C; B and C close up.
     type("=");
-    ASSERT_TRUE(shows_row1(row1("MOVE FROM WHICH?")));
+    ASSERT_TRUE(shows_row1(pane_row1("MOVE FROM WHICH?")));
     type("a");
-    ASSERT_TRUE(shows_row1(row1("MOVE ONTO WHICH?")));
+    ASSERT_TRUE(shows_row1(pane_row1("MOVE ONTO WHICH?")));
     type("c");
-    ASSERT_TRUE(shows_row1(row1("COPYING FINISHED")));
+    ASSERT_TRUE(shows_row1(pane_row1("COPYING FINISHED")));
     ASSERT_TRUE(shows_row(9, "  A)  ECHO BEE              M)                        Y)"));
     ASSERT_TRUE(shows_row(10, "  B)  KEY C                 N)                        Z)"));
     ASSERT_TRUE(shows_row(11, "  C)  ECHO PARAMETER        O)                        0)"));
 
     // ]: F3 programmed; the pane shows its description.
     type("]");
-    ASSERT_TRUE(shows_row1(row1("REPROGRAM WHICH?")));
+    ASSERT_TRUE(shows_row1(pane_row1("REPROGRAM WHICH?")));
     tmux().press("F3");
-    ASSERT_TRUE(shows_row1(row1(field("KEY DESCRIPTION? ", "", 20))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("KEY DESCRIPTION? ", "", 20))));
     type("NEW DIR");
-    ASSERT_TRUE(shows_row1(row1(field("KEY DESCRIPTION? ", "NEW DIR", 20))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("KEY DESCRIPTION? ", "NEW DIR", 20))));
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "", 50))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("CONTENTS OF KEY? ", "", 50))));
     type("\\WORK");
-    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "\\WORK", 50))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("CONTENTS OF KEY? ", "\\WORK", 50))));
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY UPGRADED")));
+    ASSERT_TRUE(shows_row1(pane_row1("CONTENTS OF KEY UPGRADED")));
     ASSERT_TRUE(shows_row(6, "  F3  NEW DIR               F6                        F9"));
 
     // /: header background and text colour one step each, the option
@@ -527,12 +504,12 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     EXPECT_TRUE(has_code(header_before, 44)) << colour_row(3);  // blue (PC 1)
     EXPECT_TRUE(has_code(header_before, 93)) << colour_row(3);  // yellow (PC 14)
     type("/");
-    ASSERT_TRUE(
-        shows_row1(row1("CHANGING HEADER COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
+    ASSERT_TRUE(shows_row1(
+        pane_row1("CHANGING HEADER COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
     const std::string colour_title =
         "PRESS ANY KEY EXCEPT COMMA AND PERIOD FOR NEXT STEP IN THIS PROCESS";
     type(",");
-    ASSERT_TRUE(shows_row1(row1(colour_title)));
+    ASSERT_TRUE(shows_row1(pane_row1(colour_title)));
     ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
         return has_code(sgr_codes(colour_row(3)), 42);  // green (PC 2)
     })) << colour_row(3);
@@ -543,17 +520,17 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     })) << colour_row(3);
     EXPECT_TRUE(has_code(sgr_codes(colour_row(22)), 97)) << colour_row(22);  // every header bar
     type("x");
-    ASSERT_TRUE(
-        shows_row1(row1("CHANGING OPTION COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
+    ASSERT_TRUE(shows_row1(
+        pane_row1("CHANGING OPTION COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
     EXPECT_FALSE(has_code(sgr_codes(colour_row(4)), 44)) << colour_row(4);
     type(",");
-    ASSERT_TRUE(shows_row1(row1(colour_title)));
+    ASSERT_TRUE(shows_row1(pane_row1(colour_title)));
     ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
         return has_code(sgr_codes(colour_row(4)), 44);  // the option background, blue
     })) << colour_row(4);
     type("x");
-    ASSERT_TRUE(
-        shows_row1(row1("INTERFACE HEADER AND OPTION COLOR-CHANGING SEQUENCE IS NOW COMPLETE")));
+    ASSERT_TRUE(shows_row1(
+        pane_row1("INTERFACE HEADER AND OPTION COLOR-CHANGING SEQUENCE IS NOW COMPLETE")));
 
     // ;: the whole screen drawn again, with what the keys changed.
     const std::string changed =
@@ -599,14 +576,14 @@ TEST_F(KeysEndToEnd, EscLeavesTheDataFileAsItWas) {
     START_OR_SKIP(sample_file());
     ASSERT_TRUE(shows(kMainScreen));
     type("]");
-    ASSERT_TRUE(shows_row1(row1("REPROGRAM WHICH?")));
+    ASSERT_TRUE(shows_row1(pane_row1("REPROGRAM WHICH?")));
     type("a");
-    ASSERT_TRUE(shows_row1(row1(field("KEY DESCRIPTION? ", "", 20))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("KEY DESCRIPTION? ", "", 20))));
     type("CHANGED");
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "", 50))));
+    ASSERT_TRUE(shows_row1(pane_row1(field("CONTENTS OF KEY? ", "", 50))));
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY UPGRADED")));
+    ASSERT_TRUE(shows_row1(pane_row1("CONTENTS OF KEY UPGRADED")));
     ASSERT_TRUE(shows_row(9, "  A)  CHANGED               M)                        Y)"));
 
     tmux().press("Escape");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screens.h"
 #include "support/session.h"
 #include "support/tmux_driver.h"
 
@@ -67,43 +68,9 @@ const char* const kMainScreen =
   / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
 )";
 
-// Row 1 as the information window and the page indicator share it, without
-// the trailing blanks the pane capture drops.
-std::string row1(const std::string& message, const std::string& indicator = "0 < 0") {
-    std::string row = "  " + message;
-    row.resize(73, ' ');
-    return row + indicator;
-}
-
-// The screen with some rows (0-based) replaced.
-std::string with_rows(const std::string& screen,
-                      const std::vector<std::pair<int, std::string>>& rows) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < screen.size()) {
-        const size_t end = screen.find('\n', start);
-        lines.push_back(screen.substr(start, end - start));
-        start = end + 1;
-    }
-    for (const auto& [index, text] : rows) {
-        std::string trimmed = text;
-        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-        lines[static_cast<size_t>(index)] = trimmed;
-    }
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
-    return out;
-}
-
 std::string with_row1(const std::string& screen, const std::string& message,
                       const std::string& indicator = "0 < 0") {
-    return with_rows(screen, {{0, row1(message, indicator)}});
-}
-
-// A prompt with its input field: the text typed so far, then an underscore
-// for each free place.
-std::string prompt(const std::string& text, const std::string& typed, size_t places) {
-    return text + typed + std::string(places - typed.size(), '_');
+    return with_rows(screen, {{1, pane_row1(message, indicator)}});
 }
 
 std::string real_path(const std::string& path) {
@@ -263,11 +230,11 @@ TEST_F(OperationsEndToEnd, ParametersAreAskedForAndTheLineGoesToTheInterpreterIn
     START_SHOWING(session, kMainScreen);
 
     session->type("d");
-    expect_screen(*session, with_row1(kMainScreen, prompt("D) PARAMETER #1? ", "", 50)));
+    expect_screen(*session, with_row1(kMainScreen, field("D) PARAMETER #1? ", "", 50)));
     session->type("a.txt");
-    expect_screen(*session, with_row1(kMainScreen, prompt("D) PARAMETER #1? ", "a.txt", 50)));
+    expect_screen(*session, with_row1(kMainScreen, field("D) PARAMETER #1? ", "a.txt", 50)));
     session->press("Enter");
-    expect_screen(*session, with_row1(kMainScreen, prompt("D) PARAMETER #2? ", "", 50)));
+    expect_screen(*session, with_row1(kMainScreen, field("D) PARAMETER #2? ", "", 50)));
     session->type("b.txt");
     session->press("Enter");
 
@@ -288,7 +255,7 @@ TEST_F(OperationsEndToEnd, ParametersAreAskedForAndTheLineGoesToTheInterpreterIn
     session->type("d");
     session->type("x");
     session->press("Enter");
-    expect_screen(*session, with_row1(kMainScreen, prompt("D) PARAMETER #2? ", "", 50)));
+    expect_screen(*session, with_row1(kMainScreen, field("D) PARAMETER #2? ", "", 50)));
     session->press("Escape");
     expect_screen(*session, with_row1(kMainScreen, "COMMAND CANCELED"));
     EXPECT_EQ(recorded(), "");
@@ -304,10 +271,10 @@ TEST_F(OperationsEndToEnd, ARealShellsOutputShowsOnTheNormalScreenBeforeThePromp
     START_SHOWING(session, kMainScreen, options);
 
     session->type("e");
-    expect_screen(*session, with_row1(kMainScreen, prompt("E) PARAMETER #1? ", "", 50)));
+    expect_screen(*session, with_row1(kMainScreen, field("E) PARAMETER #1? ", "", 50)));
     session->type("big $world");  // the typed $ is the next parameter
     session->press("Enter");
-    expect_screen(*session, with_row1(kMainScreen, prompt("E) PARAMETER #2? ", "", 50)));
+    expect_screen(*session, with_row1(kMainScreen, field("E) PARAMETER #2? ", "", 50)));
     session->type("wide ");
     session->press("Enter");
     ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
@@ -427,16 +394,16 @@ TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextSta
     session->type("]");
     expect_screen(*session, with_row1(kMainScreen, "REPROGRAM WHICH?"));
     session->type("b");
-    expect_screen(*session, with_row1(kMainScreen, prompt("KEY DESCRIPTION? ", "", 20)));
+    expect_screen(*session, with_row1(kMainScreen, field("KEY DESCRIPTION? ", "", 20)));
     session->type("LIST FILES");
     session->press("Enter");
-    expect_screen(*session, with_row1(kMainScreen, prompt("CONTENTS OF KEY? ", "", 50)));
+    expect_screen(*session, with_row1(kMainScreen, field("CONTENTS OF KEY? ", "", 50)));
     session->type("ls -l $");
-    expect_screen(*session, with_row1(kMainScreen, prompt("CONTENTS OF KEY? ", "ls -l $", 50)));
+    expect_screen(*session, with_row1(kMainScreen, field("CONTENTS OF KEY? ", "ls -l $", 50)));
     session->press("Enter");
     const std::string programmed =
-        with_rows(kMainScreen, {{0, row1("CONTENTS OF KEY UPGRADED")},
-                                {9, "  B)  LIST FILES            N)                        Z)"}});
+        with_rows(kMainScreen, {{1, pane_row1("CONTENTS OF KEY UPGRADED")},
+                                {10, "  B)  LIST FILES            N)                        Z)"}});
     expect_screen(*session, programmed);
 
     // A directory key on the directory pane's own page.
@@ -448,7 +415,7 @@ TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextSta
     session->type("\\src");
     session->press("Enter");
     session->press("Down");
-    const std::string both = with_rows(programmed, {{0, row1("DIRECTORY KEYS   1-  9")}});
+    const std::string both = with_rows(programmed, {{1, pane_row1("DIRECTORY KEYS   1-  9")}});
     expect_screen(*session, both);
 
     session->press("Tab");
@@ -470,14 +437,14 @@ TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextSta
     again->press("Up");
     again->type("[");
     again->press("F2");
-    expect_screen(*again, with_rows(shown, {{0, row1("CONTENTS OF KEY: \\src", "1 < 0")},
-                                            {3,
+    expect_screen(*again, with_rows(shown, {{1, pane_row1("CONTENTS OF KEY: \\src", "1 < 0")},
+                                            {4,
                                              "  F1  PAGE 1 F1             F4"
                                              "                        F7"},
-                                            {4,
+                                            {5,
                                              "  F2  SRC                   F5"
                                              "                        F8"},
-                                            {5,
+                                            {6,
                                              "  F3                        F6"
                                              "                        F9"}}));
     again->press("Escape");
@@ -490,9 +457,9 @@ TEST_F(OperationsEndToEnd, ALockSurvivesTabAndTheCodewordIsNeverInTheClear) {
     START_SHOWING(session, kMainScreen);
 
     session->type("-");
-    expect_screen(*session, with_row1(kMainScreen, prompt("SELECT CODEWORD> ", "", 12)));
+    expect_screen(*session, with_row1(kMainScreen, field("SELECT CODEWORD> ", "", 12)));
     session->type(codeword);
-    expect_screen(*session, with_row1(kMainScreen, prompt("SELECT CODEWORD> ", "*********", 12)));
+    expect_screen(*session, with_row1(kMainScreen, field("SELECT CODEWORD> ", "*********", 12)));
     session->press("Enter");
     expect_screen(*session, with_row1(kMainScreen, "INTERFACE LOCKED"));
     session->type("]");
@@ -515,7 +482,7 @@ TEST_F(OperationsEndToEnd, ALockSurvivesTabAndTheCodewordIsNeverInTheClear) {
         settle(*again);
     }
     again->type("-");
-    expect_screen(*again, with_row1(kMainScreen, prompt("RETYPE CODEWORD> ", "", 12)));
+    expect_screen(*again, with_row1(kMainScreen, field("RETYPE CODEWORD> ", "", 12)));
     again->type("swordfis");
     again->press("Enter");
     expect_screen(*again, with_row1(kMainScreen, "CODEWORD MISTAKE"));
@@ -581,12 +548,12 @@ TEST_F(OperationsEndToEnd, SwitchingToAnotherDataFileAndBack) {
                                               .colours("7\t0\t0\t7")
                                               .bytes());
     const std::string backup_screen =
-        with_rows(kMainScreen, {{3, "  F1  BACKUP F1             F4                        F7"},
-                                {4, "  F2                        F5                        F8"},
-                                {5, "  F3                        F6                        F9"},
-                                {8, "  A)  BACKUP A              M)                        Y)"},
-                                {11, "  D)                        P)                        1)"},
-                                {12, "  E)                        Q)                        2)"}});
+        with_rows(kMainScreen, {{4, "  F1  BACKUP F1             F4                        F7"},
+                                {5, "  F2                        F5                        F8"},
+                                {6, "  F3                        F6                        F9"},
+                                {9, "  A)  BACKUP A              M)                        Y)"},
+                                {12, "  D)                        P)                        1)"},
+                                {13, "  E)                        Q)                        2)"}});
     START_SHOWING(session, kMainScreen);
 
     // Pages and pane moved first, to see the switch put them back.
@@ -595,12 +562,12 @@ TEST_F(OperationsEndToEnd, SwitchingToAnotherDataFileAndBack) {
     session->press("Up");
     session->type("'");
     ASSERT_TRUE(session->wait_for_text("STORE THIS FILE?"));
-    EXPECT_EQ(session->rows()[0], row1("STORE THIS FILE?", "1 > 1"));
+    EXPECT_EQ(session->rows()[0], pane_row1("STORE THIS FILE?", "1 > 1"));
     session->type("n");
     ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
     session->type("BAK");
     ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE? BAK"));
-    EXPECT_EQ(session->rows()[0], row1(prompt("LOAD WHICH FILE? ", "BAK", 3), "1 > 1"));
+    EXPECT_EQ(session->rows()[0], pane_row1(field("LOAD WHICH FILE? ", "BAK", 3), "1 > 1"));
     session->press("Enter");
     expect_screen(*session, backup_screen);
 
@@ -700,8 +667,8 @@ TEST_F(OperationsEndToEnd, TheHelpPagesTurnOneKeyAtATimeAndTheMainScreenComesBac
     auto check_page = [&](TmuxSession& s, std::vector<std::string>& seen) {
         ASSERT_TRUE(s.wait_stable());
         const std::vector<std::string> rows = s.rows();
-        EXPECT_EQ(rows[0], row1("HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (ONLINE HELP "
-                                "SECTION)"));
+        EXPECT_EQ(rows[0], pane_row1("HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (ONLINE HELP "
+                                     "SECTION)"));
         EXPECT_EQ(rows[1], "");
         EXPECT_EQ(rows[2], opening);
         EXPECT_EQ(rows[21], opening);

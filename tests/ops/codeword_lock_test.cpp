@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "store/codeword.h"
+#include "support/screens.h"
 #include "support/session.h"
 
 namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::row1;
+using test::screen_with;
 using test::Session;
 
 // The yescrypt digest of "secret", made once with the system's crypt.
@@ -60,17 +63,6 @@ const char* const kMainScreen =
   Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
   / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
 )";
-
-std::string row1(const std::string& message) {
-    std::string row = "  " + message;
-    row.resize(73, ' ');
-    return row + "0 < 0\n";
-}
-
-std::string main_screen_with(const std::string& first_row) {
-    std::string screen = kMainScreen;
-    return screen.replace(0, screen.find('\n') + 1, first_row);
-}
 
 const std::string kEmptySelect = "SELECT CODEWORD> " + std::string(12, '_');
 const std::string kEmptyRetype = "RETYPE CODEWORD> " + std::string(12, '_');
@@ -165,7 +157,7 @@ TEST(CodewordLock, FreeAndLockedStatesAndEachPromptsOutcomes) {
         run.write_data_file(file_with_header(c.header));
         run.run(c.keys);
         EXPECT_FALSE(run.ended());
-        EXPECT_EQ(run.screen(), main_screen_with(row1(c.message)));
+        EXPECT_EQ(run.screen(), screen_with(kMainScreen, row1(c.message)));
         const InterfaceState& state = run.ctx().state;
         EXPECT_EQ(state.lock_flag, c.lock_flag);
         switch (c.codeword) {
@@ -199,9 +191,11 @@ TEST(CodewordLock, TheMaskedFieldShowsOneStarPerCharacterAndStopsAtTwelve) {
     s.keep_screens(true);
     s.write_data_file(file_with_header("0\t"));
     s.run("-abcdefghijklmno");
-    EXPECT_EQ(s.screens()[1], main_screen_with(row1(kEmptySelect)));
-    EXPECT_EQ(s.screens()[4], main_screen_with(row1("SELECT CODEWORD> ***" + std::string(9, '_'))));
-    EXPECT_EQ(s.screen(), main_screen_with(row1("SELECT CODEWORD> " + std::string(12, '*'))));
+    EXPECT_EQ(s.screens()[1], screen_with(kMainScreen, row1(kEmptySelect)));
+    EXPECT_EQ(s.screens()[4],
+              screen_with(kMainScreen, row1("SELECT CODEWORD> ***" + std::string(9, '_'))));
+    EXPECT_EQ(s.screen(),
+              screen_with(kMainScreen, row1("SELECT CODEWORD> " + std::string(12, '*'))));
 }
 
 TEST(CodewordLock, TheDefaultCodewordIsTheSettingOfTheRun) {
@@ -284,8 +278,8 @@ TEST(CodewordLock, EscAtTheLockingPromptStoresTheDefaultCodewordForTheFile) {
     locked.run("-secret<Enter>-<Enter>");
     const std::vector<std::string>& at = locked.screens();
     ASSERT_EQ(at.size(), 11u);
-    EXPECT_EQ(at[8], main_screen_with(row1("CODEWORD MISTAKE")));
-    EXPECT_EQ(locked.screen(), main_screen_with(row1("INTERFACE FREED!")));
+    EXPECT_EQ(at[8], screen_with(kMainScreen, row1("CODEWORD MISTAKE")));
+    EXPECT_EQ(locked.screen(), screen_with(kMainScreen, row1("INTERFACE FREED!")));
 }
 
 TEST(CodewordLock, ALockedInterfaceStillTakesEveryOtherKey) {

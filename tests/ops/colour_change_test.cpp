@@ -8,13 +8,16 @@
 
 #include <string>
 
+#include "support/screens.h"
 #include "support/session.h"
 
 namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::row1;
 using test::row_colours;
+using test::screen_with;
 using test::Session;
 
 DataFileBuilder sample_builder() {
@@ -66,17 +69,6 @@ const std::string kComplete = "INTERFACE HEADER AND OPTION COLOR-CHANGING SEQUEN
 // The title row 1 shows while the sequence runs, as a redraw leaves it.
 const std::string kStepTitle =
     "PRESS ANY KEY EXCEPT COMMA AND PERIOD FOR NEXT STEP IN THIS PROCESS";
-
-std::string row1(const std::string& message) {
-    std::string row = "  " + message;
-    row.resize(73, ' ');
-    return row + "0 < 0\n";
-}
-
-std::string main_screen_with(const std::string& first_row) {
-    std::string screen = kMainScreen;
-    return screen.replace(0, screen.find('\n') + 1, first_row);
-}
 
 struct ColourCase {
     std::string keys;
@@ -155,9 +147,9 @@ TEST(ColourChange, WithoutAStepOnlyTheThreeMessagesAreDrawnEachOverTheLast) {
     s.run("/xx");
     ASSERT_EQ(s.screens().size(), 4u);  // the wait for "/", then one per key
     EXPECT_EQ(s.screens()[0], kMainScreen);
-    EXPECT_EQ(s.screens()[1], main_screen_with(row1(kHeaderPrompt)));
-    EXPECT_EQ(s.screens()[2], main_screen_with(row1(kOptionPrompt)));
-    EXPECT_EQ(s.screens()[3], main_screen_with(row1(kComplete)));
+    EXPECT_EQ(s.screens()[1], screen_with(kMainScreen, row1(kHeaderPrompt)));
+    EXPECT_EQ(s.screens()[2], screen_with(kMainScreen, row1(kOptionPrompt)));
+    EXPECT_EQ(s.screens()[3], screen_with(kMainScreen, row1(kComplete)));
 }
 
 TEST(ColourChange, EveryStepRedrawsTheWholeScreenWithTheSameDescriptions) {
@@ -167,12 +159,12 @@ TEST(ColourChange, EveryStepRedrawsTheWholeScreenWithTheSameDescriptions) {
     s.run("/,.x,x");
     const auto& screens = s.screens();
     ASSERT_EQ(screens.size(), 7u);
-    const std::string stepped = main_screen_with(row1(kStepTitle));
-    EXPECT_EQ(screens[2], stepped);                                // after ","
-    EXPECT_EQ(screens[3], stepped);                                // after "."
-    EXPECT_EQ(screens[4], main_screen_with(row1(kOptionPrompt)));  // after "x"
-    EXPECT_EQ(screens[5], stepped);                                // after ","
-    EXPECT_EQ(screens[6], main_screen_with(row1(kComplete)));      // after "x"
+    const std::string stepped = screen_with(kMainScreen, row1(kStepTitle));
+    EXPECT_EQ(screens[2], stepped);                                        // after ","
+    EXPECT_EQ(screens[3], stepped);                                        // after "."
+    EXPECT_EQ(screens[4], screen_with(kMainScreen, row1(kOptionPrompt)));  // after "x"
+    EXPECT_EQ(screens[5], stepped);                                        // after ","
+    EXPECT_EQ(screens[6], screen_with(kMainScreen, row1(kComplete)));      // after "x"
     // Every row of the redrawn screen is in the new colours: header bars in
     // 0 on 1, everything else in 7 on 1.
     const Console& con = s.ctx().console;

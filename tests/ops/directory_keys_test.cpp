@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/program.h"
+#include "support/screens.h"
 #include "support/session.h"
 
 namespace hs {
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DataFileBuilder;
+using test::row1;
 using test::Session;
 using test::TempDir;
 
@@ -33,13 +35,6 @@ std::string canonical(const std::string& path) {
 std::string process_directory() {
     char out[PATH_MAX];
     return getcwd(out, sizeof out) ? canonical(out) : "(cwd removed)";
-}
-
-std::string row1(const std::string& message, const std::string& indicator = "0 < 0") {
-    std::string row = "  " + message;
-    row.resize(73, ' ');
-    row += indicator;
-    return row + "\n";
 }
 
 const char* const kTitle = "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "support/screens.h"
 #include "support/session.h"
 
 namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::row1;
+using test::screen_with;
 using test::Session;
 
 // 50 characters, the longest contents a key holds.
@@ -74,27 +77,6 @@ const char* const kMainScreen =
   Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
   / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
 )";
-
-// Row 1 as the information window and the page indicator share it.
-std::string row1(const std::string& message, const std::string& indicator = "0 < 0") {
-    std::string row = "  " + message;
-    row.resize(73, ' ');
-    row += indicator;
-    return row + "\n";
-}
-
-// The main screen with row 1 replaced and the given rows changed.
-std::string main_screen_with(const std::string& first_row,
-                             const std::vector<std::pair<std::string, std::string>>& changes = {}) {
-    std::string screen = kMainScreen;
-    screen.replace(0, screen.find('\n') + 1, first_row);
-    for (const auto& [from, to] : changes) {
-        const size_t at = screen.find(from + "\n");
-        EXPECT_NE(at, std::string::npos) << from;
-        if (at != std::string::npos) screen.replace(at, from.size(), to);
-    }
-    return screen;
-}
 
 // The store as the sample file loads it, before any key.
 KeyStore sample_store() {
@@ -170,7 +152,7 @@ TEST(DisplayKey, ChangesNothingElseOnTheScreen) {
     Session s;
     s.write_data_file(sample_file());
     s.run("[b");
-    EXPECT_EQ(s.screen(), main_screen_with(row1("CONTENTS OF KEY: date +%H:%M %s %d")));
+    EXPECT_EQ(s.screen(), screen_with(kMainScreen, row1("CONTENTS OF KEY: date +%H:%M %s %d")));
     // The next key clears the message.
     Session next;
     next.write_data_file(sample_file());
@@ -247,7 +229,7 @@ TEST(ReprogramKey, AKeyThatIsNotProgrammableEndsTheOperationAtOnce) {
         s.run(keys);
         EXPECT_FALSE(s.ended());
         // Nothing more is asked and nothing redrawn: the main screen waits.
-        EXPECT_EQ(s.screen(), main_screen_with(row1("INVALID KEYPRESS")));
+        EXPECT_EQ(s.screen(), screen_with(kMainScreen, row1("INVALID KEYPRESS")));
         EXPECT_EQ(changed_records(before, s.ctx().store), std::vector<std::string>{});
     }
 }
@@ -261,17 +243,17 @@ TEST(ReprogramKey, PromptsFollowOneAnotherOnRowOneWithEmptyFields) {
     ASSERT_EQ(at.size(), 9u);
     const std::string description_field = "KEY DESCRIPTION? " + std::string(20, '_');
     const std::string contents_field = "CONTENTS OF KEY? " + std::string(50, '_');
-    EXPECT_EQ(at[1], main_screen_with(row1("REPROGRAM WHICH?")));
+    EXPECT_EQ(at[1], screen_with(kMainScreen, row1("REPROGRAM WHICH?")));
     // The field is empty, never the present description.
-    EXPECT_EQ(at[2], main_screen_with(row1(description_field)));
-    EXPECT_EQ(at[4], main_screen_with(row1("KEY DESCRIPTION? TI" + std::string(18, '_'))));
+    EXPECT_EQ(at[2], screen_with(kMainScreen, row1(description_field)));
+    EXPECT_EQ(at[4], screen_with(kMainScreen, row1("KEY DESCRIPTION? TI" + std::string(18, '_'))));
     // The description is stored already, but the pane waits for the end.
-    EXPECT_EQ(at[5], main_screen_with(row1(contents_field)));
-    EXPECT_EQ(at[7], main_screen_with(row1("CONTENTS OF KEY? da" + std::string(48, '_'))));
+    EXPECT_EQ(at[5], screen_with(kMainScreen, row1(contents_field)));
+    EXPECT_EQ(at[7], screen_with(kMainScreen, row1("CONTENTS OF KEY? da" + std::string(48, '_'))));
     EXPECT_EQ(s.screen(),
-              main_screen_with(row1("CONTENTS OF KEY UPGRADED"),
-                               {{"  B)  CLOCK                 N)                        Z)",
-                                 "  B)  TI                    N)                        Z)"}}));
+              screen_with(kMainScreen, row1("CONTENTS OF KEY UPGRADED"),
+                          {{"  B)  CLOCK                 N)                        Z)",
+                            "  B)  TI                    N)                        Z)"}}));
 }
 
 TEST(ReprogramKey, RedrawsOnlyThePaneOfTheKey) {
@@ -279,18 +261,18 @@ TEST(ReprogramKey, RedrawsOnlyThePaneOfTheKey) {
     dir.write_data_file(sample_file());
     dir.run("]<F3>LONG DIRECTORY KEY<Enter>\\a<Enter>");
     EXPECT_EQ(dir.screen(),
-              main_screen_with(row1("CONTENTS OF KEY UPGRADED"),
-                               {{"  F3  DOCS                  F6                        F9",
-                                 "  F3  LONG DIRECTORY KEY    F6                        F9"}}));
+              screen_with(kMainScreen, row1("CONTENTS OF KEY UPGRADED"),
+                          {{"  F3  DOCS                  F6                        F9",
+                            "  F3  LONG DIRECTORY KEY    F6                        F9"}}));
 
     // An empty description leaves its row blank; the keys below keep theirs.
     Session op;
     op.write_data_file(sample_file());
     op.run("]a<Enter>x<Enter>");
     EXPECT_EQ(op.screen(),
-              main_screen_with(row1("CONTENTS OF KEY UPGRADED"),
-                               {{"  A)  LIST FILES            M)                        Y)",
-                                 "  A)                        M)                        Y)"}}));
+              screen_with(kMainScreen, row1("CONTENTS OF KEY UPGRADED"),
+                          {{"  A)  LIST FILES            M)                        Y)",
+                            "  A)                        M)                        Y)"}}));
 }
 
 TEST(ReprogramKey, OnAnotherPageThePaneShowsThatPage) {
@@ -341,9 +323,9 @@ TEST(ReprogramKey, TheNewTextsReachTheDataFileOnlyWithTab) {
     again.write_data_file(tab.data_file());
     again.run("[b");
     EXPECT_EQ(again.screen(),
-              main_screen_with(row1("CONTENTS OF KEY: date"),
-                               {{"  B)  CLOCK                 N)                        Z)",
-                                 "  B)  TIME                  N)                        Z)"}}));
+              screen_with(kMainScreen, row1("CONTENTS OF KEY: date"),
+                          {{"  B)  CLOCK                 N)                        Z)",
+                            "  B)  TIME                  N)                        Z)"}}));
 }
 
 }  // namespace

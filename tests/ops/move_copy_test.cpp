@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "support/screens.h"
 #include "support/session.h"
 
 namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::row1;
+using test::screen_with;
 using test::Session;
 
 // "A"-"Z", "0"-"9" for operation keys, "F1"-"F9" for directory keys.
@@ -62,27 +65,6 @@ const char* const kMainScreen =
   Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
   / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
 )";
-
-std::string row1(const std::string& message, const std::string& indicator = "0 < 0") {
-    std::string row = "  " + message;
-    row.resize(73, ' ');
-    row += indicator;
-    return row + "\n";
-}
-
-// The main screen with row 1 replaced and the rows that begin with the
-// given texts changed to begin with others.
-std::string main_screen_with(const std::string& first_row,
-                             const std::vector<std::pair<std::string, std::string>>& changes = {}) {
-    std::string screen = kMainScreen;
-    screen.replace(0, screen.find('\n') + 1, first_row);
-    for (const auto& [from, to] : changes) {
-        const size_t at = screen.find("\n" + from);
-        EXPECT_NE(at, std::string::npos) << from;
-        if (at != std::string::npos) screen.replace(at + 1, from.size(), to);
-    }
-    return screen;
-}
 
 KeyStore full_store() {
     Session s;
@@ -201,7 +183,7 @@ TEST(MoveCopyKey, EveryOtherPairIsAnInvalidTransfer) {
         s.run(keys);
         // Neither key was dispatched: the program runs on, no page turned.
         EXPECT_FALSE(s.ended());
-        EXPECT_EQ(s.screen(), main_screen_with(row1("INVALID TRANSFER")));
+        EXPECT_EQ(s.screen(), screen_with(kMainScreen, row1("INVALID TRANSFER")));
         expect_store(before, s.ctx().store, {});
     }
 }
@@ -212,44 +194,42 @@ TEST(MoveCopyKey, AsksForBothKeysBeforeTestingEither) {
     s.write_data_file(full_file());
     s.run("=<Esc><Up>");
     ASSERT_EQ(s.screens().size(), 4u);
-    EXPECT_EQ(s.screens()[1], main_screen_with(row1("MOVE FROM WHICH?")));
-    EXPECT_EQ(s.screens()[2], main_screen_with(row1("MOVE ONTO WHICH?")));
-    EXPECT_EQ(s.screens()[3], main_screen_with(row1("INVALID TRANSFER")));
+    EXPECT_EQ(s.screens()[1], screen_with(kMainScreen, row1("MOVE FROM WHICH?")));
+    EXPECT_EQ(s.screens()[2], screen_with(kMainScreen, row1("MOVE ONTO WHICH?")));
+    EXPECT_EQ(s.screens()[3], screen_with(kMainScreen, row1("INVALID TRANSFER")));
 }
 
 TEST(MoveCopyKey, AMoveRedrawsItsPaneAndACopyNothing) {
     Session dir;
     dir.write_data_file(full_file());
     dir.run("=<F1><F3>");
-    EXPECT_EQ(
-        dir.screen(),
-        main_screen_with(row1("COPYING FINISHED"),
-                         {{"  F1  0 F1                  F4", "  F1  0 F2                  F4"},
-                          {"  F2  0 F2                  F5", "  F2  0 F3                  F5"},
-                          {"  F3  0 F3                  F6", "  F3  0 F1                  F6"}}));
+    EXPECT_EQ(dir.screen(),
+              screen_with(kMainScreen, row1("COPYING FINISHED"),
+                          {{"  F1  0 F1                  F4", "  F1  0 F2                  F4"},
+                           {"  F2  0 F2                  F5", "  F2  0 F3                  F5"},
+                           {"  F3  0 F3                  F6", "  F3  0 F1                  F6"}}));
 
     Session op;
     op.write_data_file(full_file());
     op.run("=kh");
-    EXPECT_EQ(
-        op.screen(),
-        main_screen_with(row1("COPYING FINISHED"),
-                         {{"  H)  0 H                   T)", "  H)  0 K                   T)"},
-                          {"  I)  0 I                   U)", "  I)  0 H                   U)"},
-                          {"  J)  0 J                   V)", "  J)  0 I                   V)"},
-                          {"  K)  0 K                   W)", "  K)  0 J                   W)"}}));
+    EXPECT_EQ(op.screen(),
+              screen_with(kMainScreen, row1("COPYING FINISHED"),
+                          {{"  H)  0 H                   T)", "  H)  0 K                   T)"},
+                           {"  I)  0 I                   U)", "  I)  0 H                   U)"},
+                           {"  J)  0 J                   V)", "  J)  0 I                   V)"},
+                           {"  K)  0 K                   W)", "  K)  0 J                   W)"}}));
 
     // The same key on both prompts: nothing moves, the message is the same.
     Session same;
     same.write_data_file(full_file());
     same.run("=<F5><F5>");
-    EXPECT_EQ(same.screen(), main_screen_with(row1("COPYING FINISHED")));
+    EXPECT_EQ(same.screen(), screen_with(kMainScreen, row1("COPYING FINISHED")));
 
     // A copy is not seen until the user turns to the page it went to.
     Session copy;
     copy.write_data_file(full_file());
     copy.run("=<F2><Up>");
-    EXPECT_EQ(copy.screen(), main_screen_with(row1("COPYING FINISHED")));
+    EXPECT_EQ(copy.screen(), screen_with(kMainScreen, row1("COPYING FINISHED")));
     Session turned;
     turned.write_data_file(full_file());
     turned.run("=<F2><Up><Up>");

@@ -10,26 +10,20 @@
 #include <vector>
 
 #include "screen/main_screen.h"
+#include "support/screens.h"
 #include "support/session.h"
 
 namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::row1;
 using test::row_colours;
 using test::Session;
 
 std::string canonical(const std::string& path) {
     char out[PATH_MAX];
     return realpath(path.c_str(), out) ? std::string(out) : path;
-}
-
-// Row 1 as the information window and the page indicator share it.
-std::string row1(const std::string& message, const std::string& indicator = "0 < 0") {
-    std::string row = "  " + message;
-    row.resize(73, ' ');
-    row += indicator;
-    return row + "\n";
 }
 
 const char* const kTitle = "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";

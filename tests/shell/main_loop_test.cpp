@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "support/screens.h"
 #include "support/session.h"
 
 namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::row1;
 using test::row_colours;
 using test::Session;
 
@@ -93,14 +95,6 @@ struct KeyCase {
     const char* message;    // what the information window shows
     const char* indicator;  // the page indicator
 };
-
-// Row 1 as the information window and the page indicator share it.
-std::string row1(const std::string& message, const std::string& indicator) {
-    std::string row = "  " + message;
-    row.resize(73, ' ');
-    row += indicator;
-    return row + "\n";
-}
 
 TEST(MainLoop, PageAndPaneKeysWriteTheirMessagesAndMoveThePageIndicator) {
     const KeyCase cases[] = {

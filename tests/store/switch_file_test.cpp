@@ -12,14 +12,18 @@
 #include <vector>
 
 #include "platform/file_layer.h"
+#include "support/screens.h"
 #include "support/session.h"
 
 namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::row1;
 using test::row_colours;
+using test::screen_with;
 using test::Session;
+using test::with_rows_changed;
 
 // The file in use at start: keys on pages 0, 1 and 2, header colours 1 on 14.
 DataFileBuilder dat_builder() {
@@ -107,29 +111,6 @@ const char* const kBakScreen =
   / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
 )";
 
-// Row 1 as the information window and the page indicator share it.
-std::string row1(const std::string& message, const std::string& indicator = "0 < 0") {
-    std::string row = "  " + message;
-    row.resize(73, ' ');
-    return row + indicator + "\n";
-}
-
-// A screen with some of its rows replaced, each pair a whole row (without
-// its line end) and the row in its place.
-std::string screen_with(std::string screen,
-                        const std::vector<std::pair<std::string, std::string>>& rows) {
-    for (const auto& [from, to] : rows) {
-        const size_t at = screen.find(from + "\n");
-        EXPECT_NE(at, std::string::npos) << from;
-        if (at != std::string::npos) screen.replace(at, from.size() + 1, to);
-    }
-    return screen;
-}
-
-std::string first_row(const std::string& screen) {
-    return screen.substr(0, screen.find('\n'));
-}
-
 // The screen a data file failure waits on: the message alone in row 13.
 const std::string kFailureScreen = std::string(12, '\n') + std::string(20, ' ') +
                                    "FILE ACCESS ERROR: cannot open data file\n" +
@@ -172,7 +153,7 @@ TEST(SwitchDataFile, ThePromptsAndTheFieldOnRowOne) {
         s.write_data_file(kDat);
         s.run(c.keys);
         EXPECT_FALSE(s.ended());
-        EXPECT_EQ(s.screen(), screen_with(kDatScreen, {{first_row(kDatScreen), c.row}}));
+        EXPECT_EQ(s.screen(), screen_with(kDatScreen, c.row));
         EXPECT_EQ(s.data_file(), kDat);
     }
 }
@@ -198,17 +179,16 @@ TEST(SwitchDataFile, YThenEnterStoresTheFileInUseAndLoadsHopperDatOnPageZero) {
     // pages of before.
     const auto& screens = s.screens();
     ASSERT_GE(screens.size(), 2u);
-    EXPECT_EQ(
-        screens[screens.size() - 2],
-        screen_with(kDatScreen, {{first_row(kDatScreen), row1("LOAD WHICH FILE? ___", "1 > 2")},
-                                 {"  F1  HOME                  F4                        F7",
-                                  "  F1  PAGE 1 F1             F4                        F7\n"},
-                                 {"  F2  PROJECTS              F5                        F8",
-                                  "  F2                        F5                        F8\n"},
-                                 {"  A)  LIST FILES            M)                        Y)",
-                                  "  A)  PAGE 2 A              M)                        Y)\n"},
-                                 {"  B)  DAT B                 N)                        Z)",
-                                  "  B)                        N)                        Z)\n"}}));
+    EXPECT_EQ(screens[screens.size() - 2],
+              screen_with(kDatScreen, row1("LOAD WHICH FILE? ___", "1 > 2"),
+                          {{"  F1  HOME                  F4                        F7",
+                            "  F1  PAGE 1 F1             F4                        F7"},
+                           {"  F2  PROJECTS              F5                        F8",
+                            "  F2                        F5                        F8"},
+                           {"  A)  LIST FILES            M)                        Y)",
+                            "  A)  PAGE 2 A              M)                        Y)"},
+                           {"  B)  DAT B                 N)                        Z)",
+                            "  B)                        N)                        Z)"}}));
 }
 
 TEST(SwitchDataFile, NThenEscWritesNothingLoadsNothingAndKeepsThePages) {
@@ -232,19 +212,17 @@ TEST(SwitchDataFile, CapitalYThenEscStoresRedrawsAndCancelsTheLoad) {
     s.run(std::string("<Right><Up><Up>") + kColourChange + "'Y<Esc>");
     EXPECT_FALSE(s.ended());
     EXPECT_EQ(s.data_file(), kDatWithHeader2);
-    const std::string on_page_2 =
-        screen_with(kDatScreen, {{"  A)  LIST FILES            M)                        Y)",
-                                  "  A)  PAGE 2 A              M)                        Y)\n"},
-                                 {"  B)  DAT B                 N)                        Z)",
-                                  "  B)                        N)                        Z)\n"}});
-    EXPECT_EQ(s.screen(),
-              screen_with(on_page_2, {{first_row(kDatScreen), row1("COMMAND CANCELED", "0 > 2")}}));
+    const std::string on_page_2 = with_rows_changed(
+        kDatScreen, {{"  A)  LIST FILES            M)                        Y)",
+                      "  A)  PAGE 2 A              M)                        Y)"},
+                     {"  B)  DAT B                 N)                        Z)",
+                      "  B)                        N)                        Z)"}});
+    EXPECT_EQ(s.screen(), screen_with(on_page_2, row1("COMMAND CANCELED", "0 > 2")));
     // The writing message was drawn over by the redraw before the field.
     const auto& screens = s.screens();
     ASSERT_GE(screens.size(), 2u);
-    EXPECT_EQ(
-        screens[screens.size() - 2],
-        screen_with(on_page_2, {{first_row(kDatScreen), row1("LOAD WHICH FILE? ___", "0 > 2")}}));
+    EXPECT_EQ(screens[screens.size() - 2],
+              screen_with(on_page_2, row1("LOAD WHICH FILE? ___", "0 > 2")));
     EXPECT_EQ(s.ctx().state.operation_page, 2);
     EXPECT_EQ(s.ctx().state.active_pane, kOperationPane);
 }
@@ -382,14 +360,14 @@ TEST(SwitchDataFile, KeysTheNewFileLacksKeepTheirTexts) {
     s.write_data_file(short_file, "hopper.new");
     s.run("'nnew<Enter>");
     EXPECT_FALSE(s.ended());
-    EXPECT_EQ(
-        s.screen(),
-        screen_with(kDatScreen, {{"  F1  HOME                  F4                        F7",
-                                  "  F1  NEW HOME              F4                        F7\n"},
+    EXPECT_EQ(s.screen(),
+              with_rows_changed(kDatScreen,
+                                {{"  F1  HOME                  F4                        F7",
+                                  "  F1  NEW HOME              F4                        F7"},
                                  {"  A)  LIST FILES            M)                        Y)",
-                                  "  A)  NEW A                 M)                        Y)\n"},
+                                  "  A)  NEW A                 M)                        Y)"},
                                  {"  B)  DAT B                 N)                        Z)",
-                                  "  B)                        N)                        Z)\n"}}));
+                                  "  B)                        N)                        Z)"}}));
     const KeyStore& store = s.ctx().store;
     EXPECT_STREQ(store.pages[0][37].description, "PROJECTS\n");
     EXPECT_STREQ(store.pages[1][36].description, "PAGE 1 F1\n");

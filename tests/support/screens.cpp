@@ -1,0 +1,54 @@
+#include "support/screens.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace hs::test {
+
+std::string pane_row1(const std::string& message, const std::string& indicator) {
+    std::string row = "  " + message;
+    row.resize(73, ' ');
+    return row + indicator;
+}
+
+std::string row1(const std::string& message, const std::string& indicator) {
+    return pane_row1(message, indicator) + "\n";
+}
+
+std::string field(const std::string& prompt, const std::string& typed, size_t places) {
+    return prompt + typed + std::string(places - typed.size(), '_');
+}
+
+std::string with_rows_changed(std::string screen, const RowChanges& changes) {
+    for (const auto& [from, to] : changes) {
+        const size_t at = screen.find("\n" + from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) screen.replace(at + 1, from.size(), to);
+    }
+    return screen;
+}
+
+std::string screen_with(const std::string& screen, const std::string& first_row,
+                        const RowChanges& changes) {
+    std::string out = screen;
+    out.replace(0, out.find('\n') + 1, first_row);
+    return with_rows_changed(out, changes);
+}
+
+std::string with_rows(const std::string& screen,
+                      const std::vector<std::pair<int, std::string>>& rows) {
+    std::vector<std::string> lines;
+    std::istringstream in(screen);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const auto& [row, text] : rows) {
+        std::string trimmed = text;
+        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+        lines.at(static_cast<size_t>(row - 1)) = trimmed;
+    }
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+}  // namespace hs::test

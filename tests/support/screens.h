@@ -1,0 +1,44 @@
+// Test support: the expected texts of the main screen's rows, built the one
+// way every test file compares them, so that the tests of each key read as
+// their screens and not as string arithmetic.
+//
+// Two forms of a row: the screen model's (row_text(), Session::row()), which
+// ends in '\n', and a tmux pane's (TmuxSession::rows()), which does not.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hs::test {
+
+// Row 1 as the information window (from column 3) and the page indicator
+// (from column 74) share it, as the screen model gives it.
+std::string row1(const std::string& message, const std::string& indicator = "0 < 0");
+// The same row as a pane capture gives it: without the line end.
+std::string pane_row1(const std::string& message, const std::string& indicator = "0 < 0");
+
+// A prompt followed by the line editor's field of n places: the text typed
+// so far, then an underscore for each free place.
+std::string field(const std::string& prompt, const std::string& typed, size_t places);
+
+// Changes to the rows of a screen: the start of a row (the whole row or its
+// first columns, without the line end) and the text that takes its place.
+using RowChanges = std::vector<std::pair<std::string, std::string>>;
+
+// The screen with, for each change, the row below row 1 that begins with its
+// first text beginning with the second instead. A text that begins no row
+// fails the test: the expected screen would be wrong.
+std::string with_rows_changed(std::string screen, const RowChanges& changes);
+// The screen with row 1 replaced by first_row (a row with its line end, as
+// row1() gives it), and the changes below made as with_rows_changed() does.
+std::string screen_with(const std::string& screen, const std::string& first_row,
+                        const RowChanges& changes = {});
+
+// The screen with whole rows, numbered 1-25, replaced; each new row without
+// its trailing blanks, as a pane capture shows it.
+std::string with_rows(const std::string& screen,
+                      const std::vector<std::pair<int, std::string>>& rows);
+
+}  // namespace hs::test
