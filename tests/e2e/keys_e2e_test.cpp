@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "screen/help_text.h"
 #include "support/screens.h"
 #include "support/session.h"
@@ -83,25 +82,6 @@ const char* const kMainScreen =
   Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
   / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
 )";
-
-// Every byte as the glyph it shows, control bytes included, in UTF-8.
-std::string glyphs(const std::string& cp437) {
-    std::string out;
-    for (const char byte : cp437) {
-        const char32_t cp = cp437_glyph(static_cast<uint8_t>(byte));
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
 
 // Help page p (0-5) over the main screen: the help title in row 1, the page
 // in rows 3-22, the legend below.

@@ -9,34 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/scripted_backend.h"
 #include "screen/help_text.h"
 #include "screen/main_screen.h"
+#include "support/session.h"
 
 namespace hs {
 namespace {
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// One screen row as glyphs, trailing blanks dropped.
+// One screen row as glyphs, trailing blanks dropped. Only the space counts as
+// a blank here, not the bytes that merely show as one (0 and 255), so a
+// stray byte at a row's end shows.
 std::string row_text(const Console& console, int row) {
-    std::string out;
+    std::string bytes;
     int last = kScreenCols;
     while (last > 0 && console.cell(row, last).ch == ' ') --last;
-    for (int col = 1; col <= last; ++col) append_utf8(out, cp437_glyph(console.cell(row, col).ch));
-    return out;
+    for (int col = 1; col <= last; ++col) bytes += static_cast<char>(console.cell(row, col).ch);
+    return test::glyphs(bytes);
 }
 
 // The 25 rows, one line each.

@@ -57,6 +57,12 @@ void append_utf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
+std::string glyphs(const std::string& cp437) {
+    std::string out;
+    for (const char byte : cp437) append_utf8(out, cp437_glyph(static_cast<uint8_t>(byte)));
+    return out;
+}
+
 std::string row_text(const Console& console, int row) {
     int last = kScreenCols;
     while (last > 0 && cp437_glyph(console.cell(row, last).ch) == U' ') --last;

@@ -29,6 +29,10 @@ class TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
+// Every byte as the code page 437 glyph it shows, control bytes included,
+// in UTF-8.
+std::string glyphs(const std::string& cp437);
+
 // The 25 rows of the screen, glyphs as UTF-8, trailing blanks removed, each
 // row ending in '\n'.
 std::string screen_text(const Console& console);
