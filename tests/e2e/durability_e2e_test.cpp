@@ -103,14 +103,6 @@ class DurabilityEndToEnd : public ::testing::Test {
         ASSERT_TRUE(session.wait_for_text("CONTENTS OF KEY UPGRADED")) << session.screen();
     }
 
-    static void expect_restored(TmuxSession& session) {
-        EXPECT_FALSE(session.alternate_screen());
-        EXPECT_TRUE(session.cursor_visible());
-        EXPECT_EQ(session.rows()[0], TmuxSession::kBeforeMarker);
-        EXPECT_FALSE(session.modes_before().empty());
-        EXPECT_EQ(session.modes_after(), session.modes_before());
-    }
-
     TempDir drive_;
     TempDir spare_;  // standard error files, and TMPDIR
     std::string last_stderr_;

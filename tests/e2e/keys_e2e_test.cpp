@@ -14,6 +14,7 @@
 #include "screen/help_text.h"
 #include "support/screens.h"
 #include "support/session.h"
+#include "support/terminal_capture.h"
 #include "support/tmux_driver.h"
 
 namespace hs::test {
@@ -95,27 +96,6 @@ std::string help_screen(int page) {
     return with_rows(kMainScreen, rows);
 }
 
-// The SGR parameters (the numbers of ESC [ ... m) that a line of
-// capture-pane -e holds, in order.
-std::vector<int> sgr_codes(const std::string& line) {
-    std::vector<int> codes;
-    for (size_t at = line.find("\x1b["); at != std::string::npos; at = line.find("\x1b[", at)) {
-        at += 2;
-        const size_t end = line.find_first_not_of("0123456789;", at);
-        if (end == std::string::npos || line[end] != 'm') continue;
-        std::istringstream params(line.substr(at, end - at));
-        for (std::string p; std::getline(params, p, ';');)
-            codes.push_back(p.empty() ? 0 : std::stoi(p));
-    }
-    return codes;
-}
-
-bool has_code(const std::vector<int>& codes, int code) {
-    for (int c : codes)
-        if (c == code) return true;
-    return false;
-}
-
 class KeysEndToEnd : public ::testing::Test {
   protected:
     KeysEndToEnd() {
@@ -153,30 +133,16 @@ class KeysEndToEnd : public ::testing::Test {
 
     // Waits until row 1 reads as given.
     ::testing::AssertionResult shows_row1(const std::string& expected) {
-        return shows_row(1, expected);
+        return tmux().shows_row(1, expected, kWaitMs);
     }
 
     ::testing::AssertionResult shows_row(int row, const std::string& expected) {
-        if (tmux().wait_until(
-                [&](const std::string&) {
-                    const std::vector<std::string> rows = tmux().rows();
-                    return rows.size() >= static_cast<size_t>(row) &&
-                           rows[static_cast<size_t>(row - 1)] == expected;
-                },
-                kWaitMs))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "row " << row << " is not\n"
-                                             << expected << "\nscreen:\n"
-                                             << tmux().screen();
+        return tmux().shows_row(row, expected, kWaitMs);
     }
 
     // Waits until the whole pane reads as given.
     ::testing::AssertionResult shows(const std::string& expected) {
-        if (tmux().wait_until([&](const std::string& s) { return s == expected; }, kWaitMs))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "expected:\n"
-                                             << expected << "screen:\n"
-                                             << tmux().screen();
+        return tmux().shows_screen(expected, kWaitMs);
     }
 
     // A command has run: the normal screen shows the wrapper's marker and
@@ -201,15 +167,6 @@ class KeysEndToEnd : public ::testing::Test {
         std::istringstream in(read_file(log()));
         for (std::string line; std::getline(in, line);) out.push_back(line);
         return out;
-    }
-
-    // Row 1-25 as capture-pane -e gives it, with its colour escapes.
-    std::string colour_row(int row) {
-        std::vector<std::string> lines;
-        std::istringstream in(tmux().screen_with_colours());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        const size_t at = static_cast<size_t>(row - 1);
-        return at < lines.size() ? lines[at] : "";
     }
 
     TempDir drive_c_;
@@ -480,9 +437,9 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
 
     // /: header background and text colour one step each, the option
     // background one step; each step shows in the terminal's colours.
-    const std::vector<int> header_before = sgr_codes(colour_row(3));
-    EXPECT_TRUE(has_code(header_before, 44)) << colour_row(3);  // blue (PC 1)
-    EXPECT_TRUE(has_code(header_before, 93)) << colour_row(3);  // yellow (PC 14)
+    const std::vector<int> header_before = sgr_codes(tmux().colour_row(3));
+    EXPECT_TRUE(has_code(header_before, 44)) << tmux().colour_row(3);  // blue (PC 1)
+    EXPECT_TRUE(has_code(header_before, 93)) << tmux().colour_row(3);  // yellow (PC 14)
     type("/");
     ASSERT_TRUE(shows_row1(
         pane_row1("CHANGING HEADER COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
@@ -491,23 +448,24 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     type(",");
     ASSERT_TRUE(shows_row1(pane_row1(colour_title)));
     ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
-        return has_code(sgr_codes(colour_row(3)), 42);  // green (PC 2)
-    })) << colour_row(3);
-    EXPECT_FALSE(has_code(sgr_codes(colour_row(3)), 44)) << colour_row(3);
+        return has_code(sgr_codes(tmux().colour_row(3)), 42);  // green (PC 2)
+    })) << tmux().colour_row(3);
+    EXPECT_FALSE(has_code(sgr_codes(tmux().colour_row(3)), 44)) << tmux().colour_row(3);
     type(".");
     ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
-        return has_code(sgr_codes(colour_row(3)), 97);  // white (PC 15)
-    })) << colour_row(3);
-    EXPECT_TRUE(has_code(sgr_codes(colour_row(22)), 97)) << colour_row(22);  // every header bar
+        return has_code(sgr_codes(tmux().colour_row(3)), 97);  // white (PC 15)
+    })) << tmux().colour_row(3);
+    EXPECT_TRUE(has_code(sgr_codes(tmux().colour_row(22)), 97))
+        << tmux().colour_row(22);  // every header bar
     type("x");
     ASSERT_TRUE(shows_row1(
         pane_row1("CHANGING OPTION COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
-    EXPECT_FALSE(has_code(sgr_codes(colour_row(4)), 44)) << colour_row(4);
+    EXPECT_FALSE(has_code(sgr_codes(tmux().colour_row(4)), 44)) << tmux().colour_row(4);
     type(",");
     ASSERT_TRUE(shows_row1(pane_row1(colour_title)));
     ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
-        return has_code(sgr_codes(colour_row(4)), 44);  // the option background, blue
-    })) << colour_row(4);
+        return has_code(sgr_codes(tmux().colour_row(4)), 44);  // the option background, blue
+    })) << tmux().colour_row(4);
     type("x");
     ASSERT_TRUE(shows_row1(
         pane_row1("INTERFACE HEADER AND OPTION COLOR-CHANGING SEQUENCE IS NOW COMPLETE")));

@@ -12,6 +12,7 @@
 
 #include "support/screens.h"
 #include "support/session.h"
+#include "support/terminal_capture.h"
 #include "support/tmux_driver.h"
 
 namespace hs::test {
@@ -76,80 +77,6 @@ std::string with_row1(const std::string& screen, const std::string& message,
 std::string real_path(const std::string& path) {
     char out[PATH_MAX];
     return ::realpath(path.c_str(), out) ? std::string(out) : path;
-}
-
-// The cells of a capture with colour escapes, as runs per row in the form
-// of the screen model's row_colours: "70x18" is 18 cells of background 7 and
-// text colour 0, in the program's colour numbers. Only the cells the capture
-// holds (up to the last one that is not a plain blank) are counted.
-std::vector<std::string> colour_runs(const std::string& capture) {
-    // The terminal colour of each program colour; the table is its own inverse.
-    static const int kMap[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-    std::vector<std::string> rows;
-    int fg = 7, bg = 0;
-    std::string runs;
-    int run_attr = -1, run_length = 0;
-    auto flush = [&] {
-        if (run_length > 0) {
-            static const char* kHex = "0123456789ABCDEF";
-            if (!runs.empty()) runs += ' ';
-            runs += kHex[run_attr >> 4];
-            runs += kHex[run_attr & 15];
-            runs += "x" + std::to_string(run_length);
-        }
-        run_length = 0;
-        run_attr = -1;
-    };
-    for (size_t i = 0; i < capture.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(capture[i]);
-        if (c == '\033' && i + 1 < capture.size() && capture[i + 1] == '[') {
-            size_t end = i + 2;
-            while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7e)) ++end;
-            if (end < capture.size() && capture[end] == 'm') {
-                std::vector<int> params;
-                std::string number;
-                for (size_t j = i + 2; j <= end; ++j) {
-                    if (capture[j] == ';' || j == end) {
-                        params.push_back(number.empty() ? 0 : std::stoi(number));
-                        number.clear();
-                    } else {
-                        number += capture[j];
-                    }
-                }
-                for (size_t p = 0; p < params.size(); ++p) {
-                    const int v = params[p];
-                    if (v == 0) fg = 7, bg = 0;
-                    if (v >= 30 && v <= 37) fg = kMap[v - 30];
-                    if (v >= 90 && v <= 97) fg = kMap[v - 90 + 8];
-                    if (v >= 40 && v <= 47) bg = kMap[v - 40];
-                    if (v == 39) fg = 7;
-                    if (v == 49) bg = 0;
-                    if ((v == 38 || v == 48) && p + 2 < params.size() && params[p + 1] == 5) {
-                        const int n = params[p + 2];
-                        const int dos = n < 16 ? kMap[n] : n;
-                        (v == 38 ? fg : bg) = dos;
-                        p += 2;
-                    }
-                }
-            }
-            i = end;
-            continue;
-        }
-        if (c == '\n') {
-            flush();
-            rows.push_back(runs);
-            runs.clear();
-            continue;
-        }
-        if ((c & 0xC0) == 0x80) continue;  // a continuation byte of the cell's glyph
-        const int attr = (bg & 7) << 4 | (fg & 15);
-        if (attr != run_attr) flush();
-        run_attr = attr;
-        ++run_length;
-    }
-    flush();
-    if (!runs.empty()) rows.push_back(runs);
-    return rows;
 }
 
 class OperationsEndToEnd : public ::testing::Test {

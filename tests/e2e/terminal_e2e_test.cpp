@@ -4,11 +4,11 @@
 #include <signal.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/session.h"
+#include "support/terminal_capture.h"
 #include "support/tmux_driver.h"
 
 namespace hs::test {
@@ -46,15 +46,6 @@ class TerminalEndToEnd : public ::testing::Test {
 
     bool main_screen_shown(TmuxSession& session) {
         return session.started() && session.wait_for_text(kTitle, 20000);
-    }
-
-    // Primary screen back, cursor visible, modes as found.
-    static void expect_restored(TmuxSession& session) {
-        EXPECT_FALSE(session.alternate_screen());
-        EXPECT_TRUE(session.cursor_visible());
-        EXPECT_EQ(session.rows()[0], TmuxSession::kBeforeMarker);
-        EXPECT_FALSE(session.modes_before().empty());
-        EXPECT_EQ(session.modes_after(), session.modes_before());
     }
 
     TempDir drive_;
@@ -115,9 +106,7 @@ TEST_F(TerminalEndToEnd, ColoursShowOnTerminalsOfSixteenAndOfEightColours) {
         options.term = c.term;
         START_OR_SKIP(session, options, data);
         ASSERT_TRUE(session->wait_stable());
-        std::vector<std::string> rows;
-        std::istringstream in(session->screen_with_colours());
-        for (std::string row; std::getline(in, row);) rows.push_back(row);
+        const std::vector<std::string> rows = capture_rows(session->screen_with_colours());
         ASSERT_GE(rows.size(), 3u);
         EXPECT_EQ(rows[0].rfind(c.title_row, 0), 0u) << testing::PrintToString(rows[0]);
         EXPECT_EQ(rows[2].rfind(c.header_row, 0), 0u) << testing::PrintToString(rows[2]);

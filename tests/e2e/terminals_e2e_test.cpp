@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/screens.h"
 #include "support/session.h"
+#include "support/terminal_capture.h"
 #include "support/tmux_driver.h"
 
 namespace hs::test {
@@ -108,51 +108,6 @@ std::string main_screen(const TerminalCase& c) {
     return screen;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// A line of capture-pane -e without its SGR escapes (ESC [ ... m) and
-// without the shift-in (SI) that ends a run of line-drawing cells; the
-// shift-out (SO) that starts one stays.
-std::string without_sgr(const std::string& line) {
-    std::string out;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
-            const size_t end = line.find_first_not_of("0123456789;", i + 2);
-            if (end != std::string::npos && line[end] == 'm') {
-                i = end;
-                continue;
-            }
-        }
-        if (line[i] != '\x0f') out += line[i];
-    }
-    return out;
-}
-
-// The SGR parameters of a line of capture-pane -e, in order.
-std::vector<int> sgr_codes(const std::string& line) {
-    std::vector<int> codes;
-    for (size_t at = line.find("\x1b["); at != std::string::npos; at = line.find("\x1b[", at)) {
-        at += 2;
-        const size_t end = line.find_first_not_of("0123456789;", at);
-        if (end == std::string::npos || line[end] != 'm') continue;
-        std::istringstream params(line.substr(at, end - at));
-        for (std::string p; std::getline(params, p, ';');)
-            codes.push_back(p.empty() ? 0 : std::stoi(p));
-    }
-    return codes;
-}
-
-bool has_code(const std::vector<int>& codes, int code) {
-    for (int c : codes)
-        if (c == code) return true;
-    return false;
-}
-
 // A code that sets a colour: 30-37, 40-47, 90-97, 100-107, 38 and 48. The
 // defaults 39 and 49, which tmux writes when it resets, set none.
 bool sets_a_colour(int code) {
@@ -185,21 +140,11 @@ class Terminals : public ::testing::TestWithParam<TerminalCase> {
     TmuxSession& tmux() { return *session_; }
 
     ::testing::AssertionResult shows_row(int row, const std::string& expected) {
-        if (tmux().wait_until(
-                [&](const std::string&) {
-                    const std::vector<std::string> rows = tmux().rows();
-                    return rows.size() >= static_cast<size_t>(row) &&
-                           rows[static_cast<size_t>(row - 1)] == expected;
-                },
-                kWaitMs))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "row " << row << " is not\n"
-                                             << expected << "\nscreen:\n"
-                                             << tmux().screen();
+        return tmux().shows_row(row, expected, kWaitMs);
     }
 
     ::testing::AssertionResult shows_row1(const std::string& expected) {
-        return shows_row(1, expected);
+        return tmux().shows_row(1, expected, kWaitMs);
     }
 
     TempDir drive_;
@@ -211,14 +156,10 @@ TEST_P(Terminals, MainScreenPromptAndLineEditor) {
     if (const std::string why = start(); !why.empty()) GTEST_SKIP() << why;
 
     // The text, with the line drawing as this terminal and locale show it.
-    ASSERT_TRUE(
-        tmux().wait_until([&](const std::string& s) { return s == main_screen(c); }, kWaitMs))
-        << "expected:\n"
-        << main_screen(c) << "screen:\n"
-        << tmux().screen();
+    ASSERT_TRUE(tmux().shows_screen(main_screen(c), kWaitMs));
 
     const std::string coloured = tmux().screen_with_colours();
-    const std::vector<std::string> rows = lines_of(coloured);
+    const std::vector<std::string> rows = capture_rows(coloured);
     ASSERT_GE(rows.size(), 22u);
     if (!utf8(c)) {
         // The lines are cells of the line-drawing set (SO), and not one byte

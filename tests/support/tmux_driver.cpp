@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/terminal_capture.h"
+
 namespace hs::test {
 
 namespace {
@@ -190,6 +192,12 @@ std::string TmuxSession::screen_with_colours() {
     return tmux({"capture-pane", "-p", "-e", "-t", "hs"});
 }
 
+std::string TmuxSession::colour_row(int row) {
+    const std::vector<std::string> rows = capture_rows(screen_with_colours());
+    const size_t at = static_cast<size_t>(row - 1);
+    return at < rows.size() ? rows[at] : "";
+}
+
 bool TmuxSession::wait_until(const std::function<bool(const std::string& screen)>& condition,
                              int timeout_ms) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -220,6 +228,27 @@ bool TmuxSession::wait_stable(int quiet_ms, int timeout_ms) {
         }
         if (Clock::now() >= end) return false;
     }
+}
+
+::testing::AssertionResult TmuxSession::shows_row(int row, const std::string& expected,
+                                                  int timeout_ms) {
+    if (wait_until(
+            [&](const std::string&) {
+                const std::vector<std::string> now = rows();
+                return now.size() >= static_cast<size_t>(row) &&
+                       now[static_cast<size_t>(row - 1)] == expected;
+            },
+            timeout_ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "row " << row << " is not\n"
+                                         << expected << "\nscreen:\n"
+                                         << screen();
+}
+
+::testing::AssertionResult TmuxSession::shows_screen(const std::string& expected, int timeout_ms) {
+    if (wait_until([&](const std::string& s) { return s == expected; }, timeout_ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected:\n" << expected << "screen:\n" << screen();
 }
 
 bool TmuxSession::wait_exit(int timeout_ms) {
@@ -261,6 +290,14 @@ pid_t TmuxSession::program_pid() {
         if (Clock::now() >= end) return -1;
         nap();
     }
+}
+
+void expect_restored(TmuxSession& session) {
+    EXPECT_FALSE(session.alternate_screen());
+    EXPECT_TRUE(session.cursor_visible());
+    EXPECT_EQ(session.rows()[0], TmuxSession::kBeforeMarker);
+    EXPECT_FALSE(session.modes_before().empty());
+    EXPECT_EQ(session.modes_after(), session.modes_before());
 }
 
 }  // namespace hs::test

@@ -9,6 +9,7 @@
 // program's exit status (128 + n for a signal n, as shells report it).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -55,6 +56,8 @@ class TmuxSession {
     std::string screen();
     // The visible pane with the colour and attribute escapes tmux gives.
     std::string screen_with_colours();
+    // Row 1-25 of that capture, empty past its last row.
+    std::string colour_row(int row);
     // A tmux format for the pane (display-message -p), e.g. "#{alternate_on}".
     std::string pane_format(const std::string& format);
     bool alternate_screen() { return pane_format("#{alternate_on}") == "1"; }
@@ -66,6 +69,11 @@ class TmuxSession {
     bool wait_for_text(const std::string& text, int timeout_ms = 10000);
     // Until the screen has not changed for quiet_ms.
     bool wait_stable(int quiet_ms = 300, int timeout_ms = 10000);
+    // Waits until row 1-25 or the whole pane reads as expected; on failure
+    // the message holds the expected text and the screen.
+    ::testing::AssertionResult shows_row(int row, const std::string& expected,
+                                         int timeout_ms = 10000);
+    ::testing::AssertionResult shows_screen(const std::string& expected, int timeout_ms = 10000);
 
     // Until the program has ended; its status then is exit_status().
     bool wait_exit(int timeout_ms = 10000);
@@ -85,5 +93,10 @@ class TmuxSession {
     std::string config_;
     bool started_ = false;
 };
+
+// After the program: the terminal as the program found it, the primary
+// screen with the wrapper's marker in row 1, the cursor visible and the
+// terminal's modes as before.
+void expect_restored(TmuxSession& session);
 
 }  // namespace hs::test
