@@ -9,6 +9,7 @@
 #include "shell/program.h"
 #include "shell/starter_file.h"
 #include "store/data_file_format.h"
+#include "store/data_file_name.h"
 
 namespace hs {
 
@@ -87,19 +88,12 @@ bool configure_run(Context& ctx, char* error, size_t error_cap) {
 }
 
 int write_starter_file(Context& ctx, const char* extension, bool empty) {
-    char name[kDataFileNameCapacity] = "hopper.dat";
-    if (extension && extension[0]) {
-        if (!extension_allowed(extension)) {
-            std::fprintf(stderr, "hopscotter: '%s' cannot name a data file extension\n", extension);
-            return 255;
-        }
-        char lower[5] = {};
-        for (size_t i = 0; extension[i] && i < 4; ++i) {
-            const char c = extension[i];
-            lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        std::snprintf(name, sizeof name, "hopper.%s", lower);
+    if (extension && extension[0] && !extension_allowed(extension)) {
+        std::fprintf(stderr, "hopscotter: '%s' cannot name a data file extension\n", extension);
+        return 255;
     }
+    char name[kDataFileNameCapacity];
+    data_file_name_for(extension, name, sizeof name);
     char path[4096];
     if (!ctx.drives.host_root_file(name, path, sizeof path)) {
         std::fprintf(stderr, "hopscotter: the drive's root path is too long\n");

@@ -12,6 +12,7 @@
 #include "screen/help_screen.h"
 #include "screen/main_screen.h"
 #include "store/data_file.h"
+#include "store/data_file_name.h"
 #include "store/switch_file.h"
 
 namespace hs {
@@ -20,16 +21,6 @@ namespace {
 
 constexpr const char* kReleaseText =
     "RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700";
-
-// The console as start-up and both ways out leave it: the root directory of
-// the current drive, light grey on black, the whole screen cleared.
-void plain_screen_in_root(Context& ctx) {
-    ctx.drives.change_directory("\\");
-    ctx.console.select_background_color(0);
-    ctx.console.select_text_color(7);
-    select_full_screen(ctx);
-    ctx.console.clear_window();
-}
 
 [[noreturn]] void leave(Context& ctx, bool save) {
     plain_screen_in_root(ctx);
@@ -86,19 +77,6 @@ Stage then_read(Context& ctx, void (*operation)(Context&)) {
 }
 
 }  // namespace
-
-bool extension_allowed(const char* argument) {
-    const size_t n = std::strlen(argument);
-    if (n > 4 || std::strpbrk(argument, "/\\") || std::strcmp(argument, ".") == 0 ||
-        std::strcmp(argument, "..") == 0)
-        return false;
-    char lower[5] = {};
-    for (size_t i = 0; i < n; ++i) {
-        const char c = argument[i];
-        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return std::strncmp(lower, "exe", 3) != 0 && std::strncmp(lower, "com", 3) != 0;
-}
 
 Stage dispatch(Context& ctx, KeyCode code) {
     if (is_operation_key(code)) {
@@ -162,19 +140,9 @@ Stage dispatch(Context& ctx, KeyCode code) {
 
 void run_program(Context& ctx, const char* argument) {
     plain_screen_in_root(ctx);
-    if (argument && argument[0] != '\0') {
-        if (!extension_allowed(argument))
-            data_file_failure(ctx, "the data file extension was refused");
-        char lower[5] = {};
-        for (size_t i = 0; argument[i] && i < 4; ++i) {
-            const char c = argument[i];
-            lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        std::snprintf(ctx.state.data_file_name, sizeof ctx.state.data_file_name, "hopper.%s",
-                      lower);
-    } else {
-        std::snprintf(ctx.state.data_file_name, sizeof ctx.state.data_file_name, "hopper.dat");
-    }
+    if (argument && argument[0] != '\0' && !extension_allowed(argument))
+        data_file_failure(ctx, "the data file extension was refused");
+    data_file_name_for(argument, ctx.state.data_file_name, sizeof ctx.state.data_file_name);
     load_data_file(ctx);
     // Device errors need no handler here: a failing call simply returns.
 

@@ -10,11 +10,6 @@ namespace hs {
 // the key loop until the user leaves; never returns.
 [[noreturn]] void run_program(Context& ctx, const char* argument);
 
-// True when the argument can name a data file extension: at most four
-// characters, no path separator, not "." or "..", and not beginning with
-// "exe" or "com" in any case.
-bool extension_allowed(const char* argument);
-
 // Where the loop goes on after a key: redraw everything (1), the operation
 // pane (2), the page indicator (3), or read the next key (4).
 enum Stage { kRedrawAll = 1, kRedrawOperationPane = 2, kRedrawIndicator = 3, kReadKey = 4 };

@@ -1,0 +1,51 @@
+#include "store/data_file_name.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "screen/main_screen.h"
+
+namespace hs {
+
+namespace {
+
+constexpr size_t kExtensionMax = 4;
+
+// Only ASCII letters fold, as the DOS file system folds them.
+void lower_case(const char* in, char* out, size_t cap) {
+    size_t i = 0;
+    for (; in[i] && i + 1 < cap; ++i)
+        out[i] = (in[i] >= 'A' && in[i] <= 'Z') ? static_cast<char>(in[i] - 'A' + 'a') : in[i];
+    out[i] = '\0';
+}
+
+}  // namespace
+
+bool extension_allowed(const char* extension) {
+    if (std::strlen(extension) > kExtensionMax || std::strpbrk(extension, "/\\") ||
+        std::strcmp(extension, ".") == 0 || std::strcmp(extension, "..") == 0)
+        return false;
+    char lower[kExtensionMax + 1];
+    lower_case(extension, lower, sizeof lower);
+    return std::strncmp(lower, "exe", 3) != 0 && std::strncmp(lower, "com", 3) != 0;
+}
+
+void data_file_name_for(const char* extension, char* name, size_t name_cap) {
+    if (!extension || extension[0] == '\0') {
+        std::snprintf(name, name_cap, "hopper.dat");
+        return;
+    }
+    char lower[kExtensionMax + 1];
+    lower_case(extension, lower, sizeof lower);
+    std::snprintf(name, name_cap, "hopper.%s", lower);
+}
+
+void plain_screen_in_root(Context& ctx) {
+    ctx.drives.change_directory("\\");
+    ctx.console.select_background_color(0);
+    ctx.console.select_text_color(7);
+    select_full_screen(ctx);
+    ctx.console.clear_window();
+}
+
+}  // namespace hs
