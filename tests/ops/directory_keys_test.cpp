@@ -4,17 +4,16 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/program.h"
+#include "support/child_process.h"
 #include "support/screens.h"
 #include "support/session.h"
 
@@ -26,6 +25,7 @@ using test::DataFileBuilder;
 using test::row1;
 using test::Session;
 using test::TempDir;
+using test::unprivileged;
 
 std::string canonical(const std::string& path) {
     char out[PATH_MAX];
@@ -507,31 +507,6 @@ TEST(DirectoryKeyPause, ADirectoryThatIsGoneCannotBeReported) {
     run->run("<F1>m<Enter>x ");
     ASSERT_EQ(run->backend().commands_run(), 1u);
     EXPECT_EQ(run->screen(), main_screen(row1("CANNOT ACCESS SPECIFIED DRIVE: Permission denied")));
-}
-
-// Runs the body in a child process without root's privileges (as nobody when
-// the tests run as root) and gives back the text it returns; nothing when the
-// child could not drop its privileges.
-std::optional<std::string> unprivileged(const std::function<std::string()>& body) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return std::nullopt;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_fds[0]);
-        std::string result = "!could not drop privileges";
-        if (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0)) result = body();
-        if (write(pipe_fds[1], result.data(), result.size()) < 0) _exit(1);
-        _exit(0);
-    }
-    close(pipe_fds[1]);
-    std::string result;
-    char chunk[256];
-    for (ssize_t n; (n = read(pipe_fds[0], chunk, sizeof chunk)) > 0;) result.append(chunk, n);
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (result == "!could not drop privileges") return std::nullopt;
-    return result;
 }
 
 TEST(DirectoryKeyPause, ADirectoryThatMayNotBeEnteredIsPermissionDenied) {

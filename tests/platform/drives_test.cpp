@@ -2,23 +2,24 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace hs {
 namespace {
 
 namespace fs = std::filesystem;
+using test::unprivileged;
 
 std::string canonical(const std::string& path) {
     char out[PATH_MAX];
@@ -258,31 +259,6 @@ TEST_F(DrivesTest, RootFileNamesAreConvertedToTheHostEncoding) {
     const size_t exact = host("c").size() + std::string("/hopper.dat").size() + 1;
     EXPECT_TRUE(drives_->host_root_file("hopper.dat", out, exact));
     EXPECT_FALSE(drives_->host_root_file("hopper.dat", out, exact - 1));
-}
-
-// Runs the body in a child process without root's privileges (as nobody when
-// the tests run as root) and gives back the text it returns; empty when the
-// child could not drop its privileges.
-std::optional<std::string> unprivileged(const std::function<std::string()>& body) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return std::nullopt;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_fds[0]);
-        std::string result = "!could not drop privileges";
-        if (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0)) result = body();
-        if (write(pipe_fds[1], result.data(), result.size()) < 0) _exit(1);
-        _exit(0);
-    }
-    close(pipe_fds[1]);
-    std::string result;
-    char chunk[256];
-    for (ssize_t n; (n = read(pipe_fds[0], chunk, sizeof chunk)) > 0;) result.append(chunk, n);
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (result == "!could not drop privileges") return std::nullopt;
-    return result;
 }
 
 TEST_F(DrivesTest, ADirectoryThatMayNotBeEnteredIsPermissionDenied) {

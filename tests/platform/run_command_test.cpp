@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/terminal_backend.h"
 #include "platform/terminal_signals.h"
+#include "support/child_process.h"
 #include "support/session.h"
 
 namespace hs {
@@ -38,25 +39,12 @@ std::string canonical(const std::string& path) {
 // waits for the command through the signal pipe, which the backend's open()
 // would have set up; the child sets it up itself.
 std::string in_child(const std::function<std::string()>& body) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return "!pipe failed";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_fds[0]);
-        std::string result = terminal_signals::install() ? body() : "!no signal pipe";
-        if (write(pipe_fds[1], result.data(), result.size()) < 0) _exit(1);
-        _exit(0);
-    }
-    close(pipe_fds[1]);
-    std::string result;
-    char chunk[256];
-    for (ssize_t n; (n = read(pipe_fds[0], chunk, sizeof chunk)) > 0;) result.append(chunk, n);
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status))
-        return result + "!child died of signal " + std::to_string(WTERMSIG(status));
-    return result;
+    const auto child = test::run_in_child(
+        [&] { return terminal_signals::install() ? body() : std::string("!no signal pipe"); });
+    if (!child) return "!no child process";
+    if (WIFSIGNALED(child->status))
+        return child->text + "!child died of signal " + std::to_string(WTERMSIG(child->status));
+    return child->text;
 }
 
 // One command through a closed terminal backend; its status, then what the
