@@ -26,23 +26,8 @@ void append_glyph(std::string& out, uint8_t byte) {
     if (cp == U'&') return void(out += "&amp;");
     if (cp == U'<') return void(out += "&lt;");
     if (cp == U'>') return void(out += "&gt;");
-    char in[2] = {static_cast<char>(byte), 0};
-    char utf8[8];
-    if (byte < 32 || byte == 127) {
-        // Control bytes show as their glyphs, which the byte conversion
-        // leaves alone.
-        if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        return;
-    }
-    hs::cp437_to_utf8(in, utf8, sizeof utf8);
-    out += utf8;
+    char utf8[4];
+    out.append(utf8, hs::encode_utf8(cp, utf8));
 }
 
 std::string render(const hs::Console& con) {

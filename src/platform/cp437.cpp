@@ -91,6 +91,8 @@ constexpr bool reverse_is_complete_and_unique() {
 }
 static_assert(reverse_is_complete_and_unique(), "every non-ASCII glyph must be unique");
 
+}  // namespace
+
 // Writes the UTF-8 form of cp into out; returns its length (1-3, as every
 // glyph lies in the Basic Multilingual Plane).
 size_t encode_utf8(char32_t cp, char* out) {
@@ -108,8 +110,6 @@ size_t encode_utf8(char32_t cp, char* out) {
     out[2] = static_cast<char>(0x80 | (cp & 0x3F));
     return 3;
 }
-
-}  // namespace
 
 char32_t cp437_glyph(uint8_t byte) {
     return kGlyphs[byte];

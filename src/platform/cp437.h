@@ -14,6 +14,10 @@ char32_t cp437_glyph(uint8_t byte);
 // points below 128 map to themselves.
 int unicode_to_cp437(char32_t code_point);
 
+// Writes the UTF-8 form of a code point of the Basic Multilingual Plane
+// (every glyph lies there) into out; returns its length, 1 to 3.
+size_t encode_utf8(char32_t cp, char* out);
+
 // Converts a zero-terminated CP437 text to UTF-8 (every byte from 128 up by
 // its glyph; bytes below 128 unchanged). Always terminates; returns the
 // length written, stopping early rather than splitting a character.

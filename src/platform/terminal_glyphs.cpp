@@ -118,19 +118,7 @@ size_t echo_bytes(uint8_t byte, bool utf8, char out[4]) {
         return 1;
     }
     const char32_t cp = utf8 ? cp437_glyph(byte) : terminal_glyph(byte, false).code_point;
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
+    return encode_utf8(cp, out);
 }
 
 }  // namespace hs
