@@ -19,15 +19,10 @@ constexpr const char* kTitle =
 constexpr const char* kReturnPrompt = "<< PRESS ANY KEY TO RETURN >>";
 constexpr const char* kNotice = "HOPSCOTTER needs a terminal of at least 80x24";
 
-// A data file of 902 CR LF lines with every key empty but operation key A
-// of page 0, whose contents are line 452.
+// A data file with every key empty but the contents of operation key A of
+// page 0.
 std::string data_file(const std::string& key_a_contents = "") {
-    std::string bytes = "0\t\r\n";
-    for (int line = 2; line <= 901; ++line) {
-        if (line == 452) bytes += key_a_contents;
-        bytes += "\r\n";
-    }
-    return bytes + "7\t0\t0\t7";
+    return DataFileBuilder().contents(0, 0, key_a_contents).bytes();
 }
 
 class TerminalEndToEnd : public ::testing::Test {
@@ -98,8 +93,7 @@ TEST_F(TerminalEndToEnd, ColoursShowOnTerminalsOfSixteenAndOfEightColours) {
         {"tmux-256color", "\x1b[97m\x1b[41m  HOPSCOTTER", "\x1b[93m\x1b[44m  DIRECTORY KEYS"},
         {"screen", "\x1b[1m\x1b[37m\x1b[41m  HOPSCOTTER", "\x1b[33m\x1b[44m  DIRECTORY KEYS"},
     };
-    std::string data = data_file();
-    data.replace(data.size() - 7, 7, "1\t14\t4\t15");
+    const std::string data = DataFileBuilder().colours("1\t14\t4\t15").bytes();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term);
         TmuxOptions options;

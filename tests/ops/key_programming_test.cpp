@@ -26,7 +26,7 @@ const std::string kLongestShown = std::string("CONTENTS OF KEY: ") + kLongest;
 const std::string kLongestStored = std::string(kLongest) + "\n";
 
 // Keys on page 0 of both panes, directory page 4 and operation page 7.
-std::string sample_file() {
+DataFileBuilder sample_builder() {
     return DataFileBuilder()
         .description(0, 36, "HOME")
         .contents(0, 36, "\\home")
@@ -46,8 +46,11 @@ std::string sample_file() {
         .description(4, 38, "PAGE 4 F3")
         .contents(4, 38, "\\srv\\page4")
         .description(7, 0, "PAGE 7 A")
-        .contents(7, 0, "echo seven")
-        .bytes();
+        .contents(7, 0, "echo seven");
+}
+
+std::string sample_file() {
+    return sample_builder().bytes();
 }
 
 const char* const kMainScreen =
@@ -297,27 +300,9 @@ TEST(ReprogramKey, TheNewTextsReachTheDataFileOnlyWithTab) {
     tab.write_data_file(original);
     tab.run("]bTIME<Enter>date<Enter><Tab>");
     EXPECT_TRUE(tab.ended());
-    EXPECT_EQ(tab.data_file(), test::DataFileBuilder()
-                                   .description(0, 36, "HOME")
-                                   .contents(0, 36, "\\home")
-                                   .description(0, 37, "PROJECTS")
-                                   .contents(0, 37, "\\work\\projects")
-                                   .description(0, 38, "DOCS")
-                                   .contents(0, 38, "\\docs")
-                                   .description(0, 0, "LIST FILES")
-                                   .contents(0, 0, "ls -l")
-                                   .description(0, 1, "TIME")
-                                   .contents(0, 1, "date")
-                                   .description(0, 2, "EMPTY CONTENTS")
-                                   .description(0, 3, "LONGEST COMMAND")
-                                   .contents(0, 3, kLongest)
-                                   .description(0, 11, "KEY L")
-                                   .contents(0, 11, "echo L")
-                                   .description(4, 38, "PAGE 4 F3")
-                                   .contents(4, 38, "\\srv\\page4")
-                                   .description(7, 0, "PAGE 7 A")
-                                   .contents(7, 0, "echo seven")
-                                   .bytes());
+    // The sample with key B reprogrammed.
+    EXPECT_EQ(tab.data_file(),
+              sample_builder().description(0, 1, "TIME").contents(0, 1, "date").bytes());
 
     Session again;
     again.write_data_file(tab.data_file());
