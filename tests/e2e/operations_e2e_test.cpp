@@ -2,14 +2,13 @@
 // drives, the tests type at it, read the pane back and look at the commands
 // it ran and the data files it left.
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/host_paths.h"
 #include "support/screens.h"
 #include "support/session.h"
 #include "support/terminal_capture.h"
@@ -72,11 +71,6 @@ const char* const kMainScreen =
 std::string with_row1(const std::string& screen, const std::string& message,
                       const std::string& indicator = "0 < 0") {
     return with_rows(screen, {{1, pane_row1(message, indicator)}});
-}
-
-std::string real_path(const std::string& path) {
-    char out[PATH_MAX];
-    return ::realpath(path.c_str(), out) ? std::string(out) : path;
 }
 
 class OperationsEndToEnd : public ::testing::Test {

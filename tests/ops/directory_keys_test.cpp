@@ -1,8 +1,6 @@
 #include "ops/directory_keys.h"
 
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 
 #include "shell/program.h"
 #include "support/child_process.h"
+#include "support/host_paths.h"
 #include "support/screens.h"
 #include "support/session.h"
 
@@ -22,20 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DataFileBuilder;
+using test::process_directory;
+using test::real_path;
 using test::row1;
 using test::Session;
 using test::TempDir;
 using test::unprivileged;
-
-std::string canonical(const std::string& path) {
-    char out[PATH_MAX];
-    return realpath(path.c_str(), out) ? std::string(out) : "(unreachable " + path + ")";
-}
-
-std::string process_directory() {
-    char out[PATH_MAX];
-    return getcwd(out, sizeof out) ? canonical(out) : "(cwd removed)";
-}
 
 const char* const kTitle = "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
 const std::string kLong48(48, 'n');  // "C:\" and this name make the longest report
@@ -163,7 +154,7 @@ TEST_F(DirectoryKeys, EveryPathFormChangesTheDirectoryAndTheReportShowsIt) {
         s.run(keys);
         EXPECT_EQ(s.row(1), row1("DIRECTORY " + c.report));
         EXPECT_EQ(s.row(2), "\n");
-        EXPECT_EQ(process_directory(), canonical(s.drive().path() + "/" + c.host));
+        EXPECT_EQ(process_directory(), real_path(s.drive().path() + "/" + c.host));
         EXPECT_EQ(s.backend().sleeps(), c.paths.size());  // one pause per key
     }
 }
@@ -187,7 +178,7 @@ TEST_F(DirectoryKeys, TheLongestReportFitsAndALongerOneCannotBeGiven) {
     s.run("<F2>");
     // The change itself worked; only the report is too long for 52 bytes.
     EXPECT_EQ(s.screen(), main_screen(row1("CANNOT ACCESS SPECIFIED DRIVE: Result too large")));
-    EXPECT_EQ(process_directory(), canonical(s.drive().path() + "/" + kLong49));
+    EXPECT_EQ(process_directory(), real_path(s.drive().path() + "/" + kLong49));
 }
 
 struct MissingCase {
@@ -262,17 +253,17 @@ TEST_F(DirectoryKeys, InsShowsItsPromptAndTheReportAfterThePause) {
     ASSERT_EQ(s_.screens().size(), 3u);
     EXPECT_EQ(s_.screens()[1], main_screen(row1("ENTER NEW DRIVE>")));
     EXPECT_EQ(s_.screen(), main_screen(row1("DIRECTORY D:\\")));
-    EXPECT_EQ(process_directory(), canonical(d()));
+    EXPECT_EQ(process_directory(), real_path(d()));
 }
 
 TEST_F(DirectoryKeys, CommandsRunInTheDirectoryTheKeysLeave) {
     s_.write_data_file(with_paths({"alpha\\beta", "\\link"}).contents(0, 0, "pwd").bytes());
     s_.run("ax<F1>ax<F2>ax<Ins>dax");
     ASSERT_EQ(s_.backend().commands_run(), 4u);
-    EXPECT_EQ(canonical(s_.backend().recent_command(3).directory), canonical(c()));
-    EXPECT_EQ(canonical(s_.backend().recent_command(2).directory), canonical(c() + "/alpha/beta"));
-    EXPECT_EQ(canonical(s_.backend().recent_command(1).directory), canonical(d() + "/delta"));
-    EXPECT_EQ(canonical(s_.backend().recent_command(0).directory), canonical(d()));
+    EXPECT_EQ(real_path(s_.backend().recent_command(3).directory), real_path(c()));
+    EXPECT_EQ(real_path(s_.backend().recent_command(2).directory), real_path(c() + "/alpha/beta"));
+    EXPECT_EQ(real_path(s_.backend().recent_command(1).directory), real_path(d() + "/delta"));
+    EXPECT_EQ(real_path(s_.backend().recent_command(0).directory), real_path(d()));
 }
 
 TEST_F(DirectoryKeys, TabAfterInsWritesTheDataFileIntoTheNewDrivesRoot) {
@@ -286,7 +277,7 @@ TEST_F(DirectoryKeys, TabAfterInsWritesTheDataFileIntoTheNewDrivesRoot) {
     EXPECT_EQ(test::read_file(d() + "/hopper.dat"), file);
     EXPECT_FALSE(fs::exists(d() + "/delta/hopper.dat"));
     EXPECT_EQ(s_.data_file(), file);
-    EXPECT_EQ(process_directory(), canonical(d()));  // the program ends in the root
+    EXPECT_EQ(process_directory(), real_path(d()));  // the program ends in the root
 }
 
 struct AutoCase {
@@ -322,7 +313,7 @@ TEST_F(DirectoryKeys, F10ChoosesTheAutoOptionKeyOrSwitchesAutoModeOff) {
             EXPECT_EQ(s.ctx().state.auto_option_key, c.auto_key);
         }
         EXPECT_EQ(s.backend().sleeps(), 0u);
-        EXPECT_EQ(process_directory(), canonical(s.drive().path()));
+        EXPECT_EQ(process_directory(), real_path(s.drive().path()));
     }
 }
 
@@ -341,7 +332,7 @@ TEST_F(DirectoryKeys, InAutoModeAChangeRunsTheAutoOptionKeyInsteadOfTheReport) {
     s_.run("<F10>m<F1>*.txt<Enter>x");
     ASSERT_EQ(s_.backend().commands_run(), 1u);
     EXPECT_EQ(std::string(s_.backend().recent_command(0).line), "ls *.txt");
-    EXPECT_EQ(canonical(s_.backend().recent_command(0).directory), canonical(c() + "/alpha"));
+    EXPECT_EQ(real_path(s_.backend().recent_command(0).directory), real_path(c() + "/alpha"));
     EXPECT_EQ(s_.backend().sleeps(), 0u);  // no pause, no report
     ASSERT_GE(s_.screens().size(), 4u);
     EXPECT_EQ(s_.screens()[3], main_screen(row1("M) PARAMETER #1? " + std::string(50, '_'))));
@@ -361,7 +352,7 @@ TEST_F(DirectoryKeys, InAutoModeACancelledParameterLeavesTheChangeInPlace) {
     s_.run("<F10>m<F1><Esc>");
     EXPECT_EQ(s_.backend().commands_run(), 0u);
     EXPECT_EQ(s_.screen(), main_screen(row1("COMMAND CANCELED")));
-    EXPECT_EQ(process_directory(), canonical(c() + "/alpha"));
+    EXPECT_EQ(process_directory(), real_path(c() + "/alpha"));
 }
 
 TEST_F(DirectoryKeys, AutoModeRunsTheKeyOfTheOperationPageShownAtTheChange) {

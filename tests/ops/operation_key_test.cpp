@@ -1,8 +1,6 @@
 #include "ops/operation_key.h"
 
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <memory>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "screen/main_screen.h"
+#include "support/host_paths.h"
 #include "support/screens.h"
 #include "support/session.h"
 
@@ -17,14 +16,10 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::real_path;
 using test::row1;
 using test::row_colours;
 using test::Session;
-
-std::string canonical(const std::string& path) {
-    char out[PATH_MAX];
-    return realpath(path.c_str(), out) ? std::string(out) : path;
-}
 
 const char* const kTitle = "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
 
@@ -138,7 +133,7 @@ TEST(OperationKey, PromptsForEachParameterAndRunsTheSubstitutedLine) {
         EXPECT_EQ(prompts_shown(s), c.prompts);
         ASSERT_EQ(s.backend().commands_run(), 1u);
         EXPECT_EQ(std::string(s.backend().recent_command(0).line), c.line);
-        EXPECT_EQ(canonical(s.backend().recent_command(0).directory), canonical(s.drive().path()));
+        EXPECT_EQ(real_path(s.backend().recent_command(0).directory), real_path(s.drive().path()));
     }
 }
 

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,22 +13,15 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/host_paths.h"
 
 namespace hs {
 namespace {
 
 namespace fs = std::filesystem;
+using test::process_directory;
+using test::real_path;
 using test::unprivileged;
-
-std::string canonical(const std::string& path) {
-    char out[PATH_MAX];
-    return realpath(path.c_str(), out) ? std::string(out) : "(unreachable " + path + ")";
-}
-
-std::string process_directory() {
-    char out[PATH_MAX];
-    return getcwd(out, sizeof out) ? canonical(out) : "(cwd removed)";
-}
 
 // A temporary tree with drive C and drive D:
 //   c/alpha/beta  c/gamma  c/file.txt  c/link -> d/delta  c/café
@@ -72,7 +64,7 @@ class DrivesTest : public ::testing::Test {
         return buffer.data();
     }
 
-    std::string host(const std::string& below) { return canonical(base_ + "/" + below); }
+    std::string host(const std::string& below) { return real_path(base_ + "/" + below); }
 
     std::string saved_cwd_;
     std::string base_;
@@ -84,7 +76,7 @@ TEST_F(DrivesTest, StartsAtTheRootOfTheStartDrive) {
     EXPECT_EQ(process_directory(), host("c"));
     EXPECT_EQ(report(), "C:\\");
     EXPECT_EQ(std::string(drives_->host_root()), host("c"));
-    EXPECT_EQ(canonical(drives_->host_current_directory()), host("c"));
+    EXPECT_EQ(real_path(drives_->host_current_directory()), host("c"));
 }
 
 struct ChangeCase {
@@ -104,7 +96,7 @@ TEST_P(ChangeDirectoryTest, ResolvesTheDosPath) {
     ASSERT_TRUE(drives_->change_directory(c.path)) << drives_->last_reason();
     EXPECT_EQ(process_directory(), host(c.host));
     EXPECT_EQ(report(), c.report);
-    EXPECT_EQ(canonical(drives_->host_current_directory()), host(c.host));
+    EXPECT_EQ(real_path(drives_->host_current_directory()), host(c.host));
     EXPECT_EQ(drives_->current_drive(), 2);
 }
 
@@ -317,7 +309,7 @@ TEST_P(StartDriveTest, PicksTheDriveHoldingTheDirectory) {
     const std::string start = c.start[0] == '/' ? c.start : base_ + "/" + c.start;
     drives_->choose_start_drive(start.c_str());
     ASSERT_EQ(drives_->current_drive(), c.drive);
-    EXPECT_EQ(process_directory(), canonical(drives_->host_root()));
+    EXPECT_EQ(process_directory(), real_path(drives_->host_root()));
     EXPECT_EQ(report(), std::string(1, static_cast<char>('A' + c.drive)) + ":\\");
 }
 
@@ -349,7 +341,7 @@ TEST_F(DrivesTest, TheHostRootCanBeADrive) {
     ASSERT_TRUE(drives_->host_root_file("hopper.dat", out, sizeof out));
     EXPECT_STREQ(out, "/hopper.dat");
 
-    const std::string below = canonical(base_).substr(1);  // without the leading '/'
+    const std::string below = real_path(base_).substr(1);  // without the leading '/'
     std::string dos = below;
     for (char& c : dos)
         if (c == '/') c = '\\';

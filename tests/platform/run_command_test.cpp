@@ -3,7 +3,6 @@
 // case runs in a child process of its own, because the runner's signal
 // handling and the COMSPEC setting belong to the whole process.
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include "platform/terminal_backend.h"
 #include "platform/terminal_signals.h"
 #include "support/child_process.h"
+#include "support/host_paths.h"
 #include "support/session.h"
 
 namespace hs {
@@ -26,13 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::read_file;
+using test::real_path;
 using test::TempDir;
 using test::write_file;
-
-std::string canonical(const std::string& path) {
-    char out[PATH_MAX];
-    return realpath(path.c_str(), out) ? std::string(out) : "(unreachable " + path + ")";
-}
 
 // Runs the body in a child process and gives back the text it returns, or a
 // text saying how the child ended when it did not come back. The runner
@@ -83,7 +79,7 @@ TEST_F(RunCommand, WithoutComspecTheLineGoesToBinShInTheDirectory) {
         unsetenv("COMSPEC");
         return run_in(work_, "printf '%s|' \"$0\" \"a  b\" > out; pwd -P >> out; exit 3");
     });
-    EXPECT_EQ(result, "status=3\n/bin/sh|a  b|" + canonical(work_) + "\n");
+    EXPECT_EQ(result, "status=3\n/bin/sh|a  b|" + real_path(work_) + "\n");
 }
 
 TEST_F(RunCommand, ComspecNamesTheInterpreterWhichGetsDashCAndTheLine) {
@@ -94,7 +90,7 @@ TEST_F(RunCommand, ComspecNamesTheInterpreterWhichGetsDashCAndTheLine) {
     });
     EXPECT_EQ(result, "status=7\n");
     EXPECT_EQ(record(),
-              "<" + recorder_ + ">\n<-c>\n<" + line + ">\ncwd=" + canonical(work_) + "\n");
+              "<" + recorder_ + ">\n<-c>\n<" + line + ">\ncwd=" + real_path(work_) + "\n");
 }
 
 TEST_F(RunCommand, AComspecThatIsNoExecutableFileFallsBackToBinSh) {
@@ -162,7 +158,7 @@ std::string through_platform(const std::string& drive_root, const std::string& b
 }
 
 TEST_F(RunCommand, ThePlatformRunsLinesOfUpTo121CharactersInTheCurrentDirectory) {
-    const std::string start = canonical(".");
+    const std::string start = real_path(".");
     const std::string at_limit = "x" + std::string(120, 'y');
     const std::string result = in_child([&] {
         setenv("COMSPEC", recorder_.c_str(), 1);
@@ -170,7 +166,7 @@ TEST_F(RunCommand, ThePlatformRunsLinesOfUpTo121CharactersInTheCurrentDirectory)
     });
     EXPECT_EQ(result, "ran");
     EXPECT_EQ(record(),
-              "<" + recorder_ + ">\n<-c>\n<" + at_limit + ">\ncwd=" + canonical(work_) + "\n");
+              "<" + recorder_ + ">\n<-c>\n<" + at_limit + ">\ncwd=" + real_path(work_) + "\n");
 
     fs::remove(dir_.path() + "/record");
     const std::string result_over = in_child([&] {
@@ -179,7 +175,7 @@ TEST_F(RunCommand, ThePlatformRunsLinesOfUpTo121CharactersInTheCurrentDirectory)
     });
     EXPECT_EQ(result_over, "not run");
     EXPECT_FALSE(fs::exists(dir_.path() + "/record"));
-    EXPECT_EQ(canonical("."), start);  // the children's moves stay theirs
+    EXPECT_EQ(real_path("."), start);  // the children's moves stay theirs
 }
 
 TEST_F(RunCommand, TheLineReachesTheInterpreterInUtf8) {
@@ -190,7 +186,7 @@ TEST_F(RunCommand, TheLineReachesTheInterpreterInUtf8) {
     EXPECT_EQ(result, "ran");
     EXPECT_EQ(record(), "<" + recorder_ +
                             ">\n<-c>\n<type caf\xC3\xA9.txt \xE2\x94\x80\xE2\x94\x82>\ncwd=" +
-                            canonical(dir_.path()) + "\n");
+                            real_path(dir_.path()) + "\n");
 }
 
 }  // namespace
