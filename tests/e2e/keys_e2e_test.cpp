@@ -3,7 +3,6 @@
 // the pane back after each one. Commands go to a recording interpreter, so
 // nothing that the operation keys run has any effect beyond a log line.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "screen/help_text.h"
+#include "support/recorder.h"
 #include "support/screens.h"
 #include "support/session.h"
 #include "support/terminal_capture.h"
@@ -101,11 +101,7 @@ class KeysEndToEnd : public ::testing::Test {
     KeysEndToEnd() {
         // The command interpreter: it logs its arguments, each in <>, and the
         // directory it runs in, and does nothing else.
-        write_file(recorder(),
-                   "#!/bin/sh\n"
-                   "for a in \"$@\"; do printf '<%s>' \"$a\"; done >> " +
-                       log() + "\nprintf ' %s\\n' \"$(pwd -P)\" >> " + log() + "\n");
-        chmod(recorder().c_str(), 0755);
+        write_command_recorder(recorder(), log(), "<>", " ");
         std::filesystem::create_directory(drive_c_.file("WORK"));
     }
 

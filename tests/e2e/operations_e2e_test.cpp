@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/host_paths.h"
+#include "support/recorder.h"
 #include "support/screens.h"
 #include "support/session.h"
 #include "support/terminal_capture.h"
@@ -78,14 +79,7 @@ class OperationsEndToEnd : public ::testing::Test {
     void SetUp() override {
         // The recorder stands for the command interpreter: it notes its
         // arguments, one bracketed word each, and the directory it runs in.
-        write_file(tools_.file("recorder"),
-                   "#!/bin/sh\n"
-                   "for a in \"$@\"; do printf '[%s]' \"$a\"; done >> " +
-                       tools_.file("log") +
-                       "\n"
-                       "printf '\\n' >> " +
-                       tools_.file("log") + "\npwd -P >> " + tools_.file("log") + "\n");
-        chmod(tools_.file("recorder").c_str(), 0755);
+        write_command_recorder(tools_.file("recorder"), tools_.file("log"), "[]", "\n");
     }
 
     // Starts the program on drive C and waits for the screen it first shows;

@@ -19,6 +19,7 @@
 #include "platform/terminal_signals.h"
 #include "support/child_process.h"
 #include "support/host_paths.h"
+#include "support/recorder.h"
 #include "support/session.h"
 
 namespace hs {
@@ -59,13 +60,12 @@ class RunCommand : public ::testing::Test {
         work_ = dir_.path() + "/work dir";
         // A stand-in interpreter that writes down how it was started.
         recorder_ = dir_.path() + "/recorder";
-        write_file(recorder_,
-                   "#!/bin/sh\n"
-                   "out=\"$(dirname \"$0\")/record\"\n"
-                   "{ for a in \"$0\" \"$@\"; do printf '<%s>\\n' \"$a\"; done\n"
-                   "  printf 'cwd=%s\\n' \"$(pwd -P)\"; } > \"$out\"\n"
-                   "exit 7\n");
-        chmod(recorder_.c_str(), 0755);
+        test::write_script(recorder_,
+                           "#!/bin/sh\n"
+                           "out=\"$(dirname \"$0\")/record\"\n"
+                           "{ for a in \"$0\" \"$@\"; do printf '<%s>\\n' \"$a\"; done\n"
+                           "  printf 'cwd=%s\\n' \"$(pwd -P)\"; } > \"$out\"\n"
+                           "exit 7\n");
     }
     std::string record() { return read_file(dir_.path() + "/record"); }
 
