@@ -101,6 +101,18 @@ class DirectoryKeys : public ::testing::Test {
     std::string c() const { return s_.drive().path(); }
     std::string d() const { return d_.path(); }
 
+    // Sets up another session as the fixture's own (the tree on its drive C,
+    // drive D mapped) with directory keys F1, F2, ... holding the paths, and
+    // presses them in turn.
+    void press_keys_holding(Session& s, const std::vector<std::string>& paths) {
+        make_tree(s.drive().path(), d());
+        ASSERT_TRUE(s.ctx().drives.map_drive('D', d().c_str()));
+        s.write_data_file(with_paths(paths).bytes());
+        std::string keys;
+        for (size_t i = 0; i < paths.size(); ++i) keys += "<F" + std::to_string(i + 1) + ">";
+        s.run(keys);
+    }
+
     TempDir d_;
     Session s_;
 };
@@ -146,12 +158,7 @@ TEST_F(DirectoryKeys, EveryPathFormChangesTheDirectoryAndTheReportShowsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paths.back());
         Session s;
-        make_tree(s.drive().path(), d());
-        ASSERT_TRUE(s.ctx().drives.map_drive('D', d().c_str()));
-        s.write_data_file(with_paths(c.paths).bytes());
-        std::string keys;
-        for (size_t i = 0; i < c.paths.size(); ++i) keys += "<F" + std::to_string(i + 1) + ">";
-        s.run(keys);
+        ASSERT_NO_FATAL_FAILURE(press_keys_holding(s, c.paths));
         EXPECT_EQ(s.row(1), row1("DIRECTORY " + c.report));
         EXPECT_EQ(s.row(2), "\n");
         EXPECT_EQ(process_directory(), real_path(s.drive().path() + "/" + c.host));
@@ -199,12 +206,7 @@ TEST_F(DirectoryKeys, AMissingPathIsReportedAndTheDirectoryStaysAsItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paths.back());
         Session s;
-        make_tree(s.drive().path(), d());
-        ASSERT_TRUE(s.ctx().drives.map_drive('D', d().c_str()));
-        s.write_data_file(with_paths(c.paths).bytes());
-        std::string keys;
-        for (size_t i = 0; i < c.paths.size(); ++i) keys += "<F" + std::to_string(i + 1) + ">";
-        s.run(keys);
+        ASSERT_NO_FATAL_FAILURE(press_keys_holding(s, c.paths));
         EXPECT_EQ(s.row(1), row1(std::string("DIRECTORY ") + c.report));
         EXPECT_EQ(s.row(2), "\n");
         EXPECT_EQ(s.backend().sleeps(), c.paths.size());
