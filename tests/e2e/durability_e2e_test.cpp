@@ -91,6 +91,24 @@ class DurabilityEndToEnd : public ::testing::Test {
 
     std::string standard_error() const { return read_file(last_stderr_); }
 
+    // Removes everything from drive C, for the next case.
+    void empty_drive() {
+        for (const std::string& name : names_in(drive_.path()))
+            std::filesystem::remove(drive_.file(name));
+    }
+
+    // The data file failure: its screen, then a key ends the program with
+    // status 255 and the terminal as it was.
+    static void expect_failure_then_end(TmuxSession& session) {
+        EXPECT_TRUE(
+            session.wait_until([](const std::string& s) { return s == failure_screen(); }, 5000))
+            << session.screen();
+        session.type("x");
+        ASSERT_TRUE(session.wait_exit());
+        EXPECT_EQ(session.exit_status(), 255);
+        expect_restored(session);
+    }
+
     // Programs key A of page 0 as changed() has it.
     static void change_key_a(TmuxSession& session) {
         session.type("]a");
@@ -194,8 +212,7 @@ TEST_F(DurabilityEndToEnd, ACommandRunningAtAHangUpGetsTheSignalAndIsWaitedFor) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.signal) + (c.command_too ? " to both" : " to the program"));
-        for (const std::string& name : names_in(drive_.path()))
-            std::filesystem::remove(drive_.file(name));
+        empty_drive();
         write_file(drive_.file("hopper.dat"), sample().bytes());
         write_file(drive_.file("trap.sh"), kTrapScript);
         START_OR_SKIP(session);
@@ -343,21 +360,14 @@ TEST_F(DurabilityEndToEnd, AFullDiskAtTabLeavesTheOldFileWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const std::string& name : names_in(drive_.path()))
-            std::filesystem::remove(drive_.file(name));
+        empty_drive();
         write_file(drive_.file("hopper.dat"), sample().bytes());
         chmod(drive_.file("hopper.dat").c_str(), 0640);
         START_OR_SKIP(session, c.before);
         change_key_a(*session);
 
         session->press("Tab");
-        EXPECT_TRUE(
-            session->wait_until([](const std::string& s) { return s == failure_screen(); }, 5000))
-            << session->screen();
-        session->type("x");
-        ASSERT_TRUE(session->wait_exit());
-        EXPECT_EQ(session->exit_status(), 255);
-        expect_restored(*session);
+        ASSERT_NO_FATAL_FAILURE(expect_failure_then_end(*session));
 
         EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
         EXPECT_EQ(mode_of(drive_.file("hopper.dat")), 0640u);
@@ -372,8 +382,7 @@ TEST_F(DurabilityEndToEnd, AFullDiskAtTabLeavesTheOldFileWhole) {
 TEST_F(DurabilityEndToEnd, ASwitchThatEndsTheProgramRescuesTheUnsavedKeys) {
     for (const char* extension : {"exe", "zzz"}) {
         SCOPED_TRACE(extension);
-        for (const std::string& name : names_in(drive_.path()))
-            std::filesystem::remove(drive_.file(name));
+        empty_drive();
         write_file(drive_.file("hopper.dat"), sample().bytes());
         START_OR_SKIP(session);
         change_key_a(*session);
@@ -383,13 +392,7 @@ TEST_F(DurabilityEndToEnd, ASwitchThatEndsTheProgramRescuesTheUnsavedKeys) {
         ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
         session->type(extension);
         session->press("Enter");
-        EXPECT_TRUE(
-            session->wait_until([](const std::string& s) { return s == failure_screen(); }, 5000))
-            << session->screen();
-        session->type("x");
-        ASSERT_TRUE(session->wait_exit());
-        EXPECT_EQ(session->exit_status(), 255);
-        expect_restored(*session);
+        ASSERT_NO_FATAL_FAILURE(expect_failure_then_end(*session));
         EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
         EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
         EXPECT_NE(standard_error().find(drive_.file("hopper.rescue.1")), std::string::npos)
