@@ -11,6 +11,7 @@ namespace {
 using test::DataFileBuilder;
 using test::row1;
 using test::row_colours;
+using test::screen_with;
 using test::Session;
 
 // A data file with a few keys on pages 0 and 1.
@@ -136,18 +137,14 @@ TEST(MainLoop, APageTurnRedrawsOnlyThatPane) {
     Session s;
     s.write_data_file(sample_file());
     s.run("<Up>");
-    std::string expected = kMainScreen;
-    auto replace = [&](const std::string& from, const std::string& to) {
-        const size_t at = expected.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        expected.replace(at, from.size(), to);
-    };
-    replace(row1("HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)", "0 < 0"),
-            row1("DIRECTORY KEYS  10- 18", "1 < 0"));
-    replace("  F1  HOME                  F4", "  F1  PAGE 1 F1             F4");
-    replace("  F2  PROJECTS              F5", "  F2                        F5");
-    replace("F9  LAST DIR KEY 20 CHRS", "F9");
-    EXPECT_EQ(s.screen(), expected);
+    EXPECT_EQ(
+        s.screen(),
+        screen_with(
+            kMainScreen, row1("DIRECTORY KEYS  10- 18", "1 < 0"),
+            {{"  F1  HOME                  F4", "  F1  PAGE 1 F1             F4"},
+             {"  F2  PROJECTS              F5", "  F2                        F5"},
+             {"  F3                        F6                        F9  LAST DIR KEY 20 CHRS",
+              "  F3                        F6                        F9"}}));
 
     Session op;
     op.write_data_file(sample_file());
