@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "support/screens.h"
 #include "support/session.h"
 #include "support/tmux_driver.h"
 
 namespace hs::test {
 namespace {
 
-constexpr const char* kTitle =
-    "  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
-constexpr const char* kNotice = "HOPSCOTTER needs a terminal of at least 80x24";
+// Row 1 from its first column while the title shows.
+const std::string kTitleRow = std::string("  ") + kTitle;
 constexpr const char* kFailure = "FILE ACCESS ERROR: cannot open data file";
 
 DataFileBuilder sample() {
@@ -129,7 +129,7 @@ class DurabilityEndToEnd : public ::testing::Test {
 
 #define START_OR_SKIP(session, ...)                                                     \
     auto session = start(__VA_ARGS__);                                                  \
-    if (!session->started() || !session->wait_for_text(kTitle, 20000)) {                \
+    if (!session->started() || !session->wait_for_text(kTitleRow, 20000)) {             \
         GTEST_SKIP() << "the program shows no main screen yet:\n" << session->screen(); \
     }
 

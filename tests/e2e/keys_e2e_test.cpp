@@ -20,9 +20,6 @@
 namespace hs::test {
 namespace {
 
-constexpr const char* kTitle =
-    "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
-constexpr const char* kReturnPrompt = "<< PRESS ANY KEY TO RETURN >>";
 constexpr const char* kRelease =
     "RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700";
 constexpr int kWaitMs = 5000;

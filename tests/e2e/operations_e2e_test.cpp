@@ -18,8 +18,6 @@
 namespace hs::test {
 namespace {
 
-constexpr const char* kReturnPrompt = "<< PRESS ANY KEY TO RETURN >>";
-
 // The sample data file: a few keys on page 0, F1 and A on page 1.
 DataFileBuilder sample() {
     return DataFileBuilder()
@@ -342,9 +340,7 @@ TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextSta
                                                         .contents(1, 37, "\\src")
                                                         .bytes());
 
-    START_SHOWING(again, with_row1(programmed,
-                                   "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 "
-                                   "(PRESS PLUS FOR HELP)"));
+    START_SHOWING(again, with_row1(programmed, kTitle));
     again->type("[");
     again->type("b");
     const std::string shown = with_row1(programmed, "CONTENTS OF KEY: ls -l $");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screens.h"
 #include "support/session.h"
 #include "support/terminal_capture.h"
 #include "support/tmux_driver.h"
@@ -14,10 +15,8 @@
 namespace hs::test {
 namespace {
 
-constexpr const char* kTitle =
-    "  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
-constexpr const char* kReturnPrompt = "<< PRESS ANY KEY TO RETURN >>";
-constexpr const char* kNotice = "HOPSCOTTER needs a terminal of at least 80x24";
+// Row 1 from its first column while the title shows.
+const std::string kTitleRow = std::string("  ") + kTitle;
 
 // A data file with every key empty but the contents of operation key A of
 // page 0.
@@ -40,7 +39,7 @@ class TerminalEndToEnd : public ::testing::Test {
     }
 
     bool main_screen_shown(TmuxSession& session) {
-        return session.started() && session.wait_for_text(kTitle, 20000);
+        return session.started() && session.wait_for_text(kTitleRow, 20000);
     }
 
     TempDir drive_;
@@ -54,7 +53,7 @@ class TerminalEndToEnd : public ::testing::Test {
 
 TEST_F(TerminalEndToEnd, TheMainScreenShowsInTheAlternateScreenAndEscRestoresTheTerminal) {
     START_OR_SKIP(session);
-    EXPECT_EQ(session->rows()[0].rfind(kTitle, 0), 0u) << session->screen();
+    EXPECT_EQ(session->rows()[0].rfind(kTitleRow, 0), 0u) << session->screen();
     EXPECT_TRUE(session->alternate_screen());
     EXPECT_FALSE(session->cursor_visible());
 

@@ -19,8 +19,6 @@
 namespace hs::test {
 namespace {
 
-constexpr const char* kTitle =
-    "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
 constexpr int kWaitMs = 5000;
 
 enum class Colours { kSixteen, kEight, kNone };

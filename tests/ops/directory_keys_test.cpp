@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DataFileBuilder;
+using test::kTitle;
 using test::process_directory;
 using test::real_path;
 using test::row1;
@@ -28,7 +29,6 @@ using test::Session;
 using test::TempDir;
 using test::unprivileged;
 
-const char* const kTitle = "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
 const std::string kLong48(48, 'n');  // "C:\" and this name make the longest report
 const std::string kLong49(49, 'n');
 

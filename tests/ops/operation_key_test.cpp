@@ -16,12 +16,11 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::kTitle;
 using test::real_path;
 using test::row1;
 using test::row_colours;
 using test::Session;
-
-const char* const kTitle = "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
 
 // The main screen of sample_file() below rows 1, which the tests give.
 const char* const kBelowRow1 =

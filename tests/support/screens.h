@@ -13,6 +13,14 @@
 
 namespace hs::test {
 
+// The program's own texts that tests of many keys wait for: the title in the
+// information window, the prompt after a command, and the notice of a
+// terminal too small.
+inline constexpr const char* kTitle =
+    "HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)";
+inline constexpr const char* kReturnPrompt = "<< PRESS ANY KEY TO RETURN >>";
+inline constexpr const char* kNotice = "HOPSCOTTER needs a terminal of at least 80x24";
+
 // Row 1 as the information window (from column 3) and the page indicator
 // (from column 74) share it, as the screen model gives it.
 std::string row1(const std::string& message, const std::string& indicator = "0 < 0");
