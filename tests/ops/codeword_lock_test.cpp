@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/codeword.h"
+#include "support/codewords.h"
 #include "support/screens.h"
 #include "support/session.h"
 
@@ -18,13 +19,10 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::kSecretDigest;
 using test::row1;
 using test::screen_with;
 using test::Session;
-
-// The yescrypt digest of "secret", made once with the system's crypt.
-constexpr char kSecretDigest[] =
-    "$y$j9T$7NWWm.G07rUBQFYktDCk90$o.RGxdVtySbCXlZkZeelu/..e6M0xrkLE2gQKn/brz0";
 
 std::string file_with_header(const std::string& header) {
     return DataFileBuilder()
@@ -64,8 +62,8 @@ const char* const kMainScreen =
   / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
 )";
 
-const std::string kEmptySelect = "SELECT CODEWORD> " + std::string(12, '_');
-const std::string kEmptyRetype = "RETYPE CODEWORD> " + std::string(12, '_');
+const std::string kEmptySelect = test::field("SELECT CODEWORD> ", "", 12);
+const std::string kEmptyRetype = test::field("RETYPE CODEWORD> ", "", 12);
 
 // What the codeword is afterwards.
 enum class Codeword {

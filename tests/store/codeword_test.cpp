@@ -8,17 +8,15 @@
 #include <cstring>
 #include <string>
 
+#include "support/codewords.h"
 #include "support/session.h"
 
 namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::kSecretDigest;
 using test::Session;
-
-// The yescrypt digest of "secret", made once with the system's crypt.
-constexpr char kSecretDigest[] =
-    "$y$j9T$7NWWm.G07rUBQFYktDCk90$o.RGxdVtySbCXlZkZeelu/..e6M0xrkLE2gQKn/brz0";
 
 InterfaceState with_codeword(const char* field) {
     InterfaceState state;
