@@ -107,13 +107,7 @@ struct Drive {
         }
         return -1;
     }
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> files() const { return test::file_names(dir.path()); }
 };
 
 const std::string kOld = DataFileBuilder().description(0, 0, "OLD").bytes();

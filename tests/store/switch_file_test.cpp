@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +17,7 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::file_names;
 using test::row1;
 using test::row_colours;
 using test::screen_with;
@@ -117,14 +116,6 @@ const std::string kFailureScreen = std::string(12, '\n') + std::string(20, ' ') 
                                    std::string(12, '\n');
 const std::string kClearedScreen(25, '\n');
 
-std::vector<std::string> files_on(const Session& s) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(s.drive().path()))
-        names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // "/,xx" steps the header background from 1 to 2 and ends the colour change:
 // a change that only a write keeps.
 const char* const kColourChange = "/,xx";
@@ -166,7 +157,7 @@ TEST(SwitchDataFile, YThenEnterStoresTheFileInUseAndLoadsHopperDatOnPageZero) {
     s.run(std::string("<Up><Right><Up><Up>") + kColourChange + "'y<Enter>");
     EXPECT_FALSE(s.ended());
     EXPECT_EQ(s.data_file(), kDatWithHeader2);
-    EXPECT_EQ(files_on(s), std::vector<std::string>{"hopper.dat"});
+    EXPECT_EQ(file_names(s.drive().path()), std::vector<std::string>{"hopper.dat"});
     // The title stays until the next key; no message follows the load.
     EXPECT_EQ(s.screen(), kDatScreen);
     EXPECT_EQ(row_colours(s.ctx().console, 3), "2Ex80");
@@ -198,7 +189,7 @@ TEST(SwitchDataFile, NThenEscWritesNothingLoadsNothingAndKeepsThePages) {
     EXPECT_FALSE(s.ended());
     EXPECT_EQ(s.row(1), row1("COMMAND CANCELED", "1 > 0"));
     EXPECT_EQ(s.data_file(), kDat);
-    EXPECT_EQ(files_on(s), std::vector<std::string>{"hopper.dat"});
+    EXPECT_EQ(file_names(s.drive().path()), std::vector<std::string>{"hopper.dat"});
     // The change in memory stands: nothing was read over it.
     EXPECT_EQ(s.ctx().state.colors.header_background, 2);
     EXPECT_EQ(s.ctx().state.directory_page, 1);
@@ -282,8 +273,9 @@ TEST(SwitchDataFile, RefusedExtensionsEndTheProgramBeforeAnythingIsLoaded) {
         EXPECT_EQ(s.screens().back(), kFailureScreen);
         EXPECT_EQ(s.screen(), kClearedScreen);
         EXPECT_EQ(s.data_file(), kDat);
-        EXPECT_EQ(files_on(s), (std::vector<std::string>{"hopper.com", "hopper.dat", "hopper.exe",
-                                                         "hopper.rescue.1"}));
+        EXPECT_EQ(file_names(s.drive().path()),
+                  (std::vector<std::string>{"hopper.com", "hopper.dat", "hopper.exe",
+                                            "hopper.rescue.1"}));
         EXPECT_EQ(s.data_file("hopper.rescue.1"), kDatWithHeader2);
         const std::string notes = s.backend().exit_notes();
         EXPECT_NE(notes.find("the data file extension was refused"), std::string::npos) << notes;
@@ -317,10 +309,11 @@ TEST(SwitchDataFile, AMissingFileEndsWith255AndRescuesOnlyWhatWasNotStored) {
         EXPECT_EQ(s.screen(), kClearedScreen);
         EXPECT_EQ(s.data_file(), c.dat_after);
         if (c.rescue.empty()) {
-            EXPECT_EQ(files_on(s), std::vector<std::string>{"hopper.dat"});
+            EXPECT_EQ(file_names(s.drive().path()), std::vector<std::string>{"hopper.dat"});
             EXPECT_STREQ(s.backend().exit_notes(), "");
         } else {
-            EXPECT_EQ(files_on(s), (std::vector<std::string>{"hopper.dat", "hopper.rescue.1"}));
+            EXPECT_EQ(file_names(s.drive().path()),
+                      (std::vector<std::string>{"hopper.dat", "hopper.rescue.1"}));
             EXPECT_EQ(s.data_file("hopper.rescue.1"), c.rescue);
         }
     }
