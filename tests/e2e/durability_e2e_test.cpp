@@ -23,7 +23,6 @@ namespace {
 
 // Row 1 from its first column while the title shows.
 const std::string kTitleRow = std::string("  ") + kTitle;
-constexpr const char* kFailure = "FILE ACCESS ERROR: cannot open data file";
 
 DataFileBuilder sample() {
     return DataFileBuilder()
@@ -36,15 +35,6 @@ DataFileBuilder sample() {
 // Key A after "] a", "CHANGED", "echo changed".
 std::string changed() {
     return sample().description(0, 0, "CHANGED").contents(0, 0, "echo changed").bytes();
-}
-
-// The screen of the failure path: the message in row 13 from column 21 on
-// an otherwise cleared screen.
-std::string failure_screen() {
-    std::string screen;
-    for (int row = 1; row <= 25; ++row)
-        screen += (row == 13 ? std::string(20, ' ') + kFailure : std::string()) + "\n";
-    return screen;
 }
 
 // The names in a directory.

@@ -9,6 +9,7 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::failure_screen;
 using test::row1;
 using test::row_colours;
 using test::screen_with;
@@ -230,9 +231,7 @@ TEST(StartUp, AMissingDataFileShowsTheFileAccessErrorAndEndsWith255) {
     EXPECT_TRUE(s.ended());
     EXPECT_EQ(s.status(), 255);
     ASSERT_EQ(s.screens().size(), 1u);
-    EXPECT_EQ(s.screens()[0], std::string(12, '\n') + std::string(20, ' ') +
-                                  "FILE ACCESS ERROR: cannot open data file\n" +
-                                  std::string(12, '\n'));
+    EXPECT_EQ(s.screens()[0], failure_screen());
     EXPECT_EQ(s.screen(), std::string(25, '\n'));
     const std::string notes = s.backend().exit_notes();
     EXPECT_NE(notes.find(s.drive().file("hopper.dat")), std::string::npos) << notes;

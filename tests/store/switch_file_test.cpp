@@ -17,6 +17,7 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::failure_screen;
 using test::file_names;
 using test::row1;
 using test::row_colours;
@@ -110,10 +111,6 @@ const char* const kBakScreen =
   / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
 )";
 
-// The screen a data file failure waits on: the message alone in row 13.
-const std::string kFailureScreen = std::string(12, '\n') + std::string(20, ' ') +
-                                   "FILE ACCESS ERROR: cannot open data file\n" +
-                                   std::string(12, '\n');
 const std::string kClearedScreen(25, '\n');
 
 // "/,xx" steps the header background from 1 to 2 and ends the colour change:
@@ -270,7 +267,7 @@ TEST(SwitchDataFile, RefusedExtensionsEndTheProgramBeforeAnythingIsLoaded) {
         EXPECT_EQ(s.status(), 255);
         EXPECT_EQ(s.backend().keys_left(), 1u);  // the message took one key
         ASSERT_FALSE(s.screens().empty());
-        EXPECT_EQ(s.screens().back(), kFailureScreen);
+        EXPECT_EQ(s.screens().back(), failure_screen());
         EXPECT_EQ(s.screen(), kClearedScreen);
         EXPECT_EQ(s.data_file(), kDat);
         EXPECT_EQ(file_names(s.drive().path()),
@@ -305,7 +302,7 @@ TEST(SwitchDataFile, AMissingFileEndsWith255AndRescuesOnlyWhatWasNotStored) {
         ASSERT_TRUE(s.ended());
         EXPECT_EQ(s.status(), 255);
         ASSERT_FALSE(s.screens().empty());
-        EXPECT_EQ(s.screens().back(), kFailureScreen);
+        EXPECT_EQ(s.screens().back(), failure_screen());
         EXPECT_EQ(s.screen(), kClearedScreen);
         EXPECT_EQ(s.data_file(), c.dat_after);
         if (c.rescue.empty()) {
@@ -335,7 +332,7 @@ TEST(SwitchDataFile, AStoreThatFailsEndsTheProgramBeforeTheExtensionIsAsked) {
     ASSERT_TRUE(s.ended());
     EXPECT_EQ(s.status(), 255);
     EXPECT_EQ(s.backend().keys_left(), 3u);  // "b" went to the message
-    EXPECT_EQ(s.screens().back(), kFailureScreen);
+    EXPECT_EQ(s.screens().back(), failure_screen());
     for (const std::string& screen : s.screens())
         EXPECT_EQ(screen.find("LOAD WHICH FILE?"), std::string::npos);
     EXPECT_EQ(s.data_file(), kDat);

@@ -16,6 +16,11 @@ std::string row1(const std::string& message, const std::string& indicator) {
     return pane_row1(message, indicator) + "\n";
 }
 
+std::string failure_screen() {
+    return std::string(12, '\n') + std::string(20, ' ') +
+           "FILE ACCESS ERROR: cannot open data file\n" + std::string(12, '\n');
+}
+
 std::string field(const std::string& prompt, const std::string& typed, size_t places) {
     return prompt + typed + std::string(places - typed.size(), '_');
 }

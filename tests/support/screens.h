@@ -21,6 +21,10 @@ inline constexpr const char* kTitle =
 inline constexpr const char* kReturnPrompt = "<< PRESS ANY KEY TO RETURN >>";
 inline constexpr const char* kNotice = "HOPSCOTTER needs a terminal of at least 80x24";
 
+// The screen a data file failure waits on: its message alone in row 13,
+// from column 21, on a cleared screen.
+std::string failure_screen();
+
 // Row 1 as the information window (from column 3) and the page indicator
 // (from column 74) share it, as the screen model gives it.
 std::string row1(const std::string& message, const std::string& indicator = "0 < 0");
