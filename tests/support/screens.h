@@ -31,8 +31,8 @@ std::string row1(const std::string& message, const std::string& indicator = "0 <
 // The same row as a pane capture gives it: without the line end.
 std::string pane_row1(const std::string& message, const std::string& indicator = "0 < 0");
 
-// A prompt followed by the line editor's field of n places: the text typed
-// so far, then an underscore for each free place.
+// A prompt followed by the line editor's field of that many places: the
+// text typed so far, then an underscore for each free place.
 std::string field(const std::string& prompt, const std::string& typed, size_t places);
 
 // Changes to the rows of a screen: the start of a row (the whole row or its

@@ -28,6 +28,7 @@ class TempDir {
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+
 // The names of the entries of a directory, sorted.
 std::vector<std::string> file_names(const std::string& directory);
 
