@@ -51,6 +51,9 @@ std::vector<std::string> file_names(const std::string& directory) {
 
 namespace {
 
+// The tests' own encoder, apart from the program's encode_utf8: the texts
+// that expected screens are built from must not share a fault with the
+// output they are compared with.
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
