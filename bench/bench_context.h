@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/scripted_backend.h"
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace bench {
 

@@ -19,7 +19,7 @@
 #include "platform/platform.h"
 #include "platform/scripted_backend.h"
 #include "screen/line_editor.h"
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace {
 

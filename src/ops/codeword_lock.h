@@ -1,7 +1,7 @@
 // Locking and freeing the reprogramming keys with a codeword.
 #pragma once
 
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
 

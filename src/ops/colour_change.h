@@ -3,7 +3,7 @@
 // the result.
 #pragma once
 
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
 

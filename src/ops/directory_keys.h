@@ -1,7 +1,7 @@
 // Directory keys, auto mode, the mode report and drive selection.
 #pragma once
 
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
 

@@ -1,7 +1,7 @@
 // Showing a key's contents and programming a key anew.
 #pragma once
 
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
 

@@ -2,7 +2,7 @@
 // key to the same key of the next or prior page.
 #pragma once
 
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
 

@@ -2,7 +2,7 @@
 // for on the spot, run through the command interpreter on a cleared screen.
 #pragma once
 
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
 

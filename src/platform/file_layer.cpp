@@ -1,12 +1,14 @@
 #include "platform/file_layer.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace hs {
 
@@ -82,6 +84,46 @@ bool FileLayer::write_all(int fd, const void* data, size_t size) {
         p += n;
         size -= static_cast<size_t>(n);
     }
+    return true;
+}
+
+bool FileLayer::write_durably(int fd, const char* path, const void* data, size_t size) {
+    // Each step runs whatever the one before gave: the file is closed in
+    // any case, and a failure anywhere counts.
+    bool ok = write_all(fd, data, size);
+    ok = sync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (!ok) unlink(path);
+    return ok;
+}
+
+bool FileLayer::replace_file(const char* path, const void* data, size_t size, unsigned mode,
+                             void (*after_create)(void*), void* data_for_hook) {
+    char directory[PATH_MAX];
+    if (std::snprintf(directory, sizeof directory, "%s", path) >=
+        static_cast<int>(sizeof directory))
+        return false;
+    char* slash = std::strrchr(directory, '/');
+    if (!slash) return false;
+    if (slash == directory)
+        slash[1] = '\0';
+    else
+        *slash = '\0';
+    const char* name = std::strrchr(path, '/') + 1;
+    char temp[PATH_MAX];
+    if (std::snprintf(temp, sizeof temp, "%s/.%s.XXXXXX",
+                      std::strcmp(directory, "/") ? directory : "",
+                      name) >= static_cast<int>(sizeof temp))
+        return false;
+    const int fd = create_temp(temp, mode);
+    if (fd < 0) return false;
+    if (after_create) after_create(data_for_hook);
+    if (!write_durably(fd, temp, data, size)) return false;
+    if (rename(temp, path) != 0) {
+        unlink(temp);
+        return false;
+    }
+    sync_directory(directory);
     return true;
 }
 

@@ -1,6 +1,11 @@
 // The file operations the data file is read and written through. The real
 // layer calls the system; tests put a layer in its place that fails a chosen
-// step, to show that no failure can damage the file in use.
+// step, to show that no failure can damage the file in use, or that records
+// the steps, to show their order.
+//
+// Every file the program writes goes through write_durably, and a file that
+// replaces another through replace_file: the one place that says what makes
+// a write last.
 #pragma once
 
 #include <sys/types.h>
@@ -34,6 +39,21 @@ class FileLayer {
 
     // Writes the whole buffer, going on after short writes; false on failure.
     bool write_all(int fd, const void* data, size_t size);
+
+    // Writes the whole buffer into fd, a file just created at path, flushes
+    // it to disk and closes it. False when any step failed; the file is then
+    // removed again. fd is closed either way.
+    bool write_durably(int fd, const char* path, const void* data, size_t size);
+
+    // Replaces the file at path (or creates it) with the buffer, atomically:
+    // the buffer goes durably into a temporary file beside it with the given
+    // permission bits, which is then renamed over path, and the directory is
+    // flushed so that the new name lasts too. after_create, when given, is
+    // called with data once the temporary file exists. On any failure the
+    // old file is untouched, no temporary file is left behind, and the
+    // result is false.
+    bool replace_file(const char* path, const void* data, size_t size, unsigned mode,
+                      void (*after_create)(void*) = nullptr, void* data_for_hook = nullptr);
 };
 
 // The real layer, shared by every run.

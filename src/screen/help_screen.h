@@ -2,7 +2,7 @@
 // screen, one keystroke each, then the main screen again.
 #pragma once
 
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
 

@@ -3,7 +3,7 @@
 // output and the plain character read only.
 #pragma once
 
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
 

@@ -3,7 +3,7 @@
 // formatted message output that every prompt and message goes through.
 #pragma once
 
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
 

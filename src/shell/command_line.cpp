@@ -115,11 +115,7 @@ int write_starter_file(Context& ctx, const char* extension, bool empty) {
             errno == EEXIST ? "it exists already and is left as it is" : std::strerror(errno));
         return 255;
     }
-    bool ok = files.write_all(fd, bytes, length);
-    ok = files.sync(fd) == 0 && ok;
-    ok = files.close(fd) == 0 && ok;
-    if (!ok) {
-        files.unlink(path);
+    if (!files.write_durably(fd, path, bytes, length)) {
         std::fprintf(stderr, "hopscotter: could not write %s\n", path);
         return 255;
     }

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/keystroke.h"
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
 

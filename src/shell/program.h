@@ -1,7 +1,7 @@
 // The program's start-up, its one key loop and the way out.
 #pragma once
 
-#include "shell/context.h"
+#include "store/context.h"
 #include "shell/key_reader.h"
 
 namespace hs {

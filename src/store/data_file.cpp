@@ -2,7 +2,6 @@
 
 #include <limits.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -45,45 +44,19 @@ bool data_file_path(Context& ctx, char* out, size_t cap, bool follow_link) {
     return true;
 }
 
-// Writes the image to path atomically through a temporary file in the same
-// directory. On any failure the old file is untouched and no temporary file
-// is left behind.
-bool replace_file(FileLayer& files, const char* path, const char* image, size_t length,
-                  unsigned mode, void (*after_open)(void*), void* data) {
-    char temp[PATH_MAX];
-    char directory[PATH_MAX];
-    std::snprintf(directory, sizeof directory, "%s", path);
-    char* slash = std::strrchr(directory, '/');
-    if (!slash) return false;
-    if (slash == directory)
-        slash[1] = '\0';
-    else
-        *slash = '\0';
-    const char* name = std::strrchr(path, '/') + 1;
-    if (std::snprintf(temp, sizeof temp, "%s/.%s.XXXXXX",
-                      std::strcmp(directory, "/") ? directory : "",
-                      name) >= static_cast<int>(sizeof temp))
-        return false;
-    const int fd = files.create_temp(temp, mode);
-    if (fd < 0) return false;
-    if (after_open) after_open(data);
-    bool ok = files.write_all(fd, image, length);
-    ok = files.sync(fd) == 0 && ok;
-    ok = files.close(fd) == 0 && ok;
-    if (ok) ok = files.rename(temp, path) == 0;
-    if (!ok) {
-        files.unlink(temp);
-        return false;
-    }
-    files.sync_directory(directory);
-    return true;
-}
-
 void announce_write(void* data) {
     show_progress(*static_cast<Context*>(data), "PLEASE BE PATIENT: writing the data file");
 }
 
 }  // namespace
+
+void plain_screen_in_root(Context& ctx) {
+    ctx.drives.change_directory("\\");
+    ctx.console.select_background_color(0);
+    ctx.console.select_text_color(7);
+    ctx.console.select_window(1, 1, kScreenRows, kScreenCols);
+    ctx.console.clear_window();
+}
 
 void remember_saved_image(Context& ctx) {
     ctx.saved.length =
@@ -132,7 +105,7 @@ void save_data_file(Context& ctx) {
     // The file never holds a codeword in the clear.
     if (!seal_codeword(ctx.state)) data_file_failure(ctx, why);
     const size_t length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
-    if (!replace_file(files, path, ctx.image, length, mode, announce_write, &ctx))
+    if (!files.replace_file(path, ctx.image, length, mode, announce_write, &ctx))
         data_file_failure(ctx, why);
     std::memcpy(ctx.saved.bytes, ctx.image, length);
     ctx.saved.length = length;
@@ -159,13 +132,7 @@ bool write_rescue_copy(Context& ctx, char* out, size_t out_cap) {
                 if (files.exists(path, nullptr)) continue;
                 break;
             }
-            bool ok = files.write_all(fd, ctx.image, length);
-            ok = files.sync(fd) == 0 && ok;
-            ok = files.close(fd) == 0 && ok;
-            if (!ok) {
-                files.unlink(path);
-                break;
-            }
+            if (!files.write_durably(fd, path, ctx.image, length)) break;
             std::snprintf(out, out_cap, "%s", path);
             return true;
         }

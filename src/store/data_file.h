@@ -4,9 +4,14 @@
 // crash or a failure at any moment leaves either the old or the new file.
 #pragma once
 
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
+
+// The console as every read or write of the data file starts from, and as
+// the program ends: the root directory of the current drive current, light
+// grey on black, the whole screen cleared.
+void plain_screen_in_root(Context& ctx);
 
 // Reads the file named by data_file_name over the store. When it cannot be
 // opened, the program ends with status 255 after the file access message.

@@ -9,10 +9,20 @@
 
 #include <cstddef>
 
-#include "shell/context.h"
 #include "store/key_store.h"
 
 namespace hs {
+
+// Room for the largest data file the program writes.
+constexpr size_t kDataFileImageMax = 64 * 1024;
+
+// What the data file in use holds as far as the program knows: the image it
+// last read or wrote. Unsaved changes are told by comparing with it.
+struct SavedImage {
+    char bytes[kDataFileImageMax];
+    size_t length = 0;
+    bool valid = false;
+};
 
 // Where the reader's bytes come from, a buffer at a time.
 class ByteSource {

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/main_screen.h"
-
 namespace hs {
 
 namespace {
 
-constexpr size_t kExtensionMax = 4;
+// The longest extension a data file name can hold: "hopper." and four
+// characters fill its eleven. (The ' key's field takes three of them.)
+constexpr size_t kExtensionLengthMax = 4;
 
 // Only ASCII letters fold, as the DOS file system folds them.
 void lower_case(const char* in, char* out, size_t cap) {
@@ -22,10 +22,10 @@ void lower_case(const char* in, char* out, size_t cap) {
 }  // namespace
 
 bool extension_allowed(const char* extension) {
-    if (std::strlen(extension) > kExtensionMax || std::strpbrk(extension, "/\\") ||
+    if (std::strlen(extension) > kExtensionLengthMax || std::strpbrk(extension, "/\\") ||
         std::strcmp(extension, ".") == 0 || std::strcmp(extension, "..") == 0)
         return false;
-    char lower[kExtensionMax + 1];
+    char lower[kExtensionLengthMax + 1];
     lower_case(extension, lower, sizeof lower);
     return std::strncmp(lower, "exe", 3) != 0 && std::strncmp(lower, "com", 3) != 0;
 }
@@ -35,17 +35,9 @@ void data_file_name_for(const char* extension, char* name, size_t name_cap) {
         std::snprintf(name, name_cap, "hopper.dat");
         return;
     }
-    char lower[kExtensionMax + 1];
+    char lower[kExtensionLengthMax + 1];
     lower_case(extension, lower, sizeof lower);
     std::snprintf(name, name_cap, "hopper.%s", lower);
-}
-
-void plain_screen_in_root(Context& ctx) {
-    ctx.drives.change_directory("\\");
-    ctx.console.select_background_color(0);
-    ctx.console.select_text_color(7);
-    select_full_screen(ctx);
-    ctx.console.clear_window();
 }
 
 }  // namespace hs

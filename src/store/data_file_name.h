@@ -4,8 +4,6 @@
 
 #include <cstddef>
 
-#include "shell/context.h"
-
 namespace hs {
 
 // True when the text can be a data file extension: at most four characters,
@@ -17,10 +15,5 @@ bool extension_allowed(const char* extension);
 // extension with its letters A-Z in lower case. The extension is one that
 // extension_allowed accepts.
 void data_file_name_for(const char* extension, char* name, size_t name_cap);
-
-// The console as every read or write of the data file starts from, and as
-// the program ends: the root directory of the current drive current, light
-// grey on black, the whole screen cleared.
-void plain_screen_in_root(Context& ctx);
 
 }  // namespace hs

@@ -13,7 +13,9 @@ namespace hs {
 
 namespace {
 
-constexpr int kExtensionMax = 3;
+// The places of the LOAD WHICH FILE? field: an extension of up to three
+// characters (a name may have four, but not through this key).
+constexpr int kLoadFieldPlaces = 3;
 
 }  // namespace
 
@@ -30,8 +32,8 @@ void switch_data_file(Context& ctx) {
 
     con.clear_window();
     show_message(ctx, "LOAD WHICH FILE? ");
-    char entry[kExtensionMax + 1] = {};
-    edit_line(ctx, kExtensionMax, entry, false);
+    char entry[kLoadFieldPlaces + 1] = {};
+    edit_line(ctx, kLoadFieldPlaces, entry, false);
     con.clear_window();
     if (ctx.input_status == kCancelled) {
         con.write_text("COMMAND CANCELED");

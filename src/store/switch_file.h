@@ -1,7 +1,7 @@
 // Switching to another data file while the program runs.
 #pragma once
 
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs {
 

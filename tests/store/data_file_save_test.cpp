@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -81,6 +82,74 @@ class FailingFiles : public FileLayer {
     std::string root_ = "\x01";
 };
 
+// A file layer that does the real steps and notes each one, with the file
+// it acts on: a path relative to the drive's root, "temp" for the temporary
+// file of a save (whose name is only known once it is made) and "new" for a
+// file made with create_exclusive, so that a test can read the order of the
+// steps and whether each acts on the right file.
+class RecordingFiles : public FileLayer {
+  public:
+    explicit RecordingFiles(const std::string& root) : root_(root + "/") {}
+    std::vector<std::string> calls;
+
+    int create_temp(char* path_template, unsigned mode) override {
+        calls.push_back("create_temp " + relative(path_template));
+        const int fd = FileLayer::create_temp(path_template, mode);
+        temp_ = path_template;
+        named(fd, "temp");
+        return fd;
+    }
+    int create_exclusive(const char* path, unsigned mode) override {
+        calls.push_back("create_exclusive " + relative(path));
+        const int fd = FileLayer::create_exclusive(path, mode);
+        named(fd, "new");
+        return fd;
+    }
+    ssize_t write(int fd, const void* data, size_t size) override {
+        // Short writes would give more than one; one is what the order needs.
+        if (calls.empty() || calls.back() != "write " + name_of(fd))
+            calls.push_back("write " + name_of(fd));
+        return FileLayer::write(fd, data, size);
+    }
+    int sync(int fd) override {
+        calls.push_back("sync " + name_of(fd));
+        return FileLayer::sync(fd);
+    }
+    int close(int fd) override {
+        calls.push_back("close " + name_of(fd));
+        return FileLayer::close(fd);
+    }
+    int rename(const char* from, const char* to) override {
+        calls.push_back("rename " + relative(from) + " " + relative(to));
+        return FileLayer::rename(from, to);
+    }
+    int unlink(const char* path) override {
+        calls.push_back("unlink " + relative(path));
+        return FileLayer::unlink(path);
+    }
+    int sync_directory(const char* path) override {
+        calls.push_back("sync_directory " + relative(path));
+        return FileLayer::sync_directory(path);
+    }
+
+  private:
+    std::string relative(const std::string& path) const {
+        if (!temp_.empty() && path == temp_) return "temp";
+        if (path + "/" == root_) return "root";
+        return path.rfind(root_, 0) == 0 ? path.substr(root_.size()) : path;
+    }
+    void named(int fd, const char* name) {
+        if (fd >= 0) names_[fd] = name;
+    }
+    std::string name_of(int fd) const {
+        const auto it = names_.find(fd);
+        return it == names_.end() ? "fd " + std::to_string(fd) : it->second;
+    }
+    std::string root_;
+    std::string temp_;
+    std::map<int, std::string> names_;
+};
+
 // A context on a temporary drive C, outside the main loop.
 struct Drive {
     TempDir dir;
@@ -127,6 +196,46 @@ TEST(DataFileSave, ReplacesTheFileAndLeavesNothingBehind) {
     EXPECT_FALSE(has_unsaved_changes(*d.ctx));
     EXPECT_EQ(test::row_text(d.ctx->console, 13),
               std::string(20, ' ') + "PLEASE BE PATIENT: writing the data file\n");
+}
+
+// What makes a save last, in its order: the new image is made whole and on
+// disk under a temporary name, then takes the file's name, and then the
+// directory's new entry goes to disk too.
+TEST(DataFileSave, ASaveWritesSyncsAndClosesATemporaryFileThenRenamesItAndSyncsTheDirectory) {
+    Drive d;
+    RecordingFiles files(std::filesystem::canonical(d.dir.path()));
+    d.ctx->files = &files;
+    load(d, kOld);
+    std::strcpy(d.ctx->store.pages[0][0].description, "NEW\n");
+    files.calls.clear();
+    EXPECT_EQ(d.save(), -1);
+    EXPECT_EQ(files.calls, (std::vector<std::string>{
+                               "create_temp .hopper.dat.XXXXXX",
+                               "write temp",
+                               "sync temp",
+                               "close temp",
+                               "rename temp hopper.dat",
+                               "sync_directory root",
+                           }));
+}
+
+// A rescue copy is a new file of its own, never one that was there before,
+// and it is on disk before the program says where it is.
+TEST(DataFileSave, ARescueCopyIsCreatedNewThenWrittenSyncedAndClosed) {
+    Drive d;
+    RecordingFiles files(std::filesystem::canonical(d.dir.path()));
+    d.ctx->files = &files;
+    load(d, kOld);
+    std::strcpy(d.ctx->store.pages[0][0].description, "CHANGED\n");
+    files.calls.clear();
+    char where[4096];
+    ASSERT_TRUE(write_rescue_copy(*d.ctx, where, sizeof where));
+    EXPECT_EQ(files.calls, (std::vector<std::string>{
+                               "create_exclusive hopper.rescue.1",
+                               "write new",
+                               "sync new",
+                               "close new",
+                           }));
 }
 
 TEST(DataFileSave, KeepsPermissionBitsAndNewFilesArePrivate) {

@@ -8,7 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/scripted_backend.h"
-#include "shell/context.h"
+#include "store/context.h"
 
 namespace hs::test {
 

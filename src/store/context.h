@@ -1,30 +1,22 @@
 // The one context of a run: the platform, the key store, the interface
 // state and the few program-wide values. Created once at start; every
-// operation works on it and nothing is allocated after start-up.
+// operation works on it and nothing is allocated after start-up. It sits
+// with the store, below the screen, the operations and the shell, which all
+// take it.
 #pragma once
 
 #include "platform/platform.h"
+#include "store/data_file_format.h"
 #include "store/key_store.h"
 
 namespace hs {
 
+// Where a string prompt's edit stands (the line editor sets it).
 enum InputStatus { kEditing = 0, kAccepted = 1, kCancelled = 2 };
 
 constexpr int kDefaultCodewordMax = 12;
-constexpr const char* kBuiltinDefaultCodeword = "hopper";
 
 class FileLayer;
-
-// Room for the largest data file the program writes.
-constexpr size_t kDataFileImageMax = 64 * 1024;
-
-// What the data file in use holds as far as the program knows: the image it
-// last read or wrote. Unsaved changes are told by comparing with it.
-struct SavedImage {
-    char bytes[kDataFileImageMax];
-    size_t length = 0;
-    bool valid = false;
-};
 
 struct Context {
     explicit Context(Platform& p)
