@@ -4,115 +4,16 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/key_sequences.h"
+#include "platform/scan_codes.h"
 
 namespace hs {
 namespace {
 
+namespace seq = key_sequences;
+
 constexpr uint8_t kEsc = 27;
 constexpr size_t kLongest = KeyDecoder::kLongestSequence;
-
-// Modifier bits, as xterm counts them in its modifier parameter (value - 1).
-constexpr uint8_t kShift = 1, kAlt = 2, kCtrl = 4;
-
-// The keys that escape sequences name. F1-F10 are 0-9 so that a scan code is
-// a base plus the index; the cursor keys follow in the order of kCursorPlain.
-enum NamedKey : uint8_t {
-    kF1 = 0,
-    kF3 = 2,
-    kF5 = 4,
-    kF6 = 5,
-    kF7 = 6,
-    kF11 = 10,
-    kF12 = 11,
-    kHome,
-    kUp,
-    kPgUp,
-    kLeft,
-    kRight,
-    kEnd,
-    kDown,
-    kPgDn,
-    kIns,
-    kDel,
-    kNamedCount
-};
-
-// Scan codes of the cursor keys (Home Up PgUp Left Right End Down PgDn Ins
-// Del): plain, Ctrl and Alt are the PC enhanced keyboard's codes. The PC has
-// no codes of its own for Shift with a cursor key, so those get the plain
-// code + 100 (171-183, which nothing else uses): they must not fall in 71-83,
-// where the main loop would take them for the plain keys.
-constexpr uint8_t kCursorPlain[10] = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
-constexpr uint8_t kCursorCtrl[10] = {119, 141, 132, 115, 116, 117, 145, 118, 146, 147};
-constexpr uint8_t kCursorAlt[10] = {151, 152, 153, 155, 157, 159, 160, 161, 162, 163};
-constexpr uint8_t kShiftCursorOffset = 100;
-
-// The scan code of a named key with modifiers, where two or more are held
-// the strongest counts (Alt, then Ctrl, then Shift), as the PC reports them.
-// 0 for F11 and F12, which the program does not take.
-uint8_t named_scan(uint8_t key, uint8_t mods) {
-    if (key == kF11 || key == kF12) return 0;
-    if (key < kF11) {
-        if (mods & kAlt) return static_cast<uint8_t>(104 + key);
-        if (mods & kCtrl) return static_cast<uint8_t>(94 + key);
-        if (mods & kShift) return static_cast<uint8_t>(84 + key);
-        return static_cast<uint8_t>(59 + key);
-    }
-    const int i = key - kHome;
-    if (mods & kAlt) return kCursorAlt[i];
-    if (mods & kCtrl) return kCursorCtrl[i];
-    if (mods & kShift) return static_cast<uint8_t>(kCursorPlain[i] + kShiftCursorOffset);
-    return kCursorPlain[i];
-}
-
-// Alt scan codes of the letters A-Z, by the key's place on the PC keyboard.
-constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-// The PC scan code of Alt with the key that sends byte c; 0 when the PC has
-// none (shifted symbols, control characters, non-ASCII).
-uint8_t alt_scan(uint8_t c) {
-    if (c >= 'a' && c <= 'z') return kAltLetter[c - 'a'];
-    if (c >= 'A' && c <= 'Z') return kAltLetter[c - 'A'];
-    if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
-    switch (c) {
-        case '0':
-            return 129;
-        case '-':
-            return 130;
-        case '=':
-            return 131;
-        case '[':
-            return 26;
-        case ']':
-            return 27;
-        case ';':
-            return 39;
-        case '\'':
-            return 40;
-        case '`':
-            return 41;
-        case '\\':
-            return 43;
-        case ',':
-            return 51;
-        case '.':
-            return 52;
-        case '/':
-            return 53;
-        case 8:
-        case 127:
-            return 14;  // Backspace
-        case 13:
-            return 28;  // Enter
-        case 9:
-            return 165;  // Tab
-        case kEsc:
-            return 1;
-        default:
-            return 0;
-    }
-}
 
 // Alt added to a key a sequence gave (rxvt and others send Alt as an Esc in
 // front of the key's own sequence). False when the PC has no such key.
@@ -122,140 +23,23 @@ bool with_alt(Keystroke k, Keystroke& out) {
         out = extended_key(s);
         return s != 0;
     }
-    for (uint8_t key = 0; key < kNamedCount; ++key)
+    for (uint8_t key = 0; key < static_cast<uint8_t>(PcKey::Count); ++key)
         for (uint8_t mods = 0; mods < 8; ++mods) {
-            const uint8_t s = named_scan(key, mods);
+            const uint8_t s = pc_scan(static_cast<PcKey>(key), mods);
             if (s != 0 && s == k.scan) {
-                out = extended_key(named_scan(key, mods | kAlt));
-                return true;
+                const uint8_t alt = pc_scan(static_cast<PcKey>(key), mods | mod::Alt);
+                out = extended_key(alt);
+                return alt != 0;
             }
         }
     return false;
 }
 
-// The key of the number n in ESC [ n ~ (and rxvt's ESC [ n ^, $ and @), with
-// any modifier the number itself carries.
-bool tilde_key(int n, uint8_t& key, uint8_t& mods) {
-    mods = 0;
-    switch (n) {
-        case 1:  // Linux console, screen, tmux; Find on the vt220
-        case 7:  // rxvt
-            key = kHome;
-            return true;
-        case 2:
-            key = kIns;
-            return true;
-        case 3:
-            key = kDel;
-            return true;
-        case 4:  // Linux console, screen, tmux; Select on the vt220
-        case 8:  // rxvt
-            key = kEnd;
-            return true;
-        case 5:
-            key = kPgUp;
-            return true;
-        case 6:
-            key = kPgDn;
-            return true;
-        case 23:
-            key = kF11;
-            return true;
-        case 24:
-            key = kF12;
-            return true;
-        default:
-            break;
-    }
-    if (n >= 11 && n <= 15) {
-        key = static_cast<uint8_t>(kF1 + (n - 11));
-        return true;
-    }
-    if (n >= 17 && n <= 21) {
-        key = static_cast<uint8_t>(kF6 + (n - 17));
-        return true;
-    }
-    // rxvt sends Shift+F3-F10 as the codes after F12 (Shift+F1 and Shift+F2
-    // are the same as its F11 and F12): 25 26, 28 29, 31-34.
-    mods = kShift;
-    if (n == 25 || n == 26) {
-        key = static_cast<uint8_t>(kF3 + (n - 25));
-        return true;
-    }
-    if (n == 28 || n == 29) {
-        key = static_cast<uint8_t>(kF5 + (n - 28));
-        return true;
-    }
-    if (n >= 31 && n <= 34) {
-        key = static_cast<uint8_t>(kF7 + (n - 31));
-        return true;
-    }
-    return false;
-}
-
-// The key of a final letter in ESC [ X and ESC O X: cursor keys and F1-F4.
-bool letter_key(uint8_t f, uint8_t& key) {
-    switch (f) {
-        case 'A':
-            key = kUp;
-            return true;
-        case 'B':
-            key = kDown;
-            return true;
-        case 'C':
-            key = kRight;
-            return true;
-        case 'D':
-            key = kLeft;
-            return true;
-        case 'H':
-            key = kHome;
-            return true;
-        case 'F':
-            key = kEnd;
-            return true;
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-            key = static_cast<uint8_t>(kF1 + (f - 'P'));
-            return true;
-        default:
-            return false;
-    }
-}
-
-// rxvt's lower-case arrows: ESC [ a-d with Shift, ESC O a-d with Ctrl.
-bool rxvt_arrow(uint8_t f, uint8_t& key) {
-    if (f < 'a' || f > 'd') return false;
-    return letter_key(static_cast<uint8_t>(f - 'a' + 'A'), key);
-}
-
-// The character of a keypad key in application mode (ESC O p is keypad 0).
+// The keypad character of a final byte of ESC O, or -1.
 int keypad_char(uint8_t f) {
-    if (f >= 'p' && f <= 'y') return '0' + (f - 'p');
-    switch (f) {
-        case 'M':
-            return 13;
-        case 'I':
-            return 9;
-        case 'X':
-            return '=';
-        case 'j':
-            return '*';
-        case 'k':
-            return '+';
-        case 'l':
-            return ',';
-        case 'm':
-            return '-';
-        case 'n':
-            return '.';
-        case 'o':
-            return '/';
-        default:
-            return -1;
-    }
+    for (const seq::KeypadRow& row : seq::kKeypad)
+        if (row.final == f) return row.ch;
+    return -1;
 }
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta); Meta
@@ -265,9 +49,9 @@ bool modifier_bits(int m, uint8_t& mods) {
     if (m == -1) return true;
     if (m < 1 || m > 16) return false;
     const int b = m - 1;
-    if (b & 1) mods |= kShift;
-    if (b & (2 | 8)) mods |= kAlt;
-    if (b & 4) mods |= kCtrl;
+    if (b & 1) mods |= mod::Shift;
+    if (b & (2 | 8)) mods |= mod::Alt;
+    if (b & 4) mods |= mod::Ctrl;
     return true;
 }
 
@@ -340,10 +124,13 @@ struct DecoderRules {
     static Step drop(size_t len) { return {Step::Drop, len, {}}; }
     static Step not_sequence() { return {Step::NotSequence, 2, {}}; }
 
-    static Step named(uint8_t k, uint8_t mods, size_t len) {
-        const uint8_t s = named_scan(k, mods);
+    static Step named(PcKey k, uint8_t mods, size_t len) {
+        const uint8_t s = pc_scan(k, mods);
         if (s == 0) return {Step::Swallow, len, {}};
         return key(extended_key(s), len);
+    }
+    static Step named(const seq::Row& row, uint8_t mods, size_t len) {
+        return named(row.key, row.mods | mods, len);
     }
 
     static Step alt_key(uint8_t c, size_t len) {
@@ -353,49 +140,58 @@ struct DecoderRules {
 
     // The meaning of a complete ESC [ params final.
     static Step csi_key(const Params& prm, uint8_t f, size_t len) {
-        uint8_t k = 0, mods = 0, m = 0;
+        uint8_t m = 0;
         switch (f) {
-            case '~':
-                if (prm.count < 1 || prm.count > 2 || !tilde_key(prm.value[0], k, mods))
-                    return drop(len);
-                if (!modifier_bits(prm.count == 2 ? prm.value[1] : -1, m)) return drop(len);
-                return named(k, mods | m, len);
-            case '^':  // rxvt: Ctrl
-            case '$':  // rxvt: Shift
-            case '@':  // rxvt: Ctrl+Shift
-                if (prm.count != 1 || !tilde_key(prm.value[0], k, mods)) return drop(len);
-                mods |= f == '^' ? kCtrl : f == '$' ? kShift : kCtrl | kShift;
-                return named(k, mods, len);
+            case '~': {
+                const seq::Row* row = prm.count >= 1 && prm.count <= 2
+                                          ? seq::find(seq::kTildeNumbers, prm.value[0])
+                                          : nullptr;
+                if (!row || !modifier_bits(prm.count == 2 ? prm.value[1] : -1, m)) return drop(len);
+                return named(*row, m, len);
+            }
+            case '^':    // rxvt: Ctrl
+            case '$':    // rxvt: Shift
+            case '@': {  // rxvt: Ctrl+Shift
+                const seq::Row* row =
+                    prm.count == 1 ? seq::find(seq::kTildeNumbers, prm.value[0]) : nullptr;
+                if (!row) return drop(len);
+                m = f == '^' ? mod::Ctrl : f == '$' ? mod::Shift : mod::Ctrl | mod::Shift;
+                return named(*row, m, len);
+            }
             case 'Z':  // Shift+Tab
                 if (prm.count == 0 ||
                     (prm.count == 2 && is_unit(prm.value[0]) && prm.value[1] == 2))
-                    return key(extended_key(scan::ShiftTab), len);
+                    return named(PcKey::Tab, mod::Shift, len);
                 return drop(len);
             default:
                 break;
         }
-        if (rxvt_arrow(f, k)) return prm.count == 0 ? named(k, kShift, len) : drop(len);
-        if (!letter_key(f, k)) return drop(len);
-        if (prm.count == 0 || (prm.count == 1 && is_unit(prm.value[0]))) return named(k, 0, len);
+        if (const seq::Row* row = seq::find(seq::kCsiLowerArrows, f))
+            return prm.count == 0 ? named(*row, 0, len) : drop(len);
+        const seq::Row* row = seq::find(seq::kFinalLetters, f);
+        if (!row) return drop(len);
+        if (prm.count == 0 || (prm.count == 1 && is_unit(prm.value[0]))) return named(*row, 0, len);
         if (prm.count == 2 && is_unit(prm.value[0]) && modifier_bits(prm.value[1], m))
-            return named(k, m, len);
+            return named(*row, m, len);
         return drop(len);
     }
 
     // The meaning of a complete ESC O params final.
     static Step ss3_key(const Params& prm, uint8_t f, size_t len) {
-        uint8_t k = 0, m = 0;
+        uint8_t m = 0;
         if (prm.count == 0) {
             const int c = keypad_char(f);
             if (c >= 0) return key(plain_key(static_cast<uint8_t>(c)), len);
-            if (rxvt_arrow(f, k)) return named(k, kCtrl, len);
+            if (const seq::Row* row = seq::find(seq::kSs3LowerArrows, f))
+                return named(*row, 0, len);
         }
-        if (!letter_key(f, k)) return drop(len);
-        if (prm.count == 0) return named(k, 0, len);
+        const seq::Row* row = seq::find(seq::kFinalLetters, f);
+        if (!row) return drop(len);
+        if (prm.count == 0) return named(*row, 0, len);
         // Modified forms some terminals send in this shape: ESC O 5 A, ESC O 1 ; 5 A.
-        if (prm.count == 1 && modifier_bits(prm.value[0], m)) return named(k, m, len);
+        if (prm.count == 1 && modifier_bits(prm.value[0], m)) return named(*row, m, len);
         if (prm.count == 2 && is_unit(prm.value[0]) && modifier_bits(prm.value[1], m))
-            return named(k, m, len);
+            return named(*row, m, len);
         return drop(len);
     }
 
@@ -410,7 +206,8 @@ struct DecoderRules {
         if (csi && p[2] == '[') {  // Linux console F1-F5
             if (n == 3) return final ? drop(3) : need_more();
             const uint8_t f = p[3];
-            if (f >= 'A' && f <= 'E') return named(static_cast<uint8_t>(kF1 + (f - 'A')), 0, 4);
+            if (const seq::Row* row = seq::find(seq::kLinuxConsoleFinals, f))
+                return named(*row, 0, 4);
             return is_final(f) ? drop(4) : drop(3);
         }
         size_t i = 2;
@@ -578,12 +375,11 @@ DecodeResult KeyDecoder::decode(const uint8_t* buf, size_t len, bool final) cons
 bool is_table_keystroke(Keystroke key) {
     if (key.ch != 0) return key.scan == 0;
     if (key.scan == 0) return false;
-    if (key.scan == scan::ShiftTab) return true;
     for (int c = 1; c < 256; ++c)
         if (alt_scan(static_cast<uint8_t>(c)) == key.scan) return true;
-    for (uint8_t k = 0; k < kNamedCount; ++k)
+    for (uint8_t k = 0; k < static_cast<uint8_t>(PcKey::Count); ++k)
         for (uint8_t mods = 0; mods < 8; ++mods)
-            if (named_scan(k, mods) == key.scan) return true;
+            if (pc_scan(static_cast<PcKey>(k), mods) == key.scan) return true;
     return false;
 }
 

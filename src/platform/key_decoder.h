@@ -1,8 +1,9 @@
 // Turns the bytes a terminal sends into PC keystrokes. It knows the key
 // sequences of the common terminal families (xterm and its kin, rxvt, the
-// Linux console, screen and tmux, vt100/vt220) and any further ones the
-// terminfo entry of the terminal in use names. It is a pure function of the
-// bytes given: the reader decides how long to wait for more.
+// Linux console, screen and tmux, vt100/vt220), whose rows are in
+// key_sequences.h, and any further ones the terminfo entry of the terminal
+// in use names. It is a pure function of the bytes given: the reader decides
+// how long to wait for more.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/scan_codes.h"
 
 namespace hs {
 
@@ -16,19 +17,29 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Esc", {27, 0}},     {"Tab", {9, 0}},      {"Enter", {13, 0}},
-    {"BS", {8, 0}},       {"lt", {'<', 0}},     {"S-Tab", {0, scan::ShiftTab}},
-    {"Home", {0, 71}},    {"Up", {0, 72}},      {"PgUp", {0, 73}},
-    {"Left", {0, 75}},    {"Right", {0, 77}},   {"End", {0, 79}},
-    {"Down", {0, 80}},    {"PgDn", {0, 81}},    {"Ins", {0, 82}},
-    {"Del", {0, 83}},     {"C-Left", {0, 115}}, {"C-Right", {0, 116}},
-    {"C-End", {0, 117}},  {"C-PgDn", {0, 118}}, {"C-Home", {0, 119}},
-    {"C-PgUp", {0, 132}},
+    {"Esc", {27, 0}},
+    {"Tab", {9, 0}},
+    {"Enter", {13, 0}},
+    {"BS", {8, 0}},
+    {"lt", {'<', 0}},
+    {"S-Tab", {0, scan::ShiftTab}},
+    {"Home", {0, scan::Home}},
+    {"Up", {0, scan::Up}},
+    {"PgUp", {0, scan::PgUp}},
+    {"Left", {0, scan::Left}},
+    {"Right", {0, scan::Right}},
+    {"End", {0, scan::End}},
+    {"Down", {0, scan::Down}},
+    {"PgDn", {0, scan::PgDn}},
+    {"Ins", {0, scan::Ins}},
+    {"Del", {0, scan::Del}},
+    {"C-Left", {0, scan::CtrlLeft}},
+    {"C-Right", {0, scan::CtrlRight}},
+    {"C-End", {0, scan::CtrlEnd}},
+    {"C-PgDn", {0, scan::CtrlPgDn}},
+    {"C-Home", {0, scan::CtrlHome}},
+    {"C-PgUp", {0, scan::CtrlPgUp}},
 };
-
-// PC Alt scan codes for the letters A to Z.
-constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 // A whole decimal number and nothing after it.
 bool whole_number(const char* text, int* value) {
@@ -48,13 +59,13 @@ bool parse_name(const char* name, size_t len, Keystroke* out) {
         if (std::strcmp(buf, k.name) == 0) return *out = k.key, true;
     int n = 0;
     const char* prefix_end = buf;
-    int base = 59;
+    int base = scan::F1;
     if (std::strncmp(buf, "S-F", 3) == 0)
-        base = 84, prefix_end = buf + 3;
+        base = scan::ShiftF1, prefix_end = buf + 3;
     else if (std::strncmp(buf, "C-F", 3) == 0)
-        base = 94, prefix_end = buf + 3;
+        base = scan::CtrlF1, prefix_end = buf + 3;
     else if (std::strncmp(buf, "A-F", 3) == 0)
-        base = 104, prefix_end = buf + 3;
+        base = scan::AltF1, prefix_end = buf + 3;
     else if (buf[0] == 'F')
         prefix_end = buf + 1;
     if (prefix_end != buf && whole_number(prefix_end, &n) && n >= 1 && n <= 10) {
@@ -70,11 +81,8 @@ bool parse_name(const char* name, size_t len, Keystroke* out) {
     }
     if (len == 3 && buf[1] == '-' && buf[0] == 'A') {
         const char c = buf[2];
-        if (c >= 'a' && c <= 'z') return *out = Keystroke{0, kAltLetter[c - 'a']}, true;
-        if (c >= 'A' && c <= 'Z') return *out = Keystroke{0, kAltLetter[c - 'A']}, true;
-        if (c >= '1' && c <= '9')
-            return *out = Keystroke{0, static_cast<uint8_t>(120 + c - '1')}, true;
-        if (c == '0') return *out = Keystroke{0, 129}, true;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            return *out = Keystroke{0, alt_scan(static_cast<uint8_t>(c))}, true;
     }
     if (std::strncmp(buf, "Chr:", 4) == 0 && whole_number(buf + 4, &n))
         return *out = Keystroke{static_cast<uint8_t>(n), 0}, true;

@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <exception>
 
+#include "platform/key_sequences.h"
 #include "platform/terminal_command.h"
 #include "platform/terminal_glyphs.h"
 #include "platform/terminal_layout.h"
@@ -80,28 +81,6 @@ void set_modes(const struct termios& t) {
     while (tcsetattr(STDIN_FILENO, TCSADRAIN, &t) != 0 && errno == EINTR) {
     }
 }
-
-struct KeyCapability {
-    const char* name;
-    uint8_t scan;
-};
-
-// Key sequences the terminfo entry names, beyond what the decoder knows of
-// the common terminal families. kf13 and up are the shifted, control and alt
-// function keys in the numbering xterm's descriptions use; a sequence the
-// decoder already knows keeps its meaning.
-constexpr KeyCapability kKeyCapabilities[] = {
-    {"kf1", 59},    {"kf2", 60},    {"kf3", 61},    {"kf4", 62},    {"kf5", 63},    {"kf6", 64},
-    {"kf7", 65},    {"kf8", 66},    {"kf9", 67},    {"kf10", 68},   {"kf13", 84},   {"kf14", 85},
-    {"kf15", 86},   {"kf16", 87},   {"kf17", 88},   {"kf18", 89},   {"kf19", 90},   {"kf20", 91},
-    {"kf21", 92},   {"kf22", 93},   {"kf25", 94},   {"kf26", 95},   {"kf27", 96},   {"kf28", 97},
-    {"kf29", 98},   {"kf30", 99},   {"kf31", 100},  {"kf32", 101},  {"kf33", 102},  {"kf34", 103},
-    {"kf49", 104},  {"kf50", 105},  {"kf51", 106},  {"kf52", 107},  {"kf53", 108},  {"kf54", 109},
-    {"kf55", 110},  {"kf56", 111},  {"kf57", 112},  {"kf58", 113},  {"khome", 71},  {"kcuu1", 72},
-    {"kpp", 73},    {"kcub1", 75},  {"kcuf1", 77},  {"kend", 79},   {"kcud1", 80},  {"knp", 81},
-    {"kich1", 82},  {"kdch1", 83},  {"kcbt", 15},   {"kLFT5", 115}, {"kRIT5", 116}, {"kEND5", 117},
-    {"kNXT5", 118}, {"kHOM5", 119}, {"kPRV5", 132},
-};
 
 }  // namespace
 
@@ -244,8 +223,9 @@ void TerminalBackend::build_glyphs() {
 }
 
 void TerminalBackend::load_key_sequences() {
-    for (const KeyCapability& k : kKeyCapabilities) {
-        if (const char* s = terminfo_string(k.name)) decoder_.add_sequence(s, extended_key(k.scan));
+    for (const key_sequences::CapabilityRow& row : key_sequences::kCapabilities) {
+        if (const char* s = terminfo_string(row.name))
+            decoder_.add_sequence(s, extended_key(pc_scan(row.key, row.mods)));
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/keystroke.h"
+#include "platform/scan_codes.h"
 
 namespace hs {
 

@@ -5,8 +5,10 @@
 namespace hs {
 
 KeyCode map_keystroke(Keystroke k) {
-    if (k.ch == 0 && k.scan >= 59 && k.scan <= 68) return static_cast<KeyCode>(k.scan - 23);
-    if (k.ch == 0 && k.scan >= 71 && k.scan <= 82) return static_cast<KeyCode>(k.scan);
+    if (k.ch == 0 && k.scan >= scan::F1 && k.scan <= scan::F10)
+        return static_cast<KeyCode>(key::F1 + (k.scan - scan::F1));
+    if (k.ch == 0 && k.scan >= scan::Home && k.scan <= scan::Ins)
+        return static_cast<KeyCode>(k.scan);
     if (k.ch >= 'a' && k.ch <= 'z') return static_cast<KeyCode>(k.ch - 'a');
     if (k.ch >= 'A' && k.ch <= 'Z') return static_cast<KeyCode>(k.ch - 'A');
     if (k.ch >= '0' && k.ch <= '9') return static_cast<KeyCode>(k.ch - 22);

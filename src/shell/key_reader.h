@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/keystroke.h"
+#include "platform/scan_codes.h"
 #include "store/context.h"
 
 namespace hs {
@@ -15,8 +16,10 @@ using KeyCode = int16_t;
 
 namespace key {
 constexpr KeyCode F1 = 36, F9 = 44, F10 = 45;
-constexpr KeyCode Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
-                  PgDn = 81, Ins = 82;
+// The cursor block keeps its scan codes.
+constexpr KeyCode Home = scan::Home, Up = scan::Up, PgUp = scan::PgUp, Left = scan::Left,
+                  Right = scan::Right, End = scan::End, Down = scan::Down, PgDn = scan::PgDn,
+                  Ins = scan::Ins;
 constexpr KeyCode Tab = 309, Esc = 327, Space = 332, Quote = 339, Plus = 343, Minus = 345,
                   Slash = 347, Semicolon = 359, Equals = 361, Question = 363, OpenBracket = 391,
                   Backslash = 392, CloseBracket = 393;

@@ -1,0 +1,131 @@
+// The PC keyboard's scan codes, the one place that holds them: what each
+// extended key gives alone and with Shift, Ctrl or Alt, and what Alt gives
+// with the keys that type a character. The key decoder, the scripted backend
+// and the key reader all take their codes from here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hs {
+
+namespace scan {
+
+// F1-F10 are a base plus 0-9, one base for each modifier.
+constexpr uint8_t F1 = 59, F10 = 68;
+constexpr uint8_t ShiftF1 = 84, CtrlF1 = 94, AltF1 = 104;
+
+// The cursor block, plain; grey keys and keypad give the same.
+constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
+                  PgDn = 81, Ins = 82, Del = 83;
+// The cursor keys with Ctrl that the line editor acts on.
+constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119,
+                  CtrlPgUp = 132;
+
+constexpr uint8_t ShiftTab = 15;
+
+// Alt with the digits: 1-9 are 120-128, 0 follows them.
+constexpr uint8_t Alt1 = 120, Alt0 = 129;
+
+// The cursor block in PcKey order (Home Up PgUp Left Right End Down PgDn Ins
+// Del): plain, Ctrl and Alt are the PC enhanced keyboard's codes. The PC has
+// no codes of its own for Shift with a cursor key, so those get the plain
+// code + 100 (171-183, which nothing else uses): they must not fall in 71-83,
+// where the main loop would take them for the plain keys.
+constexpr uint8_t kCursorPlain[10] = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
+constexpr uint8_t kCursorCtrl[10] = {119, 141, 132, 115, 116, 117, 145, 118, 146, 147};
+constexpr uint8_t kCursorAlt[10] = {151, 152, 153, 155, 157, 159, 160, 161, 162, 163};
+constexpr uint8_t kShiftCursorOffset = 100;
+
+// Alt with the letters A-Z, by the key's place on the PC keyboard.
+constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// Alt with the other keys that have an Alt code: the byte the key types
+// alone, and the code.
+struct AltRow {
+    uint8_t byte;
+    uint8_t code;
+};
+constexpr AltRow kAltOther[] =
+    {
+        {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123}, {'5', 124}, {'6', 125},
+        {'7', 126}, {'8', 127}, {'9', 128}, {'0', 129}, {'-', 130}, {'=', 131},
+        {'[', 26},  {']', 27},  {';', 39},  {'\'', 40}, {'`', 41},  {'\\', 43},
+        {',', 51},  {'.', 52},  {'/', 53},  {8, 14},    {127, 14},  // Backspace, as ^H and as DEL
+        {13, 28},                                                   // Enter
+        {9, 165},                                                   // Tab
+        {27, 1},                                                    // Esc
+};
+
+}  // namespace scan
+
+// Modifier bits, as xterm counts them in its modifier parameter (value - 1).
+namespace mod {
+constexpr uint8_t Shift = 1, Alt = 2, Ctrl = 4;
+}  // namespace mod
+
+// The extended keys by name. F1-F10 come first, in order, so that a
+// function key's code is its base plus the key's place; the cursor block
+// follows in the order of the tables above. F11 and F12 are named so that
+// their sequences can be told and dropped; Tab is there for Shift+Tab.
+enum class PcKey : uint8_t {
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Home,
+    Up,
+    PgUp,
+    Left,
+    Right,
+    End,
+    Down,
+    PgDn,
+    Ins,
+    Del,
+    Tab,
+    Count
+};
+
+// The scan code of a key with modifiers; where two or more are held the
+// strongest counts (Alt, then Ctrl, then Shift), as the PC reports them. 0
+// for a key the program does not take: F11 and F12, and Tab with anything
+// but Shift alone (plain Tab is a character, 9).
+constexpr uint8_t pc_scan(PcKey key, uint8_t mods) {
+    const int k = static_cast<int>(key);
+    if (key == PcKey::F11 || key == PcKey::F12) return 0;
+    if (key == PcKey::Tab) return mods == mod::Shift ? scan::ShiftTab : 0;
+    if (key <= PcKey::F10) {
+        if (mods & mod::Alt) return static_cast<uint8_t>(scan::AltF1 + k);
+        if (mods & mod::Ctrl) return static_cast<uint8_t>(scan::CtrlF1 + k);
+        if (mods & mod::Shift) return static_cast<uint8_t>(scan::ShiftF1 + k);
+        return static_cast<uint8_t>(scan::F1 + k);
+    }
+    const int i = k - static_cast<int>(PcKey::Home);
+    if (mods & mod::Alt) return scan::kCursorAlt[i];
+    if (mods & mod::Ctrl) return scan::kCursorCtrl[i];
+    if (mods & mod::Shift)
+        return static_cast<uint8_t>(scan::kCursorPlain[i] + scan::kShiftCursorOffset);
+    return scan::kCursorPlain[i];
+}
+
+// The scan code of Alt with the key that types byte c; 0 when the PC has
+// none (shifted symbols, control characters, non-ASCII).
+constexpr uint8_t alt_scan(uint8_t c) {
+    if (c >= 'a' && c <= 'z') return scan::kAltLetter[c - 'a'];
+    if (c >= 'A' && c <= 'Z') return scan::kAltLetter[c - 'A'];
+    for (const scan::AltRow& row : scan::kAltOther)
+        if (row.byte == c) return row.code;
+    return 0;
+}
+
+}  // namespace hs
