@@ -395,8 +395,9 @@ TEST(TerminalBackend, KeysTypedWhileTheProgramPausesStayQueued) {
 }
 
 // After the first full picture, a present sends only the cells that
-// changed, and nothing at all when nothing did.
-TEST(TerminalBackend, OnlyWhatChangedIsSent) {
+// changed, and nothing at all when nothing did; after a repaint is asked
+// for (something outside wrote over the screen) the whole picture again.
+TEST(TerminalBackend, OnlyWhatChangedIsSentUntilARepaintIsAskedFor) {
     PtyChild child(25, 80, kXterm, [](const Child& me) {
         auto backend = open_backend(me);
         Console console;
@@ -412,6 +413,10 @@ TEST(TerminalBackend, OnlyWhatChangedIsSent) {
         me.wait_for_go();
         present(*backend, console);
         me.report("third");
+        me.wait_for_go();
+        backend->repaint_terminal();
+        present(*backend, console);
+        me.report("fourth");
         me.wait_for_go();
         backend->end(0);
     });
@@ -433,6 +438,13 @@ TEST(TerminalBackend, OnlyWhatChangedIsSent) {
     ASSERT_EQ(child.next_report(), "third");
     child.settle();
     EXPECT_EQ(child.output().substr(mark), "");
+    mark = child.output().size();
+    child.go();
+    ASSERT_EQ(child.next_report(), "fourth");
+    child.settle();
+    const std::string whole = child.output().substr(mark);
+    EXPECT_NE(whole.find("HELLP WORLD"), std::string::npos) << testing::PrintToString(whole);
+    EXPECT_NE(whole.find("THE LAST LINE BUT FIVE"), std::string::npos);
     child.go();
     EXPECT_EQ(child.wait_exit(), 0);
 }
@@ -708,17 +720,19 @@ TEST(TerminalBackend, ACommandRunsOnTheNormalScreenAndTheScreenComesBack) {
     const std::string& out = child.output();
     const size_t screen = out.find("THE PROGRAM SCREEN");
     const size_t left = out.find(kLeaveAlternate);
-    const size_t output = out.find("command output << PRESS \xE2\x94\x80 KEY >>");
+    const size_t output = out.find("command output ");
+    const size_t prompt = out.find("<< PRESS \xE2\x94\x80 KEY >>", output);
     const size_t back = out.find(kEnterAlternate, left);
     const size_t again = out.find("THE PROGRAM SCREEN", back);
     ASSERT_NE(screen, std::string::npos);
     ASSERT_NE(left, std::string::npos);
     ASSERT_NE(output, std::string::npos) << testing::PrintToString(out);
+    ASSERT_NE(prompt, std::string::npos) << testing::PrintToString(out);
     ASSERT_NE(back, std::string::npos);
     ASSERT_NE(again, std::string::npos) << testing::PrintToString(out.substr(back));
     EXPECT_LT(screen, left);
     EXPECT_LT(left, output);
-    EXPECT_LT(output, back);
+    EXPECT_LT(prompt, back);
     EXPECT_EQ(out.find('!', output), out.find('!', back)) << "the '!' only in the program screen";
     // The cursor shows during the command.
     EXPECT_NE(out.substr(0, output).rfind(kShowCursor), std::string::npos);
