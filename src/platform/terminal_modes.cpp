@@ -13,6 +13,7 @@ constexpr const char* kLeftovers[] = {
     "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l",  // mouse reporting
     "\x1b[?2004l",                                   // bracketed paste
     "\x1b[?1l",                                      // application cursor keys
+    "\x1b>",                                         // application keypad
     "\x1b[?7h",                                      // autowrap (a command may turn it off)
     "\x1b[m",                                        // colours and attributes
 };

@@ -747,6 +747,134 @@ TEST(TerminalBackend, ACommandRunsOnTheNormalScreenAndTheScreenComesBack) {
     EXPECT_EQ(child.wait_exit(), 0);
 }
 
+// Whether the pieces occur in out in this order, each after the one before.
+::testing::AssertionResult in_order(const std::string& out,
+                                    const std::vector<std::string>& pieces) {
+    size_t at = 0;
+    for (const std::string& piece : pieces) {
+        const size_t found = out.find(piece, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure()
+                   << testing::PrintToString(piece) << " does not follow at " << at << " in "
+                   << testing::PrintToString(out);
+        at = found + piece.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// What the program turns off when it takes the terminal back from a command
+// and again at the end: an alternate screen, mouse reporting, bracketed
+// paste, application cursor keys and keypad, autowrap off, colours.
+const std::string kLeftoversOff =
+    "\x1b[?1047l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l\x1b[?1l\x1b>\x1b[?7h\x1b[m";
+
+// A child that shows a screen, runs a command, prompts, takes one key,
+// shows the screen again and ends at the next key.
+void run_one_command(const Child& me) {
+    auto backend = open_backend(me);
+    Console console;
+    console.hide_cursor();
+    write_at(console, 1, 1, "THE PROGRAM SCREEN");
+    present(*backend, console);
+    backend->run_command(console, "printf COMMAND-RAN", "/");
+    for (const char c : std::string("<<PROMPT>>")) console.write_char(c);
+    me.report("prompted");
+    backend->wait_keystroke(console);
+    write_at(console, 1, 1, "THE PROGRAM SCREEN AGAIN");
+    present(*backend, console);
+    me.report("back");
+    backend->wait_keystroke(console);
+    backend->end(0);
+}
+
+// The program's own modes (keypad mode, and xterm's "meta sends Escape"
+// where the terminal is an xterm) go on once its screen is up, off before
+// a command leaves that screen, on again once the screen is back after it,
+// and off at the end. What a command may have left on goes off as soon as
+// it has ended, before the return prompt, and again at the end.
+TEST(TerminalBackend, TheProgramsModesAroundACommandAndAtTheEnd) {
+    const struct {
+        const char* term;
+        std::string on;   // the program's modes on
+        std::string off;  // and off
+    } cases[] = {
+        {"xterm-256color", "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h",
+         "\x1b[?1036l\x1b[?1036r\x1b[?1l\x1b>"},
+        {"tmux-256color", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+        {"rxvt-unicode-256color", "\x1b=", "\x1b>"},
+        {"vt100", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        if (std::system((std::string("infocmp ") + c.term + " >/dev/null 2>&1").c_str()) != 0)
+            continue;  // no description of it on this machine
+        PtyChild child(25, 80, with(kXterm, "TERM", c.term), run_one_command);
+        ASSERT_EQ(child.next_report(), "open");
+        ASSERT_EQ(child.next_report(), "prompted");
+        child.send("x");
+        ASSERT_EQ(child.next_report(), "back");
+        child.send("x");
+        EXPECT_EQ(child.wait_exit(), 0);
+        const std::string& out = child.output();
+        EXPECT_TRUE(
+            in_order(out, {"THE PROGRAM SCREEN", c.on, c.off, "COMMAND-RAN", kLeftoversOff,
+                           "<<PROMPT>>", "THE PROGRAM SCREEN AGAIN", c.on, c.off, kLeftoversOff}));
+        if (std::string(c.term).rfind("xterm", 0) != 0) {
+            EXPECT_EQ(out.find("1036"), std::string::npos);
+        }
+    }
+}
+
+// A command's output starts in the top-left corner of the cleared normal
+// screen. With an alternate screen, what the normal screen showed first
+// goes up into the scroll-back: line feeds, one fewer than the screen has
+// rows, from where the cursor came back. Without one (vt100), the normal
+// screen shows the program's own screen, which is simply cleared; but then
+// the command's screen goes up into the scroll-back before the program's
+// screen comes back over it.
+TEST(TerminalBackend, ACommandStartsOnACleanScreenAndItsOutputStaysInTheScrollBack) {
+    const std::string feeds(24, '\n');
+    const std::string clear = "\x1b[H\x1b[J";
+    {
+        SCOPED_TRACE("xterm-256color");
+        PtyChild child(25, 80, kXterm, run_one_command);
+        ASSERT_EQ(child.next_report(), "open");
+        ASSERT_EQ(child.next_report(), "prompted");
+        child.send("x");
+        ASSERT_EQ(child.next_report(), "back");
+        child.send("x");
+        EXPECT_EQ(child.wait_exit(), 0);
+        std::string out = child.output();
+        const size_t left = out.find(kLeaveAlternate);
+        const size_t ran = out.find("COMMAND-RAN");
+        ASSERT_NE(left, std::string::npos);
+        ASSERT_NE(ran, std::string::npos);
+        std::string between = out.substr(left, ran - left);
+        std::erase(between, '\r');  // the terminal's own output modes add them
+        EXPECT_NE(between.find(feeds + "\x1b(B\x1b[m" + clear), std::string::npos)
+            << testing::PrintToString(between);
+        EXPECT_EQ(between.find(feeds + "\n"), std::string::npos) << "one fewer than the rows";
+    }
+    {
+        SCOPED_TRACE("vt100");
+        PtyChild child(25, 80, with(kXterm, "TERM", "vt100"), run_one_command);
+        ASSERT_EQ(child.next_report(), "open");
+        ASSERT_EQ(child.next_report(), "prompted");
+        child.send("x");
+        ASSERT_EQ(child.next_report(), "back");
+        child.send("x");
+        EXPECT_EQ(child.wait_exit(), 0);
+        std::string out = child.output();
+        std::erase(out, '\r');
+        const size_t ran = out.find("COMMAND-RAN");
+        ASSERT_NE(ran, std::string::npos);
+        const std::string before = out.substr(0, ran);
+        EXPECT_TRUE(before.ends_with(clear)) << testing::PrintToString(before);
+        EXPECT_EQ(before.find(feeds), std::string::npos);
+        EXPECT_TRUE(in_order(out, {"<<PROMPT>>\n" + feeds, "THE PROGRAM SCREEN AGAIN"}));
+    }
+}
+
 // An exception that nothing catches still leaves the terminal restored.
 TEST(TerminalBackend, AnEscapingExceptionRestoresTheTerminal) {
     PtyChild child(25, 80, kXterm, [](const Child& me) {
