@@ -169,7 +169,7 @@ bool TerminalBackend::open(char* error, size_t cap) {
     decoder_.set_linux_console(std::strncmp(std::getenv("TERM"), "linux", 5) == 0);
     load_key_sequences();
     escape_delay_ = escape_delay_ms();
-    modes_.load(term, terminfo_string);
+    modes_.load(terminfo_string);
     alternate_screen_ = terminfo_string("smcup") != nullptr;
     load_command_screen();
 

@@ -6,10 +6,13 @@ namespace hs {
 
 namespace {
 
-// What a command may leave on, and the bytes that turn it off. These are
-// the xterm family's private modes, which other terminals ignore.
+// What a command may leave on, and the bytes that turn it off: the modes
+// of xterm and its kind, which terminals without them ignore. An alternate
+// screen is left with the plain switch (47): 1049 would also put the cursor
+// back where it was saved long ago, and rxvt clears the screen it is on
+// when 1047 is reset, the normal screen included.
 constexpr const char* kLeftovers[] = {
-    "\x1b[?1047l",                                   // an alternate screen it did not leave
+    "\x1b[?47l",                                     // an alternate screen it did not leave
     "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l",  // mouse reporting
     "\x1b[?2004l",                                   // bracketed paste
     "\x1b[?1l",                                      // application cursor keys
@@ -61,7 +64,7 @@ bool capability_text(const char* capability, char* out, size_t cap) {
     return true;
 }
 
-void TerminalModes::load(const char* term, Lookup capability) {
+void TerminalModes::load(Lookup capability) {
     count_ = 0;
     // Keypad mode: the keys then send what the description lists for them
     // (without it st sends Delete as the bytes of Shift+F1, and rxvt's
@@ -72,8 +75,10 @@ void TerminalModes::load(const char* term, Lookup capability) {
         (keypad.on[0] || keypad.off[0]))
         ++count_;
     // Alt with a key arrives as Esc and the key, as every other terminal
-    // sends it, instead of xterm's default of an accented letter.
-    if (term && std::strncmp(term, "xterm", 5) == 0) {
+    // sends it, instead of xterm's default of an accented letter. The
+    // terminals of xterm's kind say so by the meta mode (smm) of their
+    // descriptions.
+    if (capability("smm")) {
         Row& meta = rows_[count_++];
         capability_text(kMetaSendsEscapeOn, meta.on, sizeof meta.on);
         capability_text(kMetaSendsEscapeOff, meta.off, sizeof meta.off);

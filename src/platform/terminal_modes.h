@@ -21,8 +21,8 @@ class TerminalModes {
     // name, or null when the description has none.
     using Lookup = const char* (*)(const char* capability);
 
-    // Fills the tables for the terminal named term.
-    void load(const char* term, Lookup capability);
+    // Fills the tables for the terminal the capabilities describe.
+    void load(Lookup capability);
 
     // The bytes for each moment, into out (terminated; cut short only when
     // cap is too small). Each returns the length.

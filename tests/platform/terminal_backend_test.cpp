@@ -766,7 +766,7 @@ TEST(TerminalBackend, ACommandRunsOnTheNormalScreenAndTheScreenComesBack) {
 // and again at the end: an alternate screen, mouse reporting, bracketed
 // paste, application cursor keys and keypad, autowrap off, colours.
 const std::string kLeftoversOff =
-    "\x1b[?1047l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l\x1b[?1l\x1b>\x1b[?7h\x1b[m";
+    "\x1b[?47l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l\x1b[?1l\x1b>\x1b[?7h\x1b[m";
 
 // A child that shows a screen, runs a command, prompts, takes one key,
 // shows the screen again and ends at the next key.
@@ -788,21 +788,27 @@ void run_one_command(const Child& me) {
 }
 
 // The program's own modes (keypad mode, and xterm's "meta sends Escape"
-// where the terminal is an xterm) go on once its screen is up, off before
-// a command leaves that screen, on again once the screen is back after it,
-// and off at the end. What a command may have left on goes off as soon as
-// it has ended, before the return prompt, and again at the end.
+// where the terminal's description has xterm's meta mode) go on once its
+// screen is up, off before a command leaves that screen, on again once the
+// screen is back after it, and off at the end. What a command may have left
+// on goes off as soon as it has ended, before the return prompt, and again
+// at the end.
 TEST(TerminalBackend, TheProgramsModesAroundACommandAndAtTheEnd) {
+    const std::string meta_on = "\x1b[?1036s\x1b[?1036h";
+    const std::string meta_off = "\x1b[?1036l\x1b[?1036r";
     const struct {
         const char* term;
         std::string on;   // the program's modes on
         std::string off;  // and off
     } cases[] = {
-        {"xterm-256color", "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h",
-         "\x1b[?1036l\x1b[?1036r\x1b[?1l\x1b>"},
+        {"xterm-256color", "\x1b[?1h\x1b=" + meta_on, meta_off + "\x1b[?1l\x1b>"},
+        {"xterm", "\x1b[?1h\x1b=" + meta_on, meta_off + "\x1b[?1l\x1b>"},
+        {"alacritty", "\x1b[?1h\x1b=" + meta_on, meta_off + "\x1b[?1l\x1b>"},
+        {"xterm-kitty", "\x1b[?1h", "\x1b[?1l"},
         {"tmux-256color", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
         {"rxvt-unicode-256color", "\x1b=", "\x1b>"},
         {"vt100", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+        {"linux", "", ""},  // no keypad mode in its description
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term);
@@ -819,9 +825,7 @@ TEST(TerminalBackend, TheProgramsModesAroundACommandAndAtTheEnd) {
         EXPECT_TRUE(
             in_order(out, {"THE PROGRAM SCREEN", c.on, c.off, "COMMAND-RAN", kLeftoversOff,
                            "<<PROMPT>>", "THE PROGRAM SCREEN AGAIN", c.on, c.off, kLeftoversOff}));
-        if (std::string(c.term).rfind("xterm", 0) != 0) {
-            EXPECT_EQ(out.find("1036"), std::string::npos);
-        }
+        EXPECT_EQ(out.find("1036") != std::string::npos, c.on.find("1036") != std::string::npos);
     }
 }
 
