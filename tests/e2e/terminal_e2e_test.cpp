@@ -297,10 +297,11 @@ TEST_F(TerminalEndToEnd, SemicolonAndTheBlankerRepaintAScreenWrittenOverFromOuts
 }
 
 // Modes that a command turns on and leaves on (mouse reporting, autowrap
-// off, application cursor keys, bracketed paste, its alternate screen) are
-// off again as soon as it has ended: the return prompt shows on the normal
-// screen, the program's screen then has only the modes the program sets
-// (keypad mode), and the shell after the program inherits none of them.
+// off, application cursor keys and keypad, bracketed paste, its alternate
+// screen) are off again as soon as it has ended: the return prompt shows on
+// the normal screen, the program's screen then has the modes the program
+// sets (keypad mode) again, after every command, and the shell after the
+// program inherits none of them.
 TEST_F(TerminalEndToEnd, ModesACommandLeavesOnAreOffAgainAfterItAndAtTheEnd) {
     write_file(
         drive_.file("modes.sh"),
@@ -312,37 +313,21 @@ TEST_F(TerminalEndToEnd, ModesACommandLeavesOnAreOffAgainAfterItAndAtTheEnd) {
         "#{mouse_sgr_flag} wrap #{wrap_flag} keypad #{keypad_cursor_flag}#{keypad_flag}";
     EXPECT_EQ(session->pane_format(flags), "1 mouse 0000 wrap 1 keypad 11");
 
-    session->type("a");
-    ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
-    EXPECT_EQ(session->pane_format(flags), "0 mouse 0000 wrap 1 keypad 00");
-
-    session->type("x");
-    ASSERT_TRUE(session->wait_for_text(kTitleRow)) << session->screen();
-    ASSERT_TRUE(session->wait_stable());
-    EXPECT_EQ(session->pane_format(flags), "1 mouse 0000 wrap 1 keypad 11");
-
-    session->press("Escape");
-    ASSERT_TRUE(session->wait_exit());
-    EXPECT_EQ(session->pane_format(flags), "0 mouse 0000 wrap 1 keypad 00");
-}
-
-// The keypad mode the program needs is on again after every command, so
-// that keys decode the same before and after (the program turns it off
-// for the command, which expects the terminal's own modes).
-TEST_F(TerminalEndToEnd, KeypadModeIsOnAgainAfterEveryCommand) {
-    START_OR_SKIP(session, {}, data_file("true"));
-    const std::string keypad = "#{keypad_cursor_flag}#{keypad_flag}";
-    EXPECT_EQ(session->pane_format(keypad), "11");
     for (int command = 1; command <= 3; ++command) {
         SCOPED_TRACE(command);
         session->type("a");
         ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
-        EXPECT_EQ(session->pane_format(keypad), "00");
+        EXPECT_EQ(session->pane_format(flags), "0 mouse 0000 wrap 1 keypad 00");
+
         session->type("x");
         ASSERT_TRUE(session->wait_for_text(kTitleRow)) << session->screen();
         ASSERT_TRUE(session->wait_stable());
-        EXPECT_EQ(session->pane_format(keypad), "11");
+        EXPECT_EQ(session->pane_format(flags), "1 mouse 0000 wrap 1 keypad 11");
     }
+
+    session->press("Escape");
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->pane_format(flags), "0 mouse 0000 wrap 1 keypad 00");
 }
 
 // Pasted text with the pictures of control bytes: "←" (Esc), "♪" (Enter),

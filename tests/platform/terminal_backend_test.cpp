@@ -787,6 +787,19 @@ void run_one_command(const Child& me) {
     backend->end(0);
 }
 
+// Everything run_one_command sends on a terminal of this type, with a key
+// for each of its two reads.
+std::string one_command_output(const char* term) {
+    PtyChild child(25, 80, with(kXterm, "TERM", term), run_one_command);
+    EXPECT_EQ(child.next_report(), "open");
+    EXPECT_EQ(child.next_report(), "prompted");
+    child.send("x");
+    EXPECT_EQ(child.next_report(), "back");
+    child.send("x");
+    EXPECT_EQ(child.wait_exit(), 0);
+    return child.output();
+}
+
 // The program's own modes (keypad mode, and xterm's "meta sends Escape"
 // where the terminal's description has xterm's meta mode) go on once its
 // screen is up, off before a command leaves that screen, on again once the
@@ -814,14 +827,7 @@ TEST(TerminalBackend, TheProgramsModesAroundACommandAndAtTheEnd) {
         SCOPED_TRACE(c.term);
         if (std::system((std::string("infocmp ") + c.term + " >/dev/null 2>&1").c_str()) != 0)
             continue;  // no description of it on this machine
-        PtyChild child(25, 80, with(kXterm, "TERM", c.term), run_one_command);
-        ASSERT_EQ(child.next_report(), "open");
-        ASSERT_EQ(child.next_report(), "prompted");
-        child.send("x");
-        ASSERT_EQ(child.next_report(), "back");
-        child.send("x");
-        EXPECT_EQ(child.wait_exit(), 0);
-        const std::string& out = child.output();
+        const std::string out = one_command_output(c.term);
         EXPECT_TRUE(
             in_order(out, {"THE PROGRAM SCREEN", c.on, c.off, "COMMAND-RAN", kLeftoversOff,
                            "<<PROMPT>>", "THE PROGRAM SCREEN AGAIN", c.on, c.off, kLeftoversOff}));
@@ -841,14 +847,7 @@ TEST(TerminalBackend, ACommandStartsOnACleanScreenAndItsOutputStaysInTheScrollBa
     const std::string clear = "\x1b[H\x1b[J";
     {
         SCOPED_TRACE("xterm-256color");
-        PtyChild child(25, 80, kXterm, run_one_command);
-        ASSERT_EQ(child.next_report(), "open");
-        ASSERT_EQ(child.next_report(), "prompted");
-        child.send("x");
-        ASSERT_EQ(child.next_report(), "back");
-        child.send("x");
-        EXPECT_EQ(child.wait_exit(), 0);
-        std::string out = child.output();
+        const std::string out = one_command_output("xterm-256color");
         const size_t left = out.find(kLeaveAlternate);
         const size_t ran = out.find("COMMAND-RAN");
         ASSERT_NE(left, std::string::npos);
@@ -861,14 +860,7 @@ TEST(TerminalBackend, ACommandStartsOnACleanScreenAndItsOutputStaysInTheScrollBa
     }
     {
         SCOPED_TRACE("vt100");
-        PtyChild child(25, 80, with(kXterm, "TERM", "vt100"), run_one_command);
-        ASSERT_EQ(child.next_report(), "open");
-        ASSERT_EQ(child.next_report(), "prompted");
-        child.send("x");
-        ASSERT_EQ(child.next_report(), "back");
-        child.send("x");
-        EXPECT_EQ(child.wait_exit(), 0);
-        std::string out = child.output();
+        std::string out = one_command_output("vt100");
         std::erase(out, '\r');
         const size_t ran = out.find("COMMAND-RAN");
         ASSERT_NE(ran, std::string::npos);
