@@ -274,7 +274,7 @@ class PrintingBackend : public ScriptedBackend {
 struct DirectRun {
     DirectRun() : platform(backend), ctx(platform) {
         ctx.state.colors = ColorScheme{7, 0, 1, 14};
-        redraw_screen(ctx);
+        redraw_screen(ctx.console, ctx.store, ctx.state);
     }
     PrintingBackend backend;
     Platform platform;

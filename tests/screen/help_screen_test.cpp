@@ -64,7 +64,7 @@ class HelpScreenTest : public testing::Test {
         std::strcpy(ctx.store.pages[0][0].description, "LIST FILES\n");
         ctx.state.directory_page = 2;
         ctx.state.operation_page = 7;
-        redraw_screen(ctx);
+        redraw_screen(ctx.console, ctx.store, ctx.state);
         // As the key reader leaves it before the dispatch.
         ctx.console.select_window(1, 3, 1, 73);
         ctx.console.clear_window();
@@ -210,7 +210,7 @@ TEST_F(HelpScreenTest, EscAndTabOnlyTurnPagesAndTheMainScreenComesBack) {
     Context reference(other_platform);
     reference.store = ctx.store;
     reference.state = ctx.state;
-    redraw_screen(reference);
+    redraw_screen(reference.console, reference.store, reference.state);
     const Snapshot want(reference.console);
 
     EXPECT_TRUE(run("<Esc><Tab><Esc>+ <Tab>"));
