@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/session.h"
+#include "support/files.h"
 
 namespace hs {
 namespace {

@@ -12,7 +12,10 @@
 
 #include "shell/program.h"
 #include "support/child_process.h"
+#include "support/data_file_builder.h"
+#include "support/files.h"
 #include "support/host_paths.h"
+#include "support/screen_form.h"
 #include "support/screens.h"
 #include "support/session.h"
 
@@ -21,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DataFileBuilder;
+using test::joined_rows;
 using test::kTitle;
 using test::process_directory;
 using test::real_path;
@@ -80,7 +84,7 @@ const char* const kBelowRow1 =
 )";
 
 std::string main_screen(const std::string& row1_text) {
-    return row1_text + kBelowRow1;
+    return row1_text + "\n" + kBelowRow1;
 }
 
 DataFileBuilder sample_builder() {
@@ -160,7 +164,7 @@ TEST_F(DirectoryKeys, EveryPathFormChangesTheDirectoryAndTheReportShowsIt) {
         Session s;
         ASSERT_NO_FATAL_FAILURE(press_keys_holding(s, c.paths));
         EXPECT_EQ(s.row(1), row1("DIRECTORY " + c.report));
-        EXPECT_EQ(s.row(2), "\n");
+        EXPECT_EQ(s.row(2), "");
         EXPECT_EQ(process_directory(), real_path(s.drive().path() + "/" + c.host));
         EXPECT_EQ(s.backend().sleeps(), c.paths.size());  // one pause per key
     }
@@ -208,7 +212,7 @@ TEST_F(DirectoryKeys, AMissingPathIsReportedAndTheDirectoryStaysAsItWas) {
         Session s;
         ASSERT_NO_FATAL_FAILURE(press_keys_holding(s, c.paths));
         EXPECT_EQ(s.row(1), row1(std::string("DIRECTORY ") + c.report));
-        EXPECT_EQ(s.row(2), "\n");
+        EXPECT_EQ(s.row(2), "");
         EXPECT_EQ(s.backend().sleeps(), c.paths.size());
     }
 }
@@ -519,9 +523,9 @@ TEST(DirectoryKeyPause, ADirectoryThatMayNotBeEnteredIsPermissionDenied) {
     });
     chmod((run->c() + "/locked").c_str(), 0755);
     if (!result) GTEST_SKIP() << "cannot run a process without privileges here";
-    EXPECT_EQ(*result, row1("") + row1("CANNOT CHANGE DIRECTORY: Permission denied") +
-                           row1("CANNOT CHANGE DIRECTORY: Permission denied") +
-                           row1("DIRECTORY C:\\alpha"));
+    EXPECT_EQ(*result, joined_rows({row1(""), row1("CANNOT CHANGE DIRECTORY: Permission denied"),
+                                    row1("CANNOT CHANGE DIRECTORY: Permission denied"),
+                                    row1("DIRECTORY C:\\alpha")}));
 }
 
 }  // namespace

@@ -18,9 +18,9 @@
 #include "platform/terminal_backend.h"
 #include "platform/terminal_signals.h"
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/host_paths.h"
 #include "support/recorder.h"
-#include "support/session.h"
 
 namespace hs {
 namespace {

@@ -20,7 +20,9 @@
 #include "platform/scripted_backend.h"
 #include "store/data_file.h"
 #include "store/data_file_format.h"
-#include "support/session.h"
+#include "support/data_file_builder.h"
+#include "support/files.h"
+#include "support/screen_form.h"
 
 namespace hs {
 namespace {
@@ -195,7 +197,7 @@ TEST(DataFileSave, ReplacesTheFileAndLeavesNothingBehind) {
     EXPECT_EQ(d.files(), std::vector<std::string>{"hopper.dat"});
     EXPECT_FALSE(has_unsaved_changes(*d.ctx));
     EXPECT_EQ(test::row_text(d.ctx->console, 13),
-              std::string(20, ' ') + "PLEASE BE PATIENT: writing the data file\n");
+              std::string(20, ' ') + "PLEASE BE PATIENT: writing the data file");
 }
 
 // What makes a save last, in its order: the new image is made whole and on

@@ -4,16 +4,14 @@
 
 #include <sstream>
 
+#include "support/screen_form.h"
+
 namespace hs::test {
 
-std::string pane_row1(const std::string& message, const std::string& indicator) {
+std::string row1(const std::string& message, const std::string& indicator) {
     std::string row = "  " + message;
     row.resize(73, ' ');
     return row + indicator;
-}
-
-std::string row1(const std::string& message, const std::string& indicator) {
-    return pane_row1(message, indicator) + "\n";
 }
 
 std::string failure_screen() {
@@ -37,8 +35,13 @@ std::string with_rows_changed(std::string screen, const RowChanges& changes) {
 std::string screen_with(const std::string& screen, const std::string& first_row,
                         const RowChanges& changes) {
     std::string out = screen;
-    out.replace(0, out.find('\n') + 1, first_row);
+    out.replace(0, out.find('\n'), first_row);
     return with_rows_changed(out, changes);
+}
+
+std::string with_row1(const std::string& screen, const std::string& message,
+                      const std::string& indicator) {
+    return screen_with(screen, row1(message, indicator));
 }
 
 std::string with_rows(const std::string& screen,
@@ -51,9 +54,7 @@ std::string with_rows(const std::string& screen,
         while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
         lines.at(static_cast<size_t>(row - 1)) = trimmed;
     }
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
-    return out;
+    return joined_rows(lines);
 }
 
 }  // namespace hs::test
