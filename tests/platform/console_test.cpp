@@ -100,6 +100,35 @@ TEST(Console, WriteCharWrapsAtColumn80AndScrollsTheWholeScreenBelowRow25) {
     EXPECT_EQ(con.cursor_col(), 1);
 }
 
+// Row 25 in three backgrounds: 1 in columns 1-4, 2 in 5-79, 3 in column 80.
+void colour_bottom_row(Console& con) {
+    const struct { int left, right, background; } runs[] = {{1, 4, 1}, {5, 79, 2}, {80, 80, 3}};
+    for (const auto& run : runs) {
+        con.select_background_color(run.background);
+        con.select_window(25, run.left, 25, run.right);
+        con.clear_window();
+    }
+}
+
+// Character output and the error stream scroll the whole screen by one rule:
+// the new bottom row takes the colours of the cell the cursor stood on.
+TEST(Console, TheWholeScreenScrollBlanksTheNewRowInTheColoursUnderTheCursor) {
+    Console con;
+    colour_bottom_row(con);
+    con.select_window(25, 80, 25, 80);
+    con.write_char('z');  // column 80 of row 25: the screen scrolls
+    EXPECT_EQ(row_colours(con, 24), "17x4 27x75 37x1");
+    EXPECT_EQ(row_colours(con, 25), "37x80");
+
+    colour_bottom_row(con);
+    con.select_window(25, 5, 25, 5);
+    con.write_stream("\n");  // a line feed in column 5 of row 25
+    EXPECT_EQ(row_colours(con, 24), "17x4 27x75 37x1");
+    EXPECT_EQ(row_colours(con, 25), "27x80");
+    EXPECT_EQ(con.cursor_row(), 25);
+    EXPECT_EQ(con.cursor_col(), 5);
+}
+
 TEST(Console, StreamOutputActsOnCarriageReturnAndLineFeed) {
     Console con;
     con.select_window(1, 3, 1, 73);
