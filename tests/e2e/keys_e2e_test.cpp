@@ -181,28 +181,24 @@ class KeysEndToEnd : public ::testing::Test {
         ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
     }
 
-    // -: the lock set with a codeword, typed masked, or freed with it.
-    void lock_with(const std::string& codeword) {
+    // -: the codeword typed at the prompt, masked, then Enter; the message
+    // that answers it.
+    void codeword_prompt(const std::string& prompt, const std::string& codeword,
+                         const std::string& answer) {
         type("-");
-        ASSERT_TRUE(shows_row1(row1(field("SELECT CODEWORD> ", "", 12))));
+        ASSERT_TRUE(shows_row1(row1(field(prompt, "", 12))));
         if (!codeword.empty()) {
             type(codeword);
-            ASSERT_TRUE(shows_row1(
-                row1(field("SELECT CODEWORD> ", std::string(codeword.size(), '*'), 12))));
+            ASSERT_TRUE(shows_row1(row1(field(prompt, std::string(codeword.size(), '*'), 12))));
         }
         tmux().press("Enter");
-        ASSERT_TRUE(shows_row1(row1("INTERFACE LOCKED")));
+        ASSERT_TRUE(shows_row1(row1(answer)));
+    }
+    void lock_with(const std::string& codeword) {
+        codeword_prompt("SELECT CODEWORD> ", codeword, "INTERFACE LOCKED");
     }
     void free_with(const std::string& codeword) {
-        type("-");
-        ASSERT_TRUE(shows_row1(row1(field("RETYPE CODEWORD> ", "", 12))));
-        if (!codeword.empty()) {
-            type(codeword);
-            ASSERT_TRUE(shows_row1(
-                row1(field("RETYPE CODEWORD> ", std::string(codeword.size(), '*'), 12))));
-        }
-        tmux().press("Enter");
-        ASSERT_TRUE(shows_row1(row1("INTERFACE FREED!")));
+        codeword_prompt("RETYPE CODEWORD> ", codeword, "INTERFACE FREED!");
     }
 
     // =: A moved onto C; B and C close up.
@@ -512,10 +508,7 @@ TEST_F(KeysEndToEnd, TheMinusKeyLocksAndFreesAndTheLockRefusesReprogramming) {
     ASSERT_TRUE(shows_row1(row1(kRelease)));
     type("=");
     ASSERT_TRUE(shows_row1(row1("AUTHORITY DENIED")));
-    type("-");
-    ASSERT_TRUE(shows_row1(row1(field("RETYPE CODEWORD> ", "", 12))));
-    tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(row1("CODEWORD MISTAKE")));
+    ASSERT_NO_FATAL_FAILURE(codeword_prompt("RETYPE CODEWORD> ", "", "CODEWORD MISTAKE"));
     ASSERT_NO_FATAL_FAILURE(free_with("secret"));
     ASSERT_NO_FATAL_FAILURE(lock_with(""));
     ASSERT_NO_FATAL_FAILURE(free_with(""));
