@@ -30,33 +30,13 @@ DataFileBuilder sample() {
         .contents(0, 0, "pwd");
 }
 
-const char* const kMainScreen =
-    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
-
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  LINKED                F4  DRIVE D               F7
-  F2  THROUGH MISSING       F5                        F8
-  F3  EMPTY                 F6                        F9
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)  WHERE AM I            M)                        Y)
-  B)                        N)                        Z)
-  C)                        O)                        0)
-  D)                        P)                        1)
-  E)                        Q)                        2)
-  F)                        R)                        3)
-  G)                        S)                        4)
-  H)                        T)                        5)
-  I)                        U)                        6)
-  J)                        V)                        7)
-  K)                        W)                        8)
-  L)                        X)                        9)
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
+// Each change puts a description in place of as many blanks.
+const std::string kMainScreen = with_rows_changed(
+    empty_main_screen(),
+    {{"  F1                        F4         ", "  F1  LINKED                F4  DRIVE D"},
+     {"  F2                 ", "  F2  THROUGH MISSING"},
+     {"  F3       ", "  F3  EMPTY"},
+     {"  A)            ", "  A)  WHERE AM I"}});
 
 std::string with_row1(const std::string& message) {
     return with_rows(kMainScreen, {{1, pane_row1(message)}});

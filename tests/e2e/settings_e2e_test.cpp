@@ -16,37 +16,12 @@ namespace {
 
 const char* const kEte = "\xC3\xA9t\xC3\xA9";  // été, in UTF-8
 
-// The main screen with only F1's description set, and row 1 as given.
+// The main screen with F1's description and key A's, and row 1 as given.
 std::string main_screen(const std::string& f1, const std::string& message = kTitle) {
-    std::string description = f1 + std::string(22 - f1.size(), ' ');
-    return pane_row1(message) +
-           "\n"
-           "\n"
-           "  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────\n"
-           "  F1  " +
-           description +
-           "F4                        F7\n"
-           "  F2                        F5                        F8\n"
-           "  F3                        F6                        F9\n"
-           "\n"
-           "  OPERATION KEYS  ────────────────────────────────────────────────────────────\n"
-           "  A)  SHOW ENVIRONMENT      M)                        Y)\n"
-           "  B)                        N)                        Z)\n"
-           "  C)                        O)                        0)\n"
-           "  D)                        P)                        1)\n"
-           "  E)                        Q)                        2)\n"
-           "  F)                        R)                        3)\n"
-           "  G)                        S)                        4)\n"
-           "  H)                        T)                        5)\n"
-           "  I)                        U)                        6)\n"
-           "  J)                        V)                        7)\n"
-           "  K)                        W)                        8)\n"
-           "  L)                        X)                        9)\n"
-           "\n"
-           "  INTERFACE KEYS  ────────────────────────────────────────────────────────────\n"
-           "  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode\n"
-           "  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive\n"
-           "  / \\  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page\n";
+    return with_rows(with_rows_changed(empty_main_screen(),
+                                       {{"  F1  " + std::string(f1.size(), ' '), "  F1  " + f1},
+                                        {"  A)                  ", "  A)  SHOW ENVIRONMENT"}}),
+                     {{1, pane_row1(message)}});
 }
 
 class SettingsEndToEnd : public ::testing::Test {
