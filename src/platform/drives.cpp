@@ -213,10 +213,8 @@ bool Drives::configure_from_environment(char* error, size_t error_cap) {
     variable[sizeof variable - 2] = static_cast<char>('A' + first);
     const char* name = any ? variable : "HOME";
     const char* value = any ? std::getenv(variable) : home;
-    char more[32] = "";
-    if (mapped > 1) std::snprintf(more, sizeof more, " (nor %d more)", mapped - 1);
     std::snprintf(error, error_cap, "hopscotter: no drive can be used: %s=%s: %s%s", name, value,
-                  why, more);
+                  why, mapped > 1 ? ", nor any other mapped drive" : "");
     return false;
 }
 

@@ -563,7 +563,7 @@ TEST_F(EnvironmentTest, AMissingDirectoryStopsTheStartOnlyWhenNoDriveIsLeft) {
          nullptr,
          -1,
          "hopscotter: no drive can be used: HOPSCOTTER_DRIVE_Q=" + missing +
-             ": No such file or directory (nor 1 more)"},
+             ": No such file or directory, nor any other mapped drive"},
         {{},
          "unmounted",
          -1,
