@@ -44,13 +44,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error);
         return 255;
     }
-    if (command.action == hs::CommandLine::kInit)
-        return hs::write_starter_file(ctx, command.argument, command.empty_starter);
+    if (command.action == hs::CommandLine::kInit) return hs::write_starter_file(ctx, command);
 
     if (!terminal.open(error, sizeof error)) {
         std::fprintf(stderr, "%s\n", error);
         return 255;
     }
     terminal.set_signal_hook(on_signal, &ctx);
-    hs::run_program(ctx, command.argument);
+    hs::run_program(ctx, command.extension, command.extension_refused);
 }

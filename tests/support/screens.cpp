@@ -14,6 +14,34 @@ std::string row1(const std::string& message, const std::string& indicator) {
     return row + indicator;
 }
 
+std::string empty_main_screen() {
+    return row1(kTitle) +
+           "\n\n"
+           "  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────\n"
+           "  F1                        F4                        F7\n"
+           "  F2                        F5                        F8\n"
+           "  F3                        F6                        F9\n"
+           "\n"
+           "  OPERATION KEYS  ────────────────────────────────────────────────────────────\n"
+           "  A)                        M)                        Y)\n"
+           "  B)                        N)                        Z)\n"
+           "  C)                        O)                        0)\n"
+           "  D)                        P)                        1)\n"
+           "  E)                        Q)                        2)\n"
+           "  F)                        R)                        3)\n"
+           "  G)                        S)                        4)\n"
+           "  H)                        T)                        5)\n"
+           "  I)                        U)                        6)\n"
+           "  J)                        V)                        7)\n"
+           "  K)                        W)                        8)\n"
+           "  L)                        X)                        9)\n"
+           "\n"
+           "  INTERFACE KEYS  ────────────────────────────────────────────────────────────\n"
+           "  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode\n"
+           "  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive\n"
+           "  / \\  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page\n";
+}
+
 std::string failure_screen() {
     return std::string(12, '\n') + std::string(20, ' ') +
            "FILE ACCESS ERROR: cannot open data file\n" + std::string(12, '\n');

@@ -24,6 +24,10 @@ inline constexpr const char* kNotice = "HOPSCOTTER needs a terminal of at least 
 // from column 21, on a cleared screen.
 std::string failure_screen();
 
+// The main screen of a data file whose keys are all empty, row 1 showing
+// the title, each row without its trailing blanks and ending in '\n'.
+std::string empty_main_screen();
+
 // Row 1 as the information window (from column 3) and the page indicator
 // (from column 74) share it.
 std::string row1(const std::string& message, const std::string& indicator = "0 < 0");
