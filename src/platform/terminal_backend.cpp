@@ -1,10 +1,8 @@
 #include "platform/terminal_backend.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include <cwchar>
 #include <exception>
 
+#include "platform/host_text.h"
 #include "platform/key_sequences.h"
 #include "platform/terminal_command.h"
 #include "platform/terminal_glyphs.h"
@@ -52,11 +51,6 @@ void put_error(char* error, size_t cap, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(error, cap, format, args);
     va_end(args);
-}
-
-bool locale_is_utf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
 }
 
 // A string capability of the terminfo entry, or null when the entry has
@@ -187,6 +181,11 @@ void TerminalBackend::set_up_screen() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // Not for curses to read keys (it never does), but for the terminal:
+    // curses then sends the entry's keypad-transmit string (smkx), which puts
+    // the cursor and keypad keys into the mode in which they send the
+    // sequences the entry names, the ones the decoder learns from it. It is
+    // sent again whenever the program screen comes back after a command.
     keypad(stdscr, TRUE);
     scrollok(stdscr, FALSE);
     // Keys are read by us; curses must neither look at the input nor cut an

@@ -11,20 +11,27 @@ namespace hs {
 struct CommandLine {
     enum Action { kRun, kInit, kExit } action = kRun;
     int status = 0;                  // for kExit
-    const char* argument = nullptr;  // the data file extension, when given
-    bool empty_starter = false;      // --init --empty
+    const char* argument = nullptr;  // the data file extension as given, when given
+    // The argument in code page 437, converted from the locale's encoding as
+    // typed text is (empty when there is none), or refused: a character
+    // without that form, or longer than any extension.
+    char extension[16] = {};
+    bool extension_refused = false;
+    bool empty_starter = false;  // --init --empty
 };
 
 // Reads the options; --help and --version print and ask for exit 0, an
 // unknown option prints one line on standard error and asks for exit 255.
+// The locale is set before.
 CommandLine parse_command_line(int argc, char** argv);
 
-// The drive map and HOPSCOTTER_DEFAULT_CODEWORD. False with a one-line
-// reason when the program cannot run.
+// The drive map and HOPSCOTTER_DEFAULT_CODEWORD, which is taken out of the
+// environment so that no command can read it. False with a one-line reason
+// when the program cannot run.
 bool configure_run(Context& ctx, char* error, size_t error_cap);
 
-// Writes a starter data file into the root of the current drive; the exit
-// status.
-int write_starter_file(Context& ctx, const char* extension, bool empty);
+// Writes a starter data file (--init) into the root of the current drive;
+// the exit status.
+int write_starter_file(Context& ctx, const CommandLine& command);
 
 }  // namespace hs

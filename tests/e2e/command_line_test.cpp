@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/session.h"
+#include "support/files.h"
 
 namespace hs {
 namespace {
@@ -71,8 +71,18 @@ TEST(CommandLine, RefusalsBeforeTheScreenIsTouched) {
         {env + "HOPSCOTTER_DEFAULT_CODEWORD= " + binary(), "HOPSCOTTER_DEFAULT_CODEWORD"},
         {env + "HOPSCOTTER_DEFAULT_CODEWORD=thirteen-char " + binary(),
          "HOPSCOTTER_DEFAULT_CODEWORD"},
+        {env + "LC_ALL=C.UTF-8 HOPSCOTTER_DEFAULT_CODEWORD=\xE6\x97\xA5 " + binary(),
+         "HOPSCOTTER_DEFAULT_CODEWORD holds a character"},
         {"env -u HOME " + binary(), "no drive"},
         {"HOPSCOTTER_DRIVE_C=relative/path " + binary(), "HOPSCOTTER_DRIVE_C"},
+        // A missing directory stops the start only when no drive is left.
+        {"HOPSCOTTER_DRIVE_C=" + drive.file("unmounted") + " " + binary(),
+         "no drive can be used: HOPSCOTTER_DRIVE_C="},
+        {"env -u HOPSCOTTER_DRIVE_C HOME=" + drive.file("unmounted") + " " + binary(),
+         "no drive can be used: HOME="},
+        {"HOPSCOTTER_DRIVE_C=" + drive.file("unmounted") + " HOPSCOTTER_DRIVE_D=" + drive.path() +
+             " " + binary(),
+         "terminal"},
         {env + binary(), "terminal"},  // standard input is not a terminal
         {env + "TERM=no-such-terminal script -qec '" + binary() + "' /dev/null",
          "no-such-terminal"},
@@ -83,6 +93,7 @@ TEST(CommandLine, RefusalsBeforeTheScreenIsTouched) {
         EXPECT_EQ(r.status, 255);
         EXPECT_NE((r.err + r.out).find(c.says), std::string::npos) << r.err << r.out;
         EXPECT_EQ(r.err.find("thirteen-char"), std::string::npos) << "a codeword was echoed";
+        EXPECT_EQ(lines(r.err + r.out), 1u) << r.err << r.out;  // one line, wherever it went
     }
 }
 

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "support/data_file_builder.h"
+#include "support/files.h"
+#include "support/screen_form.h"
 #include "support/screens.h"
-#include "support/session.h"
 #include "support/terminal_capture.h"
 #include "support/tmux_driver.h"
 
@@ -93,9 +95,7 @@ TEST_F(TerminalEndToEnd, ATerminalOf24RowsLeavesOutRowTwo) {
     ASSERT_EQ(expected.size(), 25u);
     EXPECT_EQ(expected[1], "");
     expected.erase(expected.begin() + 1);
-    std::string expected_screen;
-    for (const std::string& row : expected) expected_screen += row + "\n";
-    EXPECT_EQ(shorter->screen(), expected_screen);
+    EXPECT_EQ(shorter->screen(), joined_rows(expected));
 }
 
 // The user's colours (header yellow on blue, options bright white on red)
@@ -340,15 +340,15 @@ TEST_F(TerminalEndToEnd, PastedPicturesOfControlBytesAreDropped) {
     session->paste("←");  // on the main screen: neither Esc nor any other key
     session->type("?");
     ASSERT_TRUE(session->shows_row(
-        1, pane_row1("RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700")));
+        1, row1("RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700")));
 
     session->type("a");
     const std::string prompt = "A) PARAMETER #1? ";
-    ASSERT_TRUE(session->shows_row(1, pane_row1(field(prompt, "", 50))));
+    ASSERT_TRUE(session->shows_row(1, row1(field(prompt, "", 50))));
     session->paste("ab←c♪d◘e⌂f");
-    EXPECT_TRUE(session->shows_row(1, pane_row1(field(prompt, "abcdef", 50))));
+    EXPECT_TRUE(session->shows_row(1, row1(field(prompt, "abcdef", 50))));
     session->press("Escape");
-    EXPECT_TRUE(session->shows_row(1, pane_row1("COMMAND CANCELED")));
+    EXPECT_TRUE(session->shows_row(1, row1("COMMAND CANCELED")));
 }
 
 // On a terminal larger than 80x25, everything beyond the model keeps the

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "support/data_file_builder.h"
+#include "support/files.h"
 #include "support/screens.h"
-#include "support/session.h"
 #include "support/terminal_capture.h"
 #include "support/tmux_driver.h"
 
@@ -216,29 +217,29 @@ TEST_P(Terminals, MainScreenPromptAndLineEditor) {
 
     // Cursor, page and function keys as this terminal sends them.
     tmux().press("Up");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS  10- 18", "1 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  10- 18", "1 < 0")));
     tmux().press("PgDn");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS   1-  9", "0 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS   1-  9", "0 < 0")));
     tmux().press("End");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION PANE ENABLED", "0 > 0")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
     tmux().press("PgUp");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS  37- 72", "0 > 1")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS  37- 72", "0 > 1")));
     tmux().press("Down");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS   1- 36", "0 > 0")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS   1- 36", "0 > 0")));
     tmux().press("Left");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY PANE ENABLED", "0 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
     tmux().press("F10");
-    ASSERT_TRUE(shows_row1(pane_row1("AUTO OPTION KEY?")));
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION KEY?")));
     tmux().type("m");
-    ASSERT_TRUE(shows_row1(pane_row1("AUTO OPTION IS M")));
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION IS M")));
 
     // The ] prompt and the line editor: typing, the arrows, Home, End,
     // Backspace, Ctrl+Left, Del, Ins; Enter accepts, Esc cancels.
     tmux().type("]");
-    ASSERT_TRUE(shows_row1(pane_row1("REPROGRAM WHICH?")));
+    ASSERT_TRUE(shows_row1(row1("REPROGRAM WHICH?")));
     tmux().press("F3");
     const std::string prompt = "KEY DESCRIPTION? ";
-    ASSERT_TRUE(shows_row1(pane_row1(field(prompt, "", 20))));
+    ASSERT_TRUE(shows_row1(row1(field(prompt, "", 20))));
     struct Edit {
         const char* key;  // a tmux key name, or text to type when typed is set
         bool typed;
@@ -260,14 +261,14 @@ TEST_P(Terminals, MainScreenPromptAndLineEditor) {
             tmux().press(e.key);
         // A key that only moves the cursor changes nothing on the screen;
         // the next character typed shows where the cursor went.
-        ASSERT_TRUE(shows_row1(pane_row1(field(prompt, e.field, 20))));
+        ASSERT_TRUE(shows_row1(row1(field(prompt, e.field, 20))));
     }
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(pane_row1(field("CONTENTS OF KEY? ", "", 50))));
+    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "", 50))));
     tmux().type("never stored");
-    ASSERT_TRUE(shows_row1(pane_row1(field("CONTENTS OF KEY? ", "never stored", 50))));
+    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "never stored", 50))));
     tmux().press("Escape");
-    ASSERT_TRUE(shows_row1(pane_row1("CONTENTS OF KEY RETAINED")));
+    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY RETAINED")));
     ASSERT_TRUE(shows_row(
         6, "  F3  ZbYc>                 F6                        F9  LAST DIR KEY 20 CHRS"));
 
@@ -290,34 +291,34 @@ TEST_P(Terminals, KeysDecodeTheSameAfterCommands) {
         tmux().type("a");  // an empty command line
         ASSERT_TRUE(tmux().wait_for_text(kReturnPrompt, kWaitMs)) << tmux().screen();
         tmux().press("Down");  // any key returns; a whole sequence is the one key
-        ASSERT_TRUE(shows_row1(pane_row1(kTitle)));
+        ASSERT_TRUE(shows_row1(row1(kTitle)));
         EXPECT_EQ(tmux().pane_format(flags), before);
     }
     tmux().press("Up");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS  10- 18", "1 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  10- 18", "1 < 0")));
     tmux().press("End");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION PANE ENABLED", "1 > 0")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "1 > 0")));
     tmux().press("NPage");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS 325-360", "1 > 9")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS 325-360", "1 > 9")));
     tmux().press("F10");
-    ASSERT_TRUE(shows_row1(pane_row1("AUTO OPTION KEY?", "1 > 9")));
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION KEY?", "1 > 9")));
     tmux().press("Escape");
-    ASSERT_TRUE(shows_row1(pane_row1("INVALID KEYPRESS", "1 > 9")));
+    ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS", "1 > 9")));
     tmux().type("]");
     tmux().press("F3");
     const std::string prompt = "KEY DESCRIPTION? ";
-    ASSERT_TRUE(shows_row1(pane_row1(field(prompt, "", 20), "1 > 9")));
+    ASSERT_TRUE(shows_row1(row1(field(prompt, "", 20), "1 > 9")));
     tmux().type("abcd");
     for (const char* key : {"Left", "Left", "DC", "IC"}) tmux().press(key);
     tmux().type("X");
-    ASSERT_TRUE(shows_row1(pane_row1(field(prompt, "abX", 20), "1 > 9")));
+    ASSERT_TRUE(shows_row1(row1(field(prompt, "abX", 20), "1 > 9")));
     tmux().press("Home");
     tmux().press("C-End");
-    ASSERT_TRUE(shows_row1(pane_row1(field(prompt, "", 20), "1 > 9")));
+    ASSERT_TRUE(shows_row1(row1(field(prompt, "", 20), "1 > 9")));
     tmux().press("Escape");
-    ASSERT_TRUE(shows_row1(pane_row1(field("CONTENTS OF KEY? ", "", 50), "1 > 9")));
+    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "", 50), "1 > 9")));
     tmux().press("Escape");
-    ASSERT_TRUE(shows_row1(pane_row1("CONTENTS OF KEY RETAINED", "1 > 9")));
+    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY RETAINED", "1 > 9")));
 }
 
 // Leaving clears the whole screen. With an alternate screen the terminal's
