@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* input = data + 2;
     const size_t input_size = size - 2;
 
-    uint8_t pending[hs::KeyDecoder::kLongestSequence * 2];
+    uint8_t pending[hs::KeyDecoder::kLongestReport * 2];
     size_t held = 0;
     size_t next = 0;
     size_t used = 0;
@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         hs::DecodeResult r = decoder.decode(pending, held, false);
         if (r.need_more) {
             check(r.consumed == 0 && !r.have_key);
-            check(held < hs::KeyDecoder::kLongestSequence);
+            check(held < (r.report_pending ? hs::KeyDecoder::kLongestReport
+                                           : hs::KeyDecoder::kLongestSequence));
             const bool timed_out = (timeouts >> (reads % 8)) & 1;
             if (next < input_size && !timed_out) {
                 read_more();

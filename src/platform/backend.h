@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/key_wait.h"
 #include "platform/keystroke.h"
 
 namespace hs {
@@ -16,8 +17,10 @@ class Backend {
   public:
     virtual ~Backend() = default;
 
-    // Shows the model, then blocks until a keystroke arrives.
-    virtual Keystroke wait_keystroke(const Console& console) = 0;
+    // Shows the model, then blocks until a keystroke arrives. What waits
+    // decides what a paste or the mouse gives (key_wait.h); whatever comes,
+    // the result is a PC keystroke.
+    virtual Keystroke wait_keystroke(const Console& console, const KeyWait& wait) = 0;
     // Milliseconds since start, from a monotonic clock.
     virtual int32_t clock_ms() = 0;
     // Shows the model, then sleeps until clock_ms() reaches the given time.

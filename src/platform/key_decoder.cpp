@@ -42,15 +42,22 @@ int keypad_char(uint8_t f) {
     return -1;
 }
 
+// The modifier bits of the keyboard protocol beyond xterm's: Super, Hyper
+// and Meta, and the two locks, which say nothing about the key pressed.
+constexpr int kSuper = 8, kHyper = 16, kMeta = 32, kLocks = 64 | 128;
+
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta); Meta
-// counts as Alt. An empty parameter (-1) means none.
+// counts as Alt. The keyboard protocol counts 8 as Super and adds Hyper
+// (no PC key), Meta (as Alt) and the Caps and Num Lock bits (ignored). An
+// empty parameter (-1) means none.
 bool modifier_bits(int m, uint8_t& mods) {
     mods = 0;
     if (m == -1) return true;
-    if (m < 1 || m > 16) return false;
-    const int b = m - 1;
+    if (m < 1 || m > 256) return false;
+    const int b = (m - 1) & ~kLocks;
+    if (b & kHyper) return false;
     if (b & 1) mods |= mod::Shift;
-    if (b & (2 | 8)) mods |= mod::Alt;
+    if (b & (2 | kSuper | kMeta)) mods |= mod::Alt;
     if (b & 4) mods |= mod::Ctrl;
     return true;
 }
@@ -79,6 +86,64 @@ Params parse_params(const uint8_t* p, size_t n) {
         }
     }
     return r;
+}
+
+// The parameters of a key of the keyboard protocol, ESC [ code[:alternates]
+// [; modifiers[:event] [; text]] u: the key's code, its modifier parameter
+// and the kind of event (1 press, 2 repeat, 3 release).
+struct ProtocolParams {
+    long code = -1;
+    int mods = 1;
+    int event = 1;
+    bool ok = false;
+};
+
+ProtocolParams parse_protocol_params(const uint8_t* p, size_t n) {
+    ProtocolParams r;
+    long values[2][2] = {{-1, -1}, {-1, -1}};  // the first two subfields of the first two fields
+    int field = 0, sub = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t c = p[i];
+        if (c >= '0' && c <= '9') {
+            if (field < 2 && sub < 2) {
+                long& v = values[field][sub];
+                v = (v < 0 ? 0 : v) * 10 + (c - '0');
+                if (v > 0x10FFFF) return r;
+            }
+        } else if (c == ':') {
+            ++sub;
+        } else if (c == ';') {
+            ++field, sub = 0;
+        } else {
+            return r;
+        }
+    }
+    if (values[0][0] < 0) return r;
+    r.code = values[0][0];
+    if (values[1][0] >= 0) r.mods = static_cast<int>(values[1][0]);
+    if (values[1][1] >= 0) r.event = static_cast<int>(values[1][1]);
+    r.ok = r.mods >= 1 && r.mods <= 256;
+    return r;
+}
+
+// Whole decimal numbers separated by ';', at most cap of them, each below
+// 65536: the fields of an answer or a mouse report. Returns how many, or -1.
+int parse_numbers(const uint8_t* p, size_t n, int* out, int cap) {
+    int count = 0;
+    long v = -1;
+    for (size_t i = 0; i <= n; ++i) {
+        if (i == n || p[i] == ';') {
+            if (count == cap) return -1;
+            out[count++] = v < 0 ? 0 : static_cast<int>(v);
+            v = -1;
+        } else if (p[i] >= '0' && p[i] <= '9') {
+            v = (v < 0 ? 0 : v) * 10 + (p[i] - '0');
+            if (v > 65535) return -1;
+        } else {
+            return -1;
+        }
+    }
+    return count;
 }
 
 bool is_param(uint8_t c) {
@@ -113,16 +178,22 @@ struct DecoderRules {
             Swallow,      // len bytes are a key the program does not take (F11, F12)
             Drop,         // len bytes mean nothing: unknown or malformed
             NotSequence,  // ESC [ or ESC O with nothing after it that continues a sequence
+            Report,       // len bytes are a report of the terminal (TerminalReport)
         };
         Kind kind = Drop;
         size_t len = 1;
         Keystroke key{};
+        TerminalReport report = TerminalReport::kNone;
+        MouseReport mouse{};
     };
 
     static Step need_more() { return {Step::NeedMore, 0, {}}; }
     static Step key(Keystroke k, size_t len) { return {Step::Key, len, k}; }
     static Step drop(size_t len) { return {Step::Drop, len, {}}; }
     static Step not_sequence() { return {Step::NotSequence, 2, {}}; }
+    static Step report(TerminalReport r, size_t len, MouseReport m = {}) {
+        return {Step::Report, len, {}, r, m};
+    }
 
     static Step named(PcKey k, uint8_t mods, size_t len) {
         const uint8_t s = pc_scan(k, mods);
@@ -143,6 +214,8 @@ struct DecoderRules {
         uint8_t m = 0;
         switch (f) {
             case '~': {
+                if (prm.count == 1 && prm.value[0] == 200)
+                    return report(TerminalReport::kPasteStart, len);
                 const seq::Row* row = prm.count >= 1 && prm.count <= 2
                                           ? seq::find(seq::kTildeNumbers, prm.value[0])
                                           : nullptr;
@@ -176,6 +249,111 @@ struct DecoderRules {
         return drop(len);
     }
 
+    // The key the usual bytes of a key give: decoded as if they had come
+    // from the terminal, the wait for more already run out.
+    static Step as_usual(const KeyDecoder& d, const uint8_t* bytes, size_t n, size_t len) {
+        const Step s = builtin(d, bytes, n, true);
+        return s.kind == Step::Key && s.len == n ? key(s.key, len) : drop(len);
+    }
+
+    // A key of the keyboard protocol: ESC [ code ; modifiers u. It gives
+    // what its usual form gives (key_sequences.h): where the usual form is
+    // one the program drops, or the key has none, it gives nothing.
+    static Step protocol_key(const KeyDecoder& d, const uint8_t* p, size_t n, size_t len) {
+        const ProtocolParams prm = parse_protocol_params(p, n);
+        if (!prm.ok) return drop(len);
+        if (prm.event == 3) return {Step::Swallow, len, {}};  // a key let go
+        const int b = (prm.mods - 1) & ~kLocks;
+        if (b & (kSuper | kHyper | kMeta)) return drop(len);  // only ever as this form
+        const uint8_t mods = static_cast<uint8_t>(b);
+        long code = prm.code;
+        for (const seq::ProtocolKeypadKeyRow& row : seq::kProtocolKeypadKeys)
+            if (row.code == code) return named(row.key, mods, len);
+        for (const seq::ProtocolKeypadRow& row : seq::kProtocolKeypadText)
+            if (row.code == code) code = row.ch;
+        for (const seq::ProtocolControlRow& row : seq::kProtocolControls)
+            if (row.code == code) {
+                if (row.mods != mods) continue;
+                return as_usual(d, reinterpret_cast<const uint8_t*>(row.bytes),
+                                std::strlen(row.bytes), len);
+            }
+        if (code == kEsc || code == 13 || code == 9 || code == 127) return drop(len);
+        if (code < 32 || code >= 0xE000) return drop(len);  // control codes, keys of no PC
+        if (mods == 0) {                                    // a character, as typed
+            const uint8_t ascii = static_cast<uint8_t>(code);
+            if (code < 128) return as_usual(d, &ascii, 1, len);
+            const int c = typed_cp437(static_cast<char32_t>(code));
+            return c > 0 ? key(plain_key(static_cast<uint8_t>(c)), len) : drop(len);
+        }
+        uint8_t shifted = 0, ctrl = 0;
+        if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+        if (code >= 'a' && code <= 'z') {
+            shifted = static_cast<uint8_t>(code - 'a' + 'A');
+            ctrl = static_cast<uint8_t>(code - 'a' + 1);
+        } else {
+            for (const seq::ProtocolTextRow& row : seq::kProtocolText)
+                if (row.key == code) shifted = row.shifted, ctrl = row.ctrl;
+            if (shifted == 0) return drop(len);  // no usual form with modifiers
+        }
+        // Alt is an Esc in front of what the key types with the rest.
+        uint8_t typed = 0;
+        switch (mods & ~mod::Alt) {
+            case 0:
+                typed = static_cast<uint8_t>(code);
+                break;
+            case mod::Shift:
+                typed = shifted;
+                break;
+            case mod::Ctrl:
+                typed = ctrl;
+                break;
+            default:
+                return drop(len);  // Ctrl with Shift: no usual form
+        }
+        if (typed == 0) return drop(len);
+        const uint8_t bytes[2] = {kEsc, typed};
+        return (mods & mod::Alt) ? as_usual(d, bytes, 2, len) : as_usual(d, bytes + 1, 1, len);
+    }
+
+    // ESC [ ? ... and ESC [ < ...: the answers to the program's queries and
+    // the mouse's reports. Anything else of the kind is dropped.
+    static Step private_sequence(const uint8_t* p, size_t n, uint8_t f, size_t len) {
+        int v[3];
+        if (p[0] == '?' && f == 'u' && parse_numbers(p + 1, n - 1, v, 1) == 1)
+            return report(TerminalReport::kKeyboardFlags, len);
+        if (p[0] == '?' && f == 'c' && n > 1 && answer_fields(p + 1, n - 1))
+            return report(TerminalReport::kDeviceAttributes, len);
+        if (p[0] == '<' && (f == 'M' || f == 'm') && parse_numbers(p + 1, n - 1, v, 3) == 3) {
+            MouseReport m;
+            m.button = static_cast<uint16_t>(v[0]);
+            m.col = static_cast<uint16_t>(v[1]);
+            m.row = static_cast<uint16_t>(v[2]);
+            m.release = f == 'm';
+            return report(TerminalReport::kMouse, len, m);
+        }
+        return drop(len);
+    }
+
+    // Digits and ';' only, as many fields as the terminal has to tell.
+    static bool answer_fields(const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (!((p[i] >= '0' && p[i] <= '9') || p[i] == ';')) return false;
+        return true;
+    }
+
+    // The old form of a mouse report, ESC [ M and three bytes (button, column
+    // and row, each plus 32), when the mouse is on: p[0..2] is ESC [ M.
+    static Step old_mouse_report(const uint8_t* p, size_t n, bool final) {
+        if (n < 6) return final ? drop(n) : need_more();
+        MouseReport m;
+        m.button = static_cast<uint16_t>(p[3] - 32);
+        m.col = static_cast<uint16_t>(p[4] - 32);
+        m.row = static_cast<uint16_t>(p[5] - 32);
+        m.release = (m.button & 3) == 3 && (m.button & 64) == 0;
+        if (p[3] < 32 || p[4] <= 32 || p[5] <= 32) return drop(6);
+        return report(TerminalReport::kMouse, 6, m);
+    }
+
     // The meaning of a complete ESC O params final.
     static Step ss3_key(const Params& prm, uint8_t f, size_t len) {
         uint8_t m = 0;
@@ -200,7 +378,8 @@ struct DecoderRules {
     // final byte), with two exceptions terminals really send: the Linux
     // console's ESC [ [ A-E, and rxvt's '$' as a final after a number. One
     // longer than limit bytes is dropped at that length.
-    static Step control_sequence(const uint8_t* p, size_t n, bool final, size_t limit) {
+    static Step control_sequence(const KeyDecoder& d, const uint8_t* p, size_t n, bool final,
+                                 size_t limit) {
         const bool csi = p[1] == '[';
         if (n == 2) return final ? not_sequence() : need_more();
         if (csi && p[2] == '[') {  // Linux console F1-F5
@@ -210,6 +389,9 @@ struct DecoderRules {
                 return named(*row, 0, 4);
             return is_final(f) ? drop(4) : drop(3);
         }
+        // The terminal's reports may be longer than any key.
+        if (csi && n > 2 && (p[2] == '?' || p[2] == '<'))
+            limit += KeyDecoder::kLongestReport - kLongest;
         size_t i = 2;
         while (i < n && i < limit && is_param(p[i])) ++i;
         const size_t params_end = i;
@@ -232,6 +414,9 @@ struct DecoderRules {
         if (!rxvt_shift && !is_final(f)) return i == 2 ? not_sequence() : drop(i);
         const size_t len = i + 1;
         if (i != params_end && !rxvt_shift) return drop(len);  // intermediates: no key
+        if (csi && params_end > 2 && (p[2] == '?' || p[2] == '<'))
+            return private_sequence(p + 2, params_end - 2, f, len);
+        if (csi && f == 'u') return protocol_key(d, p + 2, params_end - 2, len);
         const Params prm = parse_params(p + 2, params_end - 2);
         if (!prm.ok) return drop(len);
         return csi ? csi_key(prm, f, len) : ss3_key(prm, f, len);
@@ -282,8 +467,11 @@ struct DecoderRules {
     static Step sequence_or_extra(const KeyDecoder& d, const uint8_t* p, size_t n, bool final) {
         Step s = not_sequence();
         if (p[1] == '[' || p[1] == 'O') {
-            s = control_sequence(p, n, final, kLongest - 1);
-            if (s.kind == Step::Key || s.kind == Step::Swallow || s.kind == Step::NeedMore)
+            if (d.mouse_reports_ && n >= 3 && p[1] == '[' && p[2] == 'M')
+                return old_mouse_report(p, n, final);
+            s = control_sequence(d, p, n, final, kLongest - 1);
+            if (s.kind == Step::Key || s.kind == Step::Swallow || s.kind == Step::NeedMore ||
+                s.kind == Step::Report)
                 return s;
         }
         Step e;
@@ -297,7 +485,9 @@ struct DecoderRules {
         if (n == 1) return final ? key(plain_key(kEsc), 1) : need_more();
         const uint8_t c = p[1];
         if (c == '[' || c == 'O') {
-            const Step s = control_sequence(p, n, final, kLongest);
+            if (d.mouse_reports_ && c == '[' && n >= 3 && p[2] == 'M')
+                return old_mouse_report(p, n, final);
+            const Step s = control_sequence(d, p, n, final, kLongest);
             if (s.kind != Step::NotSequence) return s;
             return alt_key(c, 2);  // Alt+[ or Alt+O
         }
@@ -309,6 +499,9 @@ struct DecoderRules {
                     return inner;
                 case Step::NotSequence:
                     return key(extended_key(alt_scan(kEsc)), 2);
+                case Step::Report:
+                    // A report right after an Esc: the Esc was the key.
+                    return key(plain_key(kEsc), 1);
                 case Step::Key: {
                     Keystroke k;
                     if (with_alt(inner.key, k)) return key(k, inner.len + 1);
@@ -358,9 +551,14 @@ DecodeResult KeyDecoder::decode(const uint8_t* buf, size_t len, bool final) cons
     }
     if (s.kind == Step::NeedMore) {
         r.need_more = true;
+        r.report_pending = starts_report(buf, len);
         return r;
     }
     r.consumed = s.len;
+    if (s.kind == Step::Report) {
+        r.report = s.report;
+        r.mouse = s.mouse;
+    }
     if (s.kind == Step::Key) {
         r.have_key = true;
         r.key = s.key;
@@ -369,6 +567,47 @@ DecodeResult KeyDecoder::decode(const uint8_t* buf, size_t len, bool final) cons
             r.key.scan <= scan::ShiftF1 + 9)
             r.key.scan = static_cast<uint8_t>(r.key.scan - 2);
     }
+    return r;
+}
+
+bool KeyDecoder::starts_report(const uint8_t* buf, size_t len) const {
+    if (len >= 2 && buf[0] == kEsc && buf[1] == kEsc) ++buf, --len;  // the Esc key before it
+    if (len < 3 || buf[0] != kEsc || buf[1] != '[') return false;
+    return buf[2] == '?' || buf[2] == '<' || (mouse_reports_ && buf[2] == 'M');
+}
+
+DecodeResult KeyDecoder::decode_paste(const uint8_t* buf, size_t len, bool final) const {
+    static constexpr uint8_t kEnd[] = {kEsc, '[', '2', '0', '1', '~'};
+    DecodeResult r;
+    if (len == 0) return r;
+    if (buf[0] == kEsc) {
+        const size_t n = len < sizeof kEnd ? len : sizeof kEnd;
+        if (std::memcmp(buf, kEnd, n) == 0) {
+            if (n == sizeof kEnd) {
+                r.consumed = n;
+                r.report = TerminalReport::kPasteEnd;
+                return r;
+            }
+            if (!final) {
+                r.need_more = true;
+                return r;
+            }
+        }
+    }
+    // Line ends and every other control character type nothing.
+    if (buf[0] < 32 || buf[0] == 127) {
+        r.consumed = 1;
+        return r;
+    }
+    using Step = DecoderRules::Step;
+    const Step s = DecoderRules::character(*this, buf, len, final);
+    if (s.kind == Step::NeedMore) {
+        r.need_more = true;
+        return r;
+    }
+    r.consumed = s.len;
+    r.have_key = s.kind == Step::Key;
+    r.key = s.key;
     return r;
 }
 

@@ -13,19 +13,50 @@
 
 namespace hs {
 
+// What the terminal sends that is not a key: its answers to the program's
+// queries, the marks around a bracketed paste and mouse reports.
+enum class TerminalReport : uint8_t {
+    kNone,
+    kKeyboardFlags,     // the answer to the keyboard protocol's query: the terminal has it
+    kDeviceAttributes,  // the answer to the device attributes request, the last query
+    kPasteStart,        // what follows is pasted text, up to the paste's end
+    kPasteEnd,          // the end of pasted text (from decode_paste only)
+    kMouse,             // a mouse report, in mouse
+};
+
+// A mouse report as the terminal gives it: its button code (the low two
+// bits the button, 3 a release in the old form; 4, 8, 16 Shift, Alt and
+// Ctrl; 32 a motion; 64 the wheel) and the cell, counted from 1.
+struct MouseReport {
+    uint16_t button = 0;
+    uint16_t col = 0;
+    uint16_t row = 0;
+    bool release = false;  // a button let go (the final m of the SGR form)
+};
+
 struct DecodeResult {
     size_t consumed = 0;     // bytes used up (a key, or bytes dropped)
     bool have_key = false;   // key holds a keystroke
     bool need_more = false;  // the bytes so far may start a longer sequence: wait, then call
                              // again with more bytes or with final set
+    // With need_more: the bytes so far can only start a report of the
+    // terminal (an answer, a mouse report), never a key, so waiting longer
+    // than for a key's sequence costs no keystroke its speed.
+    bool report_pending = false;
     Keystroke key;
+    TerminalReport report = TerminalReport::kNone;
+    MouseReport mouse;  // with report kMouse
 };
 
 class KeyDecoder {
   public:
-    // No escape sequence is ever waited for beyond this many bytes: a caller
-    // whose buffer holds at least this many never stalls on need_more.
+    // No key's escape sequence is ever waited for beyond this many bytes,
+    // and no report of the terminal (report_pending) beyond kLongestReport,
+    // which the answer to the device attributes request may need: a caller
+    // whose buffer holds at least kLongestReport bytes never stalls on
+    // need_more.
     static constexpr size_t kLongestSequence = 32;
+    static constexpr size_t kLongestReport = 128;
 
     KeyDecoder();
 
@@ -45,10 +76,25 @@ class KeyDecoder {
     // keyboard gives.
     bool add_sequence(const char* bytes, Keystroke key);
 
+    // The mouse is on (the program asked for mouse reports): ESC [ M and
+    // three bytes is then the old form of a mouse report, which terminals
+    // without the SGR form send, and not a key.
+    void set_mouse_reports(bool on) { mouse_reports_ = on; }
+
     // Decodes the start of buf[0, len). With final false, an incomplete
     // sequence asks for more (need_more); with final true (the wait for more
     // bytes ran out), what is there is decided: a lone Esc is the Esc key.
+    // Besides the keys of the terminal families, it knows the keys of the
+    // progressive-enhancement keyboard protocol (ESC [ 27 u is Esc, each key
+    // giving the PC keystroke the terminal's usual form of it gives), and
+    // the reports of TerminalReport.
     DecodeResult decode(const uint8_t* buf, size_t len, bool final) const;
+
+    // Decodes the start of buf[0, len) inside a bracketed paste: one typed
+    // character (have_key), the paste's end (report kPasteEnd), or bytes
+    // that type nothing (line ends, control characters, characters without
+    // a code page 437 form). need_more and final as for decode.
+    DecodeResult decode_paste(const uint8_t* buf, size_t len, bool final) const;
 
   private:
     struct Entry {
@@ -58,11 +104,15 @@ class KeyDecoder {
     };
     friend struct DecoderRules;  // the decoding steps, in key_decoder.cpp
 
+    // Whether buf[0, len) can only be the start of a report.
+    bool starts_report(const uint8_t* buf, size_t len) const;
+
     static constexpr int kMaxExtra = 64;
     Entry extra_[kMaxExtra];
     int extra_count_ = 0;
     bool utf8_ = true;
     bool linux_console_ = false;
+    bool mouse_reports_ = false;
 };
 
 // Whether a PC keyboard gives this keystroke as the decoder reports it: a

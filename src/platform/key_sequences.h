@@ -164,6 +164,63 @@ constexpr CapabilityRow kCapabilities[] = {
     {"kPRV5", PcKey::PgUp, mod::Ctrl},
 };
 
+// The progressive-enhancement keyboard protocol sends a key as ESC [ code ;
+// modifiers u, where the usual forms are ambiguous. Each such key means what
+// the terminal's usual form of it means: the decoder makes those bytes from
+// the rows below and decodes them as it always does.
+//
+// Esc, Enter, Tab and Backspace: the usual bytes for each modifier the
+// terminal has a usual form for; with any other modifier the key has none.
+struct ProtocolControlRow {
+    uint8_t code;
+    uint8_t mods;
+    const char* bytes;
+};
+constexpr ProtocolControlRow kProtocolControls[] = {
+    {27, 0, "\x1b"},           {13, 0, "\r"},
+    {13, mod::Alt, "\x1b\r"},  {9, 0, "\t"},
+    {9, mod::Shift, "\x1b[Z"}, {9, mod::Alt, "\x1b\t"},
+    {127, 0, "\x7f"},          {127, mod::Alt, "\x1b\x7f"},
+    {127, mod::Ctrl, "\x08"},
+};
+
+// The keys that type a character and have usual forms with modifiers (the
+// main block of a US keyboard): Shift gives the shifted character, Alt an Esc
+// before it, Ctrl the control character.
+struct ProtocolTextRow {
+    uint8_t key;
+    uint8_t shifted;
+    uint8_t ctrl;  // 0: Ctrl with this key types nothing
+};
+constexpr ProtocolTextRow kProtocolText[] = {
+    {'`', '~', 0},   {'1', '!', '1'}, {'2', '@', 0},  {'3', '#', 27},  {'4', '$', 28},
+    {'5', '%', 29},  {'6', '^', 30},  {'7', '&', 31}, {'8', '*', 127}, {'9', '(', '9'},
+    {'0', ')', '0'}, {'-', '_', 0},   {'=', '+', 0},  {'[', '{', 27},  {']', '}', 29},
+    {'\\', '|', 28}, {';', ':', 0},   {'\'', '"', 0}, {',', '<', 0},   {'.', '>', 0},
+    {'/', '?', 31},
+};
+
+// The keypad, which the protocol sends with codes of its own: the keys that
+// type a character (Enter among them), and the cursor block.
+struct ProtocolKeypadRow {
+    uint32_t code;
+    uint8_t ch;
+};
+constexpr ProtocolKeypadRow kProtocolKeypadText[] = {
+    {57399, '0'}, {57400, '1'}, {57401, '2'}, {57402, '3'}, {57403, '4'}, {57404, '5'},
+    {57405, '6'}, {57406, '7'}, {57407, '8'}, {57408, '9'}, {57409, '.'}, {57410, '/'},
+    {57411, '*'}, {57412, '-'}, {57413, '+'}, {57414, 13},  {57415, '='},
+};
+struct ProtocolKeypadKeyRow {
+    uint32_t code;
+    PcKey key;
+};
+constexpr ProtocolKeypadKeyRow kProtocolKeypadKeys[] = {
+    {57417, PcKey::Left}, {57418, PcKey::Right}, {57419, PcKey::Up},   {57420, PcKey::Down},
+    {57421, PcKey::PgUp}, {57422, PcKey::PgDn},  {57423, PcKey::Home}, {57424, PcKey::End},
+    {57425, PcKey::Ins},  {57426, PcKey::Del},
+};
+
 // The row whose code is code, or null.
 template <size_t N>
 constexpr const Row* find(const Row (&rows)[N], int code) {

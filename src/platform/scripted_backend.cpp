@@ -93,17 +93,77 @@ bool parse_name(const char* name, size_t len, Keystroke* out) {
 
 }  // namespace
 
+void ScriptedBackend::push_item(const Item& item) {
+    if (key_count_ < kMaxKeys) keys_[key_count_++] = item;
+}
+
 void ScriptedBackend::push_key(Keystroke k) {
-    if (key_count_ < kMaxKeys) keys_[key_count_++] = k;
+    Item item;
+    item.key = k;
+    push_item(item);
+}
+
+void ScriptedBackend::push_mouse(const MouseEvent& event) {
+    Item item;
+    item.kind = Item::kMouse;
+    item.action = event.action;
+    item.row = static_cast<uint8_t>(event.row);
+    item.col = static_cast<uint8_t>(event.col);
+    push_item(item);
+}
+
+void ScriptedBackend::push_paste(const char* text, size_t len) {
+    Item mark;
+    mark.kind = Item::kPasteStart;
+    push_item(mark);
+    for (size_t i = 0; i < len; ++i) push_key(plain_key(static_cast<uint8_t>(text[i])));
+    mark.kind = Item::kPasteEnd;
+    push_item(mark);
+}
+
+// <Paste:TEXT>, <Click:R,C>, <WheelUp:R,C>, <WheelDown:R,C>: name is what
+// stands between the angle brackets.
+bool ScriptedBackend::parse_event(const char* name, size_t len) {
+    if (len >= 6 && std::strncmp(name, "Paste:", 6) == 0) {
+        push_paste(name + 6, len - 6);
+        return true;
+    }
+    const struct {
+        const char* prefix;
+        MouseEvent::Action action;
+    } kMouse[] = {{"Click:", MouseEvent::kClick},
+                  {"WheelUp:", MouseEvent::kWheelUp},
+                  {"WheelDown:", MouseEvent::kWheelDown}};
+    for (const auto& m : kMouse) {
+        const size_t n = std::strlen(m.prefix);
+        if (len <= n || std::strncmp(name, m.prefix, n) != 0) continue;
+        char place[16];
+        if (len - n >= sizeof place) return false;
+        std::memcpy(place, name + n, len - n);
+        place[len - n] = '\0';
+        int row = 0, col = 0;
+        char end = 0;
+        if (std::sscanf(place, "%d,%d%c", &row, &col, &end) != 2 || row < 1 || col < 1 ||
+            row > 255 || col > 255)
+            return false;
+        push_mouse(MouseEvent{m.action, row, col});
+        return true;
+    }
+    return false;
 }
 
 bool ScriptedBackend::push_keys(const char* script) {
     for (const char* p = script; *p;) {
         if (*p == '<') {
             const char* close = std::strchr(p + 1, '>');
+            const size_t len = close ? static_cast<size_t>(close - p - 1) : 0;
             Keystroke k;
-            if (close && parse_name(p + 1, static_cast<size_t>(close - p - 1), &k)) {
+            if (close && parse_name(p + 1, len, &k)) {
                 push_key(k);
+                p = close + 1;
+                continue;
+            }
+            if (close && parse_event(p + 1, len)) {
                 p = close + 1;
                 continue;
             }
@@ -121,11 +181,46 @@ const RecordedCommand& ScriptedBackend::recent_command(size_t n) const {
     return recorded_[(commands_run_ - 1 - n) % kMaxRecorded];
 }
 
-Keystroke ScriptedBackend::wait_keystroke(const Console& console) {
+Keystroke ScriptedBackend::wait_keystroke(const Console& console, const KeyWait& wait) {
     ++waits_;
+    last_wait_ = wait;
     if (wait_hook_) wait_hook_(wait_hook_data_, console);
-    if (key_next_ >= key_count_) throw KeysExhausted{};
-    return keys_[key_next_++];
+    if (second_ != Keystroke{}) {
+        const Keystroke k = second_;
+        second_ = {};
+        if (wait.kind == KeyWait::kMainScreen) return k;
+    }
+    for (;;) {
+        if (key_next_ >= key_count_) throw KeysExhausted{};
+        const Item& item = keys_[key_next_++];
+        switch (item.kind) {
+            case Item::kKey:
+                if (!typing_paste_) return item.key;
+                if (pasted_byte_types(item.key.ch)) return item.key;
+                break;
+            case Item::kMouse: {
+                Keystroke keys[2];
+                const MouseEvent event{static_cast<MouseEvent::Action>(item.action), item.row,
+                                       item.col};
+                const int n = wait.mouse_keystrokes(event, keys);
+                if (n == 2) second_ = keys[1];
+                if (n > 0) return keys[0];
+                break;
+            }
+            case Item::kPasteStart:
+                if (wait.types_paste()) {
+                    typing_paste_ = true;
+                    break;
+                }
+                while (key_next_ < key_count_ && keys_[key_next_].kind != Item::kPasteEnd)
+                    ++key_next_;
+                ++key_next_;
+                return kPasteKey;
+            case Item::kPasteEnd:
+                typing_paste_ = false;
+                break;
+        }
+    }
 }
 
 void ScriptedBackend::sleep_until(const Console&, int32_t deadline_ms) {

@@ -1,13 +1,16 @@
 // A backend driven by a script instead of a terminal: keystrokes come from a
-// queue, the clock is virtual and only moves when the program sleeps,
-// commands are recorded instead of run, and the end of the program is
-// thrown as ProgramEnded so that a test or fuzz target sees it and goes on.
+// queue (with pasted text and mouse events among them, which mean what
+// key_wait.h says for the read that meets them), the clock is virtual and
+// only moves when the program sleeps, commands are recorded instead of run,
+// and the end of the program is thrown as ProgramEnded so that a test or
+// fuzz target sees it and goes on.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/key_wait.h"
 
 namespace hs {
 
@@ -33,11 +36,18 @@ class ScriptedBackend : public Backend {
     // <Tab>, <S-Tab>, <Enter>, <BS>, <C-Left>, <C-Right>, <C-Home>, <C-End>,
     // <C-PgUp>, <C-PgDn>, <C-x> for Ctrl with letter x, <A-x> for Alt with a
     // letter or digit, <lt> for '<', <Chr:N> for character N, <Ext:N> for an
-    // extended key with scan code N). Returns false on an unknown name.
+    // extended key with scan code N). Input that is not a key: <Paste:TEXT>
+    // pastes the bytes of TEXT (up to the '>'); <Click:R,C>, <WheelUp:R,C>
+    // and <WheelDown:R,C> are the mouse on row R, column C. Returns false on
+    // an unknown name.
     bool push_keys(const char* script);
     void push_key(Keystroke k);
+    void push_mouse(const MouseEvent& event);
+    void push_paste(const char* text, size_t len);
     size_t keys_left() const { return key_count_ - key_next_; }
     void clear_keys() { key_count_ = key_next_ = 0; }
+    // What the last read waited for.
+    const KeyWait& last_wait() const { return last_wait_; }
 
     // Called each time the program waits for a key, before the key is taken.
     void set_wait_hook(void (*hook)(void*, const Console&), void* data) {
@@ -60,7 +70,7 @@ class ScriptedBackend : public Backend {
     int32_t now() const { return clock_; }
     void advance_clock(int32_t ms) { clock_ += ms; }
 
-    Keystroke wait_keystroke(const Console& console) override;
+    Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override;
     int32_t clock_ms() override { return clock_; }
     void sleep_until(const Console& console, int32_t deadline_ms) override;
     int run_command(Console& console, const char* line, const char* host_directory) override;
@@ -73,8 +83,20 @@ class ScriptedBackend : public Backend {
     size_t sleeps() const { return sleeps_; }
 
   private:
-    Keystroke keys_[kMaxKeys];
+    struct Item {
+        enum Kind : uint8_t { kKey, kMouse, kPasteStart, kPasteEnd };
+        Kind kind = kKey;
+        Keystroke key;                         // a key, or a pasted byte between the paste's marks
+        uint8_t action = 0, row = 0, col = 0;  // a mouse event
+    };
+    void push_item(const Item& item);
+    bool parse_event(const char* name, size_t len);
+
+    Item keys_[kMaxKeys];
     size_t key_count_ = 0, key_next_ = 0;
+    KeyWait last_wait_;
+    Keystroke second_;  // the second keystroke of a mouse event, owed to the next read
+    bool typing_paste_ = false;
     RecordedCommand recorded_[kMaxRecorded];
     size_t commands_run_ = 0;
     int command_status_ = 0;

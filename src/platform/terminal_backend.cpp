@@ -163,7 +163,8 @@ bool TerminalBackend::open(char* error, size_t cap) {
     decoder_.set_linux_console(std::strncmp(std::getenv("TERM"), "linux", 5) == 0);
     load_key_sequences();
     escape_delay_ = escape_delay_ms();
-    modes_.load(terminfo_string);
+    modes_.load(terminfo_string, mouse_setting_on(std::getenv("HOPSCOTTER_MOUSE")));
+    decoder_.set_mouse_reports(modes_.mouse());
     alternate_screen_ = terminfo_string("smcup") != nullptr;
     load_command_screen();
 
@@ -286,6 +287,27 @@ void TerminalBackend::present(const Console& console) {
     // Once the program's screen is up: some terminals keep a mode for each
     // screen, the alternate one included.
     set_program_modes(true);
+    if (!asked_) ask_terminal();
+}
+
+// The queries go once, after the first picture, which they do not hold up;
+// their answers are read among the keys. Some terminals (st) take the flags
+// query for "restore the cursor": the cursor goes back to where curses
+// left it, so that curses' next update starts where it thinks it is.
+void TerminalBackend::ask_terminal() {
+    asked_ = true;
+    char bytes[96];
+    size_t n = modes_.queries(bytes, sizeof bytes);
+    int y = 0, x = 0;
+    getyx(curscr, y, x);
+    const char* cup = terminfo_string("cup");
+    char place[32];
+    if (cup && y >= 0 && x >= 0 && capability_text(tiparm(cup, y, x), place, sizeof place) &&
+        n + std::strlen(place) < sizeof bytes) {
+        std::memcpy(bytes + n, place, std::strlen(place));
+        n += std::strlen(place);
+    }
+    write_out(bytes, n);
 }
 
 void TerminalBackend::repaint_terminal() {
@@ -448,45 +470,128 @@ bool TerminalBackend::read_input() {
     return false;
 }
 
-Keystroke TerminalBackend::next_key() {
+bool TerminalBackend::more_input_within(int ms) {
+    const uint32_t deadline = static_cast<uint32_t>(clock_ms()) + static_cast<uint32_t>(ms);
+    for (;;) {
+        const int32_t left = static_cast<int32_t>(deadline - static_cast<uint32_t>(clock_ms()));
+        if (left <= 0) return false;
+        if (wait_input(left) && read_input()) return true;
+    }
+}
+
+namespace {
+
+// How long the rest of a report of the terminal is waited for once its
+// start has come (no key starts that way, so no key waits for it), and how
+// long a paste may fall silent before its end is taken as lost.
+constexpr int kReportWaitMs = 1000;
+constexpr int kPasteSilenceMs = 2000;
+
+}  // namespace
+
+DecodeResult TerminalBackend::next_input() {
     for (;;) {
         if (input_len_ == 0) {
-            if (wait_input(-1)) read_input();
+            if (in_paste_ && !more_input_within(kPasteSilenceMs)) {
+                DecodeResult end;
+                end.report = TerminalReport::kPasteEnd;
+                return end;
+            }
+            if (!in_paste_ && wait_input(-1)) read_input();
             continue;
         }
-        DecodeResult r = decoder_.decode(input_, input_len_, false);
+        auto decode = [&](bool final) {
+            return in_paste_ ? decoder_.decode_paste(input_, input_len_, final)
+                             : decoder_.decode(input_, input_len_, final);
+        };
+        DecodeResult r = decode(false);
         if (r.need_more && input_len_ < sizeof input_) {
             // Wait a little for the rest of a sequence; when nothing more
             // comes, what is there is decided (a lone Esc is the Esc key).
-            bool more = false;
-            const uint32_t deadline = static_cast<uint32_t>(clock_ms()) + escape_delay_;
-            for (;;) {
-                const int32_t left =
-                    static_cast<int32_t>(deadline - static_cast<uint32_t>(clock_ms()));
-                if (left <= 0) break;
-                if (wait_input(left) && read_input()) {
-                    more = true;
-                    break;
-                }
-            }
-            if (more) continue;
-            r = decoder_.decode(input_, input_len_, true);
+            const int wait_ms = in_paste_          ? kPasteSilenceMs
+                                : r.report_pending ? kReportWaitMs
+                                                   : escape_delay_;
+            if (more_input_within(wait_ms)) continue;
+            r = decode(true);
         }
         size_t used = r.consumed > 0 ? r.consumed : 1;
         if (used > input_len_) used = input_len_;
         std::memmove(input_, input_ + used, input_len_ - used);
         input_len_ -= used;
-        if (r.have_key) return r.key;
+        return r;
     }
 }
 
-Keystroke TerminalBackend::wait_keystroke(const Console& console) {
+Keystroke TerminalBackend::next_key(const KeyWait& wait) {
+    if (second_key_ != Keystroke{}) {
+        const Keystroke k = second_key_;
+        second_key_ = {};
+        if (wait.kind == KeyWait::kMainScreen) return k;
+    }
+    for (;;) {
+        const DecodeResult r = next_input();
+        Keystroke key;
+        if (in_paste_) {
+            if (r.report == TerminalReport::kPasteEnd) {
+                in_paste_ = false;
+                if (!typing_paste_) return kPasteKey;
+            } else if (r.have_key && typing_paste_) {
+                return r.key;
+            }
+            continue;
+        }
+        if (r.have_key) return r.key;
+        if (take_report(r, wait, key)) return key;
+    }
+}
+
+bool TerminalBackend::take_report(const DecodeResult& r, const KeyWait& wait, Keystroke& key) {
+    switch (r.report) {
+        case TerminalReport::kPasteStart:
+            // The paste belongs to what waits now: typed into a field, or
+            // else, once it has all come, one key.
+            in_paste_ = true;
+            typing_paste_ = wait.types_paste();
+            return false;
+        case TerminalReport::kMouse: {
+            const MouseReport& m = r.mouse;
+            MouseEvent event;
+            event.row = console_row_at(m.row - 1, terminal_fits(LINES, COLS) ? LINES : 0);
+            event.col = m.col <= kScreenCols ? m.col : 0;
+            if (event.row == 0 || event.col == 0 || (m.button & (32 | 128)) != 0) return false;
+            if (m.button & 64) {
+                if ((m.button & 3) > 1) return false;  // sideways
+                event.action = (m.button & 3) == 0 ? MouseEvent::kWheelUp : MouseEvent::kWheelDown;
+            } else if ((m.button & 3) != 0 || m.release) {
+                return false;  // another button, or one let go
+            }
+            Keystroke keys[2];
+            const int n = wait.mouse_keystrokes(event, keys);
+            if (n == 0) return false;
+            if (n == 2) second_key_ = keys[1];
+            key = keys[0];
+            return true;
+        }
+        case TerminalReport::kKeyboardFlags:
+            if (!keyboard_protocol_) {
+                keyboard_protocol_ = true;
+                char bytes[64];
+                const size_t n = modes_.learn_keyboard_protocol(bytes, sizeof bytes);
+                if (program_modes_on_) write_out(bytes, n);
+            }
+            return false;
+        default:  // the device attributes, which end the answers: nothing to do
+            return false;
+    }
+}
+
+Keystroke TerminalBackend::wait_keystroke(const Console& console, const KeyWait& wait) {
     if (mode_ == Mode::kCommand) {
         // The key that ends the command screen: read raw, while the
         // command's output stays in view. The program screen comes back at
         // the next present, with whatever the program draws by then.
         set_modes(raw_);
-        const Keystroke k = next_key();
+        const Keystroke k = next_key(wait);
         if (echoing_) {
             echoing_->set_tap(nullptr);
             echoing_ = nullptr;
@@ -502,7 +607,7 @@ Keystroke TerminalBackend::wait_keystroke(const Console& console) {
         return k;
     }
     present(console);
-    return next_key();
+    return next_key(wait);
 }
 
 int32_t TerminalBackend::clock_ms() {
@@ -597,6 +702,8 @@ int TerminalBackend::run_command(Console& console, const char* line, const char*
         // The terminal is the program's again: nothing the command left on
         // stays on, neither for the return prompt nor for the screen after.
         turn_off_leftovers();
+        char bytes[32];
+        write_out(bytes, modes_.return_prompt_on(bytes, sizeof bytes));
         mode_ = Mode::kCommand;
         console.set_tap(&echo_);
         echoing_ = &console;

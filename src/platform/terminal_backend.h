@@ -10,6 +10,15 @@
 // run's data (see below); a Platform on the backend then carries the run,
 // which ends in end().
 //
+// Once the program's screen is first up, the backend asks the terminal
+// whether it has the progressive-enhancement keyboard protocol, and goes on
+// without waiting for the answer; the answers are read among the keys,
+// whenever they come. A terminal that has the protocol then gets its
+// "disambiguate escape codes" flag (TerminalModes): Esc comes as a sequence
+// of its own and acts at once, without the ESCDELAY wait. Pasted text and
+// mouse reports are read there too and turned into keystrokes as the read's
+// KeyWait says.
+//
 // end(status) restores the terminal, prints the lines kept by note_for_exit
 // on standard error and exits. On SIGHUP or SIGTERM (and an interrupt sent
 // from outside) the backend notices the signal in its next wait, restores
@@ -52,7 +61,7 @@ class TerminalBackend : public Backend {
         hook_ = hook, hook_data_ = data;
     }
 
-    Keystroke wait_keystroke(const Console& console) override;
+    Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override;
     int32_t clock_ms() override;
     void sleep_until(const Console& console, int32_t deadline_ms) override;
     int run_command(Console& console, const char* line, const char* host_directory) override;
@@ -110,7 +119,16 @@ class TerminalBackend : public Backend {
     bool wait_input(int timeout_ms);
     // Reads what the terminal has into the input buffer; false when nothing.
     bool read_input();
-    Keystroke next_key();
+    // Whether more input comes within the time.
+    bool more_input_within(int ms);
+    // The next thing the terminal sent: a key, a report or bytes that mean
+    // nothing, used up from the input buffer.
+    DecodeResult next_input();
+    Keystroke next_key(const KeyWait& wait);
+    // What the terminal reports (not keys): the answers to the queries, a
+    // paste's start, the mouse. A keystroke it gives goes into key.
+    bool take_report(const DecodeResult& r, const KeyWait& wait, Keystroke& key);
+    void ask_terminal();
     void answer_signals();
     int wait_for_child(int pid);
     [[noreturn]] void end_of_signal(int signal);
@@ -141,6 +159,12 @@ class TerminalBackend : public Backend {
     int escape_delay_ = 25;
     uint8_t input_[256] = {};
     size_t input_len_ = 0;
+
+    bool asked_ = false;              // the queries have gone to the terminal
+    bool keyboard_protocol_ = false;  // the terminal has said it has the protocol
+    bool in_paste_ = false;           // between a paste's start and its end
+    bool typing_paste_ = false;       // and the paste is typed (a text field waited)
+    Keystroke second_key_;            // a mouse event's second keystroke, owed to the next read
 
     struct termios found_ = {};  // the terminal's modes as found, restored at the end
     struct termios raw_ = {};    // the program's modes

@@ -3,6 +3,8 @@
 // keeps blank on every screen; a smaller terminal shows a notice instead.
 #pragma once
 
+#include "platform/console.h"
+
 namespace hs {
 
 constexpr int kTerminalMinRows = 24;
@@ -20,6 +22,16 @@ inline int terminal_row_of(int console_row, int terminal_rows) {
     if (console_row == 1) return 0;
     if (console_row == 2) return -1;
     return console_row - 2;
+}
+
+// The other way round: the console row 1-25 that terminal row (0-based)
+// shows, or 0 for a row that shows none (below the console, or a terminal
+// too small to show it).
+inline int console_row_at(int terminal_row, int terminal_rows) {
+    if (terminal_rows < kTerminalMinRows || terminal_row < 0) return 0;
+    const int row =
+        terminal_rows > kTerminalMinRows || terminal_row == 0 ? terminal_row + 1 : terminal_row + 2;
+    return row <= kScreenRows ? row : 0;
 }
 
 }  // namespace hs

@@ -1,5 +1,7 @@
 #include "platform/terminal_modes.h"
 
+#include <strings.h>  // strcasecmp
+
 #include <cstring>
 
 namespace hs {
@@ -26,6 +28,27 @@ constexpr const char* kLeftovers[] = {
 // which is xterm's default.
 constexpr const char kMetaSendsEscapeOn[] = "\x1b[?1036s\x1b[?1036h";
 constexpr const char kMetaSendsEscapeOff[] = "\x1b[?1036l\x1b[?1036r";
+
+// Bracketed paste: pasted text comes between ESC [ 200 ~ and ESC [ 201 ~.
+// A terminal without it ignores the mode, as it does every private mode it
+// does not know.
+constexpr const char kBracketedPasteOn[] = "\x1b[?2004h";
+constexpr const char kBracketedPasteOff[] = "\x1b[?2004l";
+
+// Mouse reports of presses and releases (1000) in the SGR form (1006), which
+// has no limit on the columns; a terminal without the SGR form sends the old
+// one, which the decoder reads as well.
+constexpr const char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr const char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
+
+// The progressive-enhancement keyboard protocol: its flags pushed on the
+// terminal's stack with "disambiguate escape codes" (1) alone, popped off at
+// the end. The query asks for the flags in use; the device attributes
+// request after it is answered by every terminal, so its answer tells that
+// no answer to the query is coming.
+constexpr const char kKeyboardProtocolOn[] = "\x1b[>1u";
+constexpr const char kKeyboardProtocolOff[] = "\x1b[<u";
+constexpr const char kQueries[] = "\x1b[?u\x1b[c";
 
 // Appends text at out[len], keeping room for the terminator.
 void append(char* out, size_t cap, size_t& len, const char* text) {
@@ -64,7 +87,7 @@ bool capability_text(const char* capability, char* out, size_t cap) {
     return true;
 }
 
-void TerminalModes::load(Lookup capability) {
+void TerminalModes::load(Lookup capability, bool mouse_wanted) {
     count_ = 0;
     // Keypad mode: the keys then send what the description lists for them
     // (without it st sends Delete as the bytes of Shift+F1, and rxvt's
@@ -83,20 +106,70 @@ void TerminalModes::load(Lookup capability) {
         capability_text(kMetaSendsEscapeOn, meta.on, sizeof meta.on);
         capability_text(kMetaSendsEscapeOff, meta.off, sizeof meta.off);
     }
+    add_row(kBracketedPasteOn, kBracketedPasteOff, false);
+    // The mouse where the description says the terminal reports it.
+    mouse_ = mouse_wanted && capability("kmous") != nullptr;
+    if (mouse_) add_row(kMouseOn, kMouseOff, false);
+    add_row(kKeyboardProtocolOn, kKeyboardProtocolOff, true);
+}
+
+void TerminalModes::add_row(const char* on, const char* off, bool waits) {
+    if (count_ == kMaxRows) return;
+    Row& row = rows_[count_++];
+    capability_text(on, row.on, sizeof row.on);
+    capability_text(off, row.off, sizeof row.off);
+    row.waits = waits;
 }
 
 size_t TerminalModes::program_on(char* out, size_t cap) const {
     size_t len;
     start(out, cap, len);
-    for (int i = 0; i < count_; ++i) append(out, cap, len, rows_[i].on);
+    for (int i = 0; i < count_; ++i)
+        if (!rows_[i].waits) append(out, cap, len, rows_[i].on);
     return len;
 }
 
 size_t TerminalModes::program_off(char* out, size_t cap) const {
     size_t len;
     start(out, cap, len);
-    for (int i = count_ - 1; i >= 0; --i) append(out, cap, len, rows_[i].off);
+    for (int i = count_ - 1; i >= 0; --i)
+        if (!rows_[i].waits) append(out, cap, len, rows_[i].off);
     return len;
+}
+
+size_t TerminalModes::return_prompt_on(char* out, size_t cap) const {
+    size_t len;
+    start(out, cap, len);
+    append(out, cap, len, kBracketedPasteOn);
+    return len;
+}
+
+size_t TerminalModes::queries(char* out, size_t cap) const {
+    size_t len;
+    start(out, cap, len);
+    append(out, cap, len, kQueries);
+    return len;
+}
+
+size_t TerminalModes::learn_keyboard_protocol(char* out, size_t cap) {
+    size_t len;
+    start(out, cap, len);
+    for (int i = 0; i < count_; ++i) {
+        Row& row = rows_[i];
+        if (row.waits && std::strcmp(row.on, kKeyboardProtocolOn) == 0) {
+            row.waits = false;
+            append(out, cap, len, row.on);
+        }
+    }
+    return len;
+}
+
+bool mouse_setting_on(const char* value) {
+    if (value == nullptr) return true;
+    static constexpr const char* kOff[] = {"off", "no", "0", "false"};
+    for (const char* off : kOff)
+        if (strcasecmp(value, off) == 0) return false;
+    return true;
 }
 
 size_t TerminalModes::leftovers_off(char* out, size_t cap) const {

@@ -3,10 +3,17 @@
 // - the program's own modes, which it turns on once its screen is up (at
 //   start and again every time it takes the terminal back after a command)
 //   and off before it gives the terminal to a command and at the end, the
-//   last one turned on going off first;
+//   last one turned on going off first: keypad mode, xterm's "meta sends
+//   Escape", bracketed paste, the mouse, and the keyboard protocol's
+//   "disambiguate escape codes" flag (pushed on the terminal's stack of
+//   flags, popped off it);
 // - the modes a command may turn on and leave on, which go off as soon as
 //   the command has ended and once more at the end, so that neither the
 //   program's screen nor the user's shell afterwards inherits them.
+//
+// The keyboard protocol's row waits for the terminal: the program asks,
+// once its screen is up, whether the terminal has the protocol (queries),
+// and only the terminal's answer turns the row on (learn_keyboard_protocol).
 //
 // A mode the program comes to need is one more row in the first table.
 #pragma once
@@ -21,8 +28,12 @@ class TerminalModes {
     // name, or null when the description has none.
     using Lookup = const char* (*)(const char* capability);
 
-    // Fills the tables for the terminal the capabilities describe.
-    void load(Lookup capability);
+    // Fills the tables for the terminal the capabilities describe. The
+    // mouse is among the program's modes when the user wants it and the
+    // description has mouse reports (kmous).
+    void load(Lookup capability, bool mouse_wanted);
+    // Whether the program turns mouse reports on.
+    bool mouse() const { return mouse_; }
 
     // The bytes for each moment, into out (terminated; cut short only when
     // cap is too small). Each returns the length.
@@ -32,16 +43,38 @@ class TerminalModes {
     size_t program_off(char* out, size_t cap) const;
     // A command has ended, or the program ends: what a command left on, off.
     size_t leftovers_off(char* out, size_t cap) const;
+    // A command has ended, its leftovers are off, and the key that ends its
+    // screen is read: bracketed paste, so that a paste there is one key.
+    // It stays on until the program's modes go off again.
+    size_t return_prompt_on(char* out, size_t cap) const;
+
+    // Sent once the program's screen is up: does the terminal have the
+    // keyboard protocol (its flags query), then the device attributes
+    // request, which every terminal answers and so ends the answers.
+    size_t queries(char* out, size_t cap) const;
+    // The terminal has answered the flags query: the protocol's row is on
+    // from now. Gives the bytes that turn it on, for when the program's
+    // modes are on already (the others were turned on before it, so it is
+    // still the last to go on and the first to go off).
+    size_t learn_keyboard_protocol(char* out, size_t cap);
 
   private:
+    void add_row(const char* on, const char* off, bool waits);
+
     struct Row {
         char on[48];
         char off[48];
+        bool waits = false;  // on only once the terminal has said it has the mode
     };
     static constexpr int kMaxRows = 8;
     Row rows_[kMaxRows] = {};
     int count_ = 0;
+    bool mouse_ = false;
 };
+
+// The HOPSCOTTER_MOUSE setting: the mouse is on unless it says off (also
+// "no", "0" or "false", in any case).
+bool mouse_setting_on(const char* value);
 
 // A capability's text as it goes to the terminal: the padding terminfo
 // writes as $<n> is left out (the terminal on the other side of a pty

@@ -239,9 +239,10 @@ void edit_line(Context& ctx, int max_length, char* destination, bool masked) {
     ctx.input_status = kEditing;
     editor.draw_field();
     while (ctx.input_status == kEditing) {
-        uint8_t code = ctx.keyboard.read_char();
+        // The field's own read: text pasted into it is typed.
+        uint8_t code = ctx.keyboard.read_field_char();
         const bool extended = code == 0;
-        if (extended) code = ctx.keyboard.read_char();
+        if (extended) code = ctx.keyboard.read_field_char();
         ctx.input_status = editor.act(code, extended);
     }
     if (ctx.input_status == kAccepted) editor.copy_to(destination);

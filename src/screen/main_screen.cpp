@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/scan_codes.h"
+
 namespace hs {
 
 namespace {
@@ -20,6 +22,25 @@ constexpr const char* kLegend[3] = {
 
 constexpr char kLine = static_cast<char>(196);
 constexpr char kJoin = static_cast<char>(193);
+
+// The layout of the panes, for drawing and for the mouse: three columns of
+// keys, each a label and a column window for the descriptions.
+struct PaneLayout {
+    int heading_row;  // the header bar above the pane
+    int top, bottom;  // the column windows' rows (the last one holds no key)
+    int first_key;    // the key index of the first column's first key
+    int per_column;   // keys in a column
+};
+constexpr PaneLayout kDirectoryLayout = {3, 4, 7, kFirstDirectoryKey, 3};
+constexpr PaneLayout kOperationLayout = {8, 9, 21, 0, 12};
+// Column 0-2: where its labels and its column window (21 wide) start.
+constexpr int label_left(int column) {
+    return 3 + 26 * column;
+}
+constexpr int window_left(int column) {
+    return 7 + 26 * column;
+}
+constexpr int kWindowWidth = 21;
 
 using Row = char[kScreenCols + 1];
 
@@ -60,7 +81,7 @@ struct FrameRows {
     static void make_labels(Row row, const char labels[3][3]) {
         std::memset(row, ' ', kScreenCols);
         row[kScreenCols] = '\0';
-        for (int c = 0; c < 3; ++c) std::memcpy(row + 2 + 26 * c, labels[c], 2);
+        for (int c = 0; c < 3; ++c) std::memcpy(row + label_left(c) - 1, labels[c], 2);
     }
 };
 
@@ -81,14 +102,48 @@ void option_colours(Console& console, const ColorScheme& colours) {
 
 // Writes the descriptions of a pane, three column windows side by side,
 // each cleared first so nothing of a longer description stays behind.
-void draw_pane(Console& console, const KeyStore& store, int top, int bottom, int page,
-               int first_key, int per_column) {
+void draw_pane(Console& console, const KeyStore& store, const PaneLayout& pane, int page) {
     for (int column = 0; column < 3; ++column) {
-        const int left = 7 + 26 * column;
-        console.select_window(top, left, bottom, left + 20);
+        const int left = window_left(column);
+        console.select_window(pane.top, left, pane.bottom, left + kWindowWidth - 1);
         console.clear_window();
-        for (int k = 0; k < per_column; ++k)
-            console.write_text(store.pages[page][first_key + column * per_column + k].description);
+        for (int k = 0; k < pane.per_column; ++k)
+            console.write_text(
+                store.pages[page][pane.first_key + column * pane.per_column + k].description);
+    }
+}
+
+// The keystroke of a programmable key: its character, or its function key.
+Keystroke key_of(int key_index) {
+    if (key_index >= kFirstDirectoryKey)
+        return extended_key(static_cast<uint8_t>(scan::F1 + key_index - kFirstDirectoryKey));
+    return plain_key(static_cast<uint8_t>(key_character(key_index)));
+}
+
+// The targets of one pane: its keys, its heading (the key that makes it
+// active), and the wheel over all of it.
+void add_pane_targets(const PaneLayout& pane, bool active, Keystroke make_active,
+                      ClickTargets& targets) {
+    for (int column = 0; column < 3; ++column)
+        for (int k = 0; k < pane.per_column; ++k) {
+            const int row = pane.top + k;
+            const Keystroke key = key_of(pane.first_key + column * pane.per_column + k);
+            targets.add(MouseEvent::kClick, row, label_left(column), row, label_left(column) + 1,
+                        key);
+            targets.add(MouseEvent::kClick, row, window_left(column), row,
+                        window_left(column) + kWindowWidth - 1, key);
+        }
+    targets.add(MouseEvent::kClick, pane.heading_row, 1, pane.heading_row, kScreenCols,
+                make_active);
+    const Keystroke up = extended_key(scan::Up), down = extended_key(scan::Down);
+    if (active) {
+        targets.add(MouseEvent::kWheelUp, pane.heading_row, 1, pane.bottom, kScreenCols, up);
+        targets.add(MouseEvent::kWheelDown, pane.heading_row, 1, pane.bottom, kScreenCols, down);
+    } else {
+        targets.add(MouseEvent::kWheelUp, pane.heading_row, 1, pane.bottom, kScreenCols,
+                    make_active, up);
+        targets.add(MouseEvent::kWheelDown, pane.heading_row, 1, pane.bottom, kScreenCols,
+                    make_active, down);
     }
 }
 
@@ -119,11 +174,19 @@ void draw_frame(Console& con, const InterfaceState& state) {
 }
 
 void draw_directory_pane(Console& console, const KeyStore& store, const InterfaceState& state) {
-    draw_pane(console, store, 4, 7, state.directory_page, kFirstDirectoryKey, 3);
+    draw_pane(console, store, kDirectoryLayout, state.directory_page);
 }
 
 void draw_operation_pane(Console& console, const KeyStore& store, const InterfaceState& state) {
-    draw_pane(console, store, 9, 21, state.operation_page, 0, 12);
+    draw_pane(console, store, kOperationLayout, state.operation_page);
+}
+
+void main_screen_click_targets(const InterfaceState& state, ClickTargets& targets) {
+    targets.clear();
+    add_pane_targets(kDirectoryLayout, state.active_pane == kDirectoryPane,
+                     extended_key(scan::Home), targets);
+    add_pane_targets(kOperationLayout, state.active_pane != kDirectoryPane, extended_key(scan::End),
+                     targets);
 }
 
 void draw_page_indicator(Console& console, const InterfaceState& state) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/console.h"
+#include "platform/key_wait.h"
 #include "store/key_store.h"
 
 namespace hs {
@@ -19,6 +20,13 @@ void redraw_screen(Console& console, const KeyStore& store, const InterfaceState
 // Formats into a 150-byte buffer and writes it at the text position of the
 // current window in the current colours.
 void show_message(Console& console, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Where the mouse acts on the main screen, for the main loop's key read: a
+// click on a key's label or description presses that key (of the pages
+// shown), a click on a pane's heading makes that pane active, and the wheel
+// over a pane turns its page as Up and Down do with that pane active (a
+// pane that is not active is made active first, as Home or End would).
+void main_screen_click_targets(const InterfaceState& state, ClickTargets& targets);
 
 // The screen areas other parts of the program select.
 void select_information_window(Console& console);  // row 1, columns 3-73

@@ -15,12 +15,25 @@ KeyCode map_keystroke(Keystroke k) {
     return static_cast<KeyCode>(k.ch + 300);
 }
 
-KeyCode read_key(Context& ctx) {
-    const KeyCode code = map_keystroke(ctx.keyboard.read_keystroke());
+namespace {
+
+// The key's code, with the information window made current and cleared.
+KeyCode key_read(Context& ctx, Keystroke keystroke) {
+    const KeyCode code = map_keystroke(keystroke);
     select_information_window(ctx.console);
     ctx.console.clear_window();
     if (ctx.key_observer) ctx.key_observer(ctx);
     return code;
+}
+
+}  // namespace
+
+KeyCode read_key(Context& ctx) {
+    return key_read(ctx, ctx.keyboard.read_keystroke());
+}
+
+KeyCode read_main_screen_key(Context& ctx, const ClickTargets& targets) {
+    return key_read(ctx, ctx.keyboard.read_keystroke(targets));
 }
 
 }  // namespace hs

@@ -27,6 +27,9 @@ constexpr KeyCode Tab = 309, Esc = 327, Space = 332, Quote = 339, Plus = 343, Mi
 
 KeyCode map_keystroke(Keystroke keystroke);
 KeyCode read_key(Context& ctx);
+// read_key for the main loop, on the main screen: the mouse acts there, on
+// the click targets the main screen gives.
+KeyCode read_main_screen_key(Context& ctx, const ClickTargets& targets);
 
 inline bool is_operation_key(KeyCode code) {
     return code >= 0 && code <= 35;

@@ -151,6 +151,9 @@ void run_program(Context& ctx, const char* argument, bool argument_refused) {
     load_data_file(ctx);
     // Device errors need no handler here: a failing call simply returns.
 
+    // Where the mouse acts at the main loop's key read; the active pane
+    // decides what the wheel does, so the table is made anew for each key.
+    ClickTargets targets;
     Stage stage = kRedrawAll;
     for (;;) {
         if (stage <= kRedrawAll) {
@@ -160,7 +163,8 @@ void run_program(Context& ctx, const char* argument, bool argument_refused) {
         }
         if (stage <= kRedrawOperationPane) draw_operation_pane(ctx.console, ctx.store, ctx.state);
         if (stage <= kRedrawIndicator) draw_page_indicator(ctx.console, ctx.state);
-        stage = dispatch(ctx, read_key(ctx));
+        main_screen_click_targets(ctx.state, targets);
+        stage = dispatch(ctx, read_main_screen_key(ctx, targets));
     }
 }
 

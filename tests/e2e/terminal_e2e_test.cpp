@@ -300,34 +300,42 @@ TEST_F(TerminalEndToEnd, SemicolonAndTheBlankerRepaintAScreenWrittenOverFromOuts
 // off, application cursor keys and keypad, bracketed paste, its alternate
 // screen) are off again as soon as it has ended: the return prompt shows on
 // the normal screen, the program's screen then has the modes the program
-// sets (keypad mode) again, after every command, and the shell after the
-// program inherits none of them.
+// sets (keypad mode, and the mouse in the SGR form unless HOPSCOTTER_MOUSE
+// is off) again, after every command, and the shell after the program
+// inherits none of them.
 TEST_F(TerminalEndToEnd, ModesACommandLeavesOnAreOffAgainAfterItAndAtTheEnd) {
     write_file(
         drive_.file("modes.sh"),
         "printf '\\033[?1000h\\033[?1002h\\033[?1003h\\033[?1006h\\033[?7l\\033[?1h\\033=' \n"
         "printf '\\033[?2004h\\033[?1049hON THE ALTERNATE SCREEN'\n");
-    START_OR_SKIP(session, {}, data_file("sh modes.sh"));
     const std::string flags =
         "#{alternate_on} mouse #{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}"
         "#{mouse_sgr_flag} wrap #{wrap_flag} keypad #{keypad_cursor_flag}#{keypad_flag}";
-    EXPECT_EQ(session->pane_format(flags), "1 mouse 0000 wrap 1 keypad 11");
+    for (const char* mouse : {"", "off"}) {
+        SCOPED_TRACE(std::string("HOPSCOTTER_MOUSE=") + mouse);
+        const std::string program_flags =
+            std::string("1 mouse ") + (mouse[0] ? "0000" : "1011") + " wrap 1 keypad 11";
+        TmuxOptions options;
+        if (mouse[0]) options.env.push_back({"HOPSCOTTER_MOUSE", mouse});
+        START_OR_SKIP(session, options, data_file("sh modes.sh"));
+        EXPECT_EQ(session->pane_format(flags), program_flags);
 
-    for (int command = 1; command <= 3; ++command) {
-        SCOPED_TRACE(command);
-        session->type("a");
-        ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+        for (int command = 1; command <= 3; ++command) {
+            SCOPED_TRACE(command);
+            session->type("a");
+            ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+            EXPECT_EQ(session->pane_format(flags), "0 mouse 0000 wrap 1 keypad 00");
+
+            session->type("x");
+            ASSERT_TRUE(session->wait_for_text(kTitleRow)) << session->screen();
+            ASSERT_TRUE(session->wait_stable());
+            EXPECT_EQ(session->pane_format(flags), program_flags);
+        }
+
+        session->press("Escape");
+        ASSERT_TRUE(session->wait_exit());
         EXPECT_EQ(session->pane_format(flags), "0 mouse 0000 wrap 1 keypad 00");
-
-        session->type("x");
-        ASSERT_TRUE(session->wait_for_text(kTitleRow)) << session->screen();
-        ASSERT_TRUE(session->wait_stable());
-        EXPECT_EQ(session->pane_format(flags), "1 mouse 0000 wrap 1 keypad 11");
     }
-
-    session->press("Escape");
-    ASSERT_TRUE(session->wait_exit());
-    EXPECT_EQ(session->pane_format(flags), "0 mouse 0000 wrap 1 keypad 00");
 }
 
 // Pasted text with the pictures of control bytes: "←" (Esc), "♪" (Enter),

@@ -266,10 +266,10 @@ class PrintingBackend : public ScriptedBackend {
         console.write_stream(output.c_str());
         return status;
     }
-    Keystroke wait_keystroke(const Console& console) override {
+    Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override {
         screens.push_back(test::screen_text(console));
         row2_colours.push_back(row_colours(console, 2));
-        return ScriptedBackend::wait_keystroke(console);
+        return ScriptedBackend::wait_keystroke(console, wait);
     }
 };
 

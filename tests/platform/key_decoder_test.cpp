@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -33,6 +34,7 @@ DecodeResult decode(const KeyDecoder& d, const std::string& bytes, bool final) {
 
 struct Fed {
     std::vector<Pair> keys;
+    std::vector<TerminalReport> reports;
     size_t consumed = 0;
 };
 
@@ -57,7 +59,9 @@ Fed feed(const KeyDecoder& d, const std::string& input, size_t chunk, bool timeo
         if (r.need_more) {
             EXPECT_EQ(r.consumed, 0u);
             EXPECT_FALSE(r.have_key);
-            EXPECT_LT(pending.size(), KeyDecoder::kLongestSequence) << "waits beyond the longest";
+            EXPECT_LT(pending.size(),
+                      r.report_pending ? KeyDecoder::kLongestReport : KeyDecoder::kLongestSequence)
+                << "waits beyond the longest";
             if (next < input.size() && !timeouts) {
                 take();
                 continue;
@@ -73,6 +77,7 @@ Fed feed(const KeyDecoder& d, const std::string& input, size_t chunk, bool timeo
                 << "(" << int(r.key.ch) << "," << int(r.key.scan) << ")";
             out.keys.push_back(pair_of(r.key));
         }
+        if (r.report != TerminalReport::kNone) out.reports.push_back(r.report);
         pending.erase(0, r.consumed);
         out.consumed += r.consumed;
     }
@@ -548,22 +553,23 @@ TEST(KeyDecoderDropping, UnknownWellFormedSequencesAreConsumedWhole) {
     const KeyDecoder d;
     for (const char* s : {
              E "[99~",      // no such key
-             E "[?1;2c",    // a device attributes answer
-             E "[200~",     // bracketed paste start and end
-             E "[201~",     //
+             E "[201~",     // the end of a paste that never began
              E "[I",        // focus in, focus out
              E "[O",        //
              E "[E",        // keypad 5
              E "OE",        //
              E "[G",        // keypad 5 on the Linux console
              E "[1;5E",     //
-             E "[97;5u",    // a kitty keyboard report
+             E "[97;9u",    // Super with a letter: only the keyboard protocol's form
+             E "[57441u",   // the keyboard protocol's left Shift alone
+             E "[57376u",   // F13
+             E "[>1;2c",    // a secondary device attributes answer
              E "[27;5;9~",  // xterm modifyOtherKeys
-             E "[1;99A",    // no such modifier
+             E "[1;257A",   // no such modifier
+             E "[1;17A",    // Hyper, which no PC key has
              E "[0;5A",     //
              E "[1;2;3A",   // one parameter too many
              E "[1:5A",     // sub-parameters
-             E "[<0;1;1M",  // a mouse report
              E "[1 q",      // with an intermediate byte
              E "[[Z",       // the Linux console has F1-F5 only
              E "OZ",        //
@@ -897,6 +903,390 @@ TEST(KeyDecoderTable, RandomInputIsAlwaysConsumed) {
             const Fed fed = feed(d, input, 1 + rng() % 5, rng() % 2 == 0);
             ASSERT_EQ(fed.consumed, input.size());
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The progressive-enhancement keyboard protocol, with its "disambiguate
+// escape codes" flag as the program pushes it: Esc and every key with Ctrl
+// or Alt come as ESC [ code ; modifiers u; text, Enter, Tab and Backspace
+// alone as usual; the function and cursor keys in xterm's forms, F3 as
+// ESC [ 13 ~ and F1, F2 and F4 in their CSI forms. Every PC key gives the
+// pair it gives from the usual forms.
+
+const std::vector<KeyCase>& protocol_cases() {
+    static const std::vector<KeyCase> cases = [] {
+        std::vector<KeyCase> c = {
+            // the keys that keep their bytes
+            {"protocol", "a", C('a')},
+            {"protocol", "A", C('A')},
+            {"protocol", "7", C('7')},
+            {"protocol", "\r", C(13)},
+            {"protocol", "\t", C(9)},
+            {"protocol", "\x7f", C(8)},
+            // Esc, at once
+            {"protocol", E "[27u", C(27)},
+            // F1-F10, alone and with Shift, Ctrl and Alt
+            {"protocol", E "[P", X(59)},
+            {"protocol", E "[Q", X(60)},
+            {"protocol", E "[13~", X(61)},
+            {"protocol", E "[R", X(61)},  // F3 in the protocol's first versions
+            {"protocol", E "[S", X(62)},
+            {"protocol", E "[15~", X(63)},
+            {"protocol", E "[17~", X(64)},
+            {"protocol", E "[18~", X(65)},
+            {"protocol", E "[19~", X(66)},
+            {"protocol", E "[20~", X(67)},
+            {"protocol", E "[21~", X(68)},
+            {"protocol", E "[1;2P", X(84)},
+            {"protocol", E "[13;2~", X(86)},
+            {"protocol", E "[21;2~", X(93)},
+            {"protocol", E "[1;5Q", X(95)},
+            {"protocol", E "[13;5~", X(96)},
+            {"protocol", E "[21;5~", X(103)},
+            {"protocol", E "[1;3S", X(107)},
+            {"protocol", E "[13;3~", X(106)},
+            {"protocol", E "[21;3~", X(113)},
+            {"protocol", E "[13;7~", X(106)},  // Ctrl+Alt: Alt counts
+            // the cursor block, alone and with modifiers
+            {"protocol", E "[H", X(71)},
+            {"protocol", E "[A", X(72)},
+            {"protocol", E "[5~", X(73)},
+            {"protocol", E "[D", X(75)},
+            {"protocol", E "[C", X(77)},
+            {"protocol", E "[F", X(79)},
+            {"protocol", E "[B", X(80)},
+            {"protocol", E "[6~", X(81)},
+            {"protocol", E "[2~", X(82)},
+            {"protocol", E "[3~", X(83)},
+            {"protocol", E "[1;5D", X(115)},
+            {"protocol", E "[1;5C", X(116)},
+            {"protocol", E "[1;5F", X(117)},
+            {"protocol", E "[6;5~", X(118)},
+            {"protocol", E "[1;5H", X(119)},
+            {"protocol", E "[5;5~", X(132)},
+            {"protocol", E "[3;5~", X(147)},
+            {"protocol", E "[1;3A", X(152)},
+            {"protocol", E "[2;3~", X(162)},
+            {"protocol", E "[1;2B", X(180)},
+            // Tab, Enter and Backspace with the modifiers they have a PC key for
+            {"protocol", E "[9;2u", X(15)},    // Shift+Tab
+            {"protocol", E "[9;3u", X(165)},   // Alt+Tab
+            {"protocol", E "[13;3u", X(28)},   // Alt+Enter
+            {"protocol", E "[127;3u", X(14)},  // Alt+Backspace
+            {"protocol", E "[127;5u", C(8)},   // Ctrl+Backspace, the ^H of the usual form
+            // Alt and Ctrl with the keys that type
+            {"protocol", E "[97;4u", X(30)},    // Alt+Shift+A
+            {"protocol", E "[49;3u", X(120)},   // Alt+1
+            {"protocol", E "[48;3u", X(129)},   // Alt+0
+            {"protocol", E "[45;3u", X(130)},   // Alt+-
+            {"protocol", E "[61;3u", X(131)},   // Alt+=
+            {"protocol", E "[91;3u", X(26)},    // Alt+[
+            {"protocol", E "[93;3u", X(27)},    // Alt+]
+            {"protocol", E "[59;3u", X(39)},    // Alt+;
+            {"protocol", E "[39;3u", X(40)},    // Alt+'
+            {"protocol", E "[96;3u", X(41)},    // Alt+`
+            {"protocol", E "[92;3u", X(43)},    // Alt+backslash
+            {"protocol", E "[44;3u", X(51)},    // Alt+,
+            {"protocol", E "[46;3u", X(52)},    // Alt+.
+            {"protocol", E "[47;3u", X(53)},    // Alt+/
+            {"protocol", E "[91;5u", C(27)},    // Ctrl+[ is Esc
+            {"protocol", E "[92;5u", C(28)},    // Ctrl+backslash
+            {"protocol", E "[93;5u", C(29)},    // Ctrl+]
+            {"protocol", E "[47;5u", C(31)},    // Ctrl+/
+            {"protocol", E "[51;5u", C(27)},    // Ctrl+3
+            {"protocol", E "[56;5u", C(8)},     // Ctrl+8, DEL in the usual form
+            {"protocol", E "[104;5u", C(8)},    // Ctrl+H
+            {"protocol", E "[105;5u", C(9)},    // Ctrl+I
+            {"protocol", E "[109;5u", C(13)},   // Ctrl+M
+            {"protocol", E "[91;7u", X(1)},     // Ctrl+Alt+[: Alt+Esc, as ESC ESC
+            {"protocol", E "[105;7u", X(165)},  // Ctrl+Alt+I: Alt+Tab
+            {"protocol", E "[97;2u", C('A')},   // Shift+A, should a terminal send it so
+            {"protocol", E "[49;2u", C('!')},   // Shift+1
+            {"protocol", E "[233u", C(130)},    // é
+            // the keypad's own codes
+            {"protocol", E "[57399u", C('0')},
+            {"protocol", E "[57408u", C('9')},
+            {"protocol", E "[57413u", C('+')},
+            {"protocol", E "[57414u", C(13)},  // keypad Enter
+            {"protocol", E "[57414;3u", X(28)},
+            {"protocol", E "[57400;3u", X(120)},
+            {"protocol", E "[57417u", X(75)},
+            {"protocol", E "[57419u", X(72)},
+            {"protocol", E "[57421u", X(73)},
+            {"protocol", E "[57423;5u", X(119)},
+            {"protocol", E "[57425u", X(82)},
+            {"protocol", E "[57426u", X(83)},
+            // Caps Lock and Num Lock say nothing about the key
+            {"protocol", E "[27;65u", C(27)},
+            {"protocol", E "[27;129u", C(27)},
+            {"protocol", E "[97;133u", C(1)},
+            {"protocol", E "[1;129A", X(72)},
+            {"protocol", E "[1;133D", X(115)},
+            // repeats count; alternate keys and text are left aside
+            {"protocol", E "[97;5:2u", C(1)},
+            {"protocol", E "[97;5:1u", C(1)},
+            {"protocol", E "[97:65;2u", C('A')},
+            {"protocol", E "[97::97;5u", C(1)},
+            {"protocol", E "[97;1;97u", C('a')},
+        };
+        // Ctrl and Alt with every letter
+        const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+        const int kFirst[] = {16, 30, 44};
+        for (int r = 0; r < 3; ++r)
+            for (int i = 0; kRows[r][i] != '\0'; ++i) {
+                const int letter = kRows[r][i];
+                const std::string code = std::to_string(letter);
+                c.push_back({"protocol", E "[" + code + ";5u", C(letter - 'a' + 1)});
+                c.push_back({"protocol", E "[" + code + ";3u", X(kFirst[r] + i)});
+            }
+        // Alt with every digit
+        for (int digit = 0; digit <= 9; ++digit)
+            c.push_back({"protocol", E "[" + std::to_string('0' + digit) + ";3u",
+                         X(digit == 0 ? 129 : 119 + digit)});
+        return c;
+    }();
+    return cases;
+}
+
+TEST(KeyDecoderProtocol, EveryPcKeyInTheProtocolsEncoding) {
+    expect_keys(protocol_cases());
+}
+
+// The combinations whose usual form gives no PC key give none here either.
+TEST(KeyDecoderProtocol, CombinationsWithoutAPcKeyGiveNothing) {
+    const KeyDecoder d;
+    for (const char* s : {
+             E "[27;3u",    // Alt+Esc: the protocol's only form of it
+             E "[27;5u",    // Ctrl+Esc
+             E "[13;2u",    // Shift+Enter
+             E "[13;5u",    // Ctrl+Enter
+             E "[9;5u",     // Ctrl+Tab
+             E "[127;2u",   // Shift+Backspace
+             E "[97;6u",    // Ctrl+Shift+A
+             E "[97;7u",    // Ctrl+Alt+A: Esc and Ctrl+A, which has no Alt code
+             E "[97;8u",    // Ctrl+Alt+Shift+A
+             E "[32;5u",    // Ctrl+space: a NUL
+             E "[50;5u",    // Ctrl+2: a NUL
+             E "[49;4u",    // Alt+Shift+1: Alt+!
+             E "[233;3u",   // Alt with a letter beyond ASCII
+             E "[97;17u",   // Hyper
+             E "[97;33u",   // Meta
+             E "[97;5:3u",  // a key let go
+             E "[57427u",   // keypad 5 without Num Lock
+             E "[57358u",   // Caps Lock itself
+             E "[8364u",    // a character without a code page 437 form
+             E "[9731u",    // the picture of a control byte
+             E "[1u",       // a control code
+             E "[u",        // no code
+             E "[97;0u",    // no such modifier
+             E "[97;257u",  //
+         })
+        expect_swallowed(d, s);
+}
+
+TEST(KeyDecoderProtocol, TheProtocolsKeysInAStreamOfEveryReadSize) {
+    std::string input;
+    std::vector<Pair> want;
+    for (const KeyCase& c : protocol_cases()) {
+        input += c.bytes;
+        want.push_back(pair_of(c.key));
+    }
+    const KeyDecoder d;
+    for (size_t chunk : {1, 2, 3, 4, 7, 1000}) {
+        SCOPED_TRACE("read size " + std::to_string(chunk));
+        const Fed fed = feed(d, input, chunk);
+        EXPECT_EQ(fed.consumed, input.size());
+        EXPECT_EQ(fed.keys, want);
+    }
+}
+
+// The terminal's answers to the queries the program sends at start (the
+// keyboard protocol's flags, then the device attributes) are reports, never
+// keys, wherever they fall: split between reads, between keys, after an Esc.
+TEST(KeyDecoderReports, AnswersToTheQueriesAreReports) {
+    const KeyDecoder d;
+    const struct {
+        const char* bytes;
+        TerminalReport report;
+    } cases[] = {
+        {E "[?0u", TerminalReport::kKeyboardFlags},
+        {E "[?1u", TerminalReport::kKeyboardFlags},
+        {E "[?31u", TerminalReport::kKeyboardFlags},
+        {E "[?62;22;52c", TerminalReport::kDeviceAttributes},
+        {E "[?1;2c", TerminalReport::kDeviceAttributes},
+        {E "[?6c", TerminalReport::kDeviceAttributes},
+        {E "[?64;1;2;6;9;15;16;17;18;21;22;28c", TerminalReport::kDeviceAttributes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(show(c.bytes));
+        const std::string bytes = c.bytes;
+        for (bool final : {false, true}) {
+            const DecodeResult r = decode(d, bytes, final);
+            EXPECT_EQ(r.report, c.report);
+            EXPECT_FALSE(r.have_key);
+            EXPECT_EQ(r.consumed, bytes.size());
+        }
+        for (size_t n = 1; n < bytes.size(); ++n) {
+            const DecodeResult r = decode(d, bytes.substr(0, n), false);
+            EXPECT_TRUE(r.need_more) << n;
+            // Once the '?' is in, no key can follow: the reader may wait longer.
+            EXPECT_EQ(r.report_pending, n >= 3) << n;
+        }
+    }
+    for (const char* s : {E "[?1;2u", E "[?1x", E "[?c", E "[?1;2:3c"}) {
+        SCOPED_TRACE(show(s));
+        const DecodeResult r = decode(d, s, true);
+        EXPECT_EQ(r.report, TerminalReport::kNone);
+        EXPECT_FALSE(r.have_key);
+        EXPECT_EQ(r.consumed, std::strlen(s));
+    }
+}
+
+TEST(KeyDecoderReports, AnswersAmidKeysInEveryReadSize) {
+    using R = TerminalReport;
+    const std::string input = "a" E
+                              "[?1u"
+                              "b" E "[?62;22c" E "[27u" E
+                              "[A"
+                              "\r" E "[?6c" E "[97;5u" E E
+                              "[?0u"
+                              "z";
+    const std::vector<Pair> keys = {{'a', 0}, {'b', 0}, {27, 0}, {0, 72},
+                                    {13, 0},  {1, 0},   {27, 0}, {'z', 0}};
+    const std::vector<R> reports = {R::kKeyboardFlags, R::kDeviceAttributes, R::kDeviceAttributes,
+                                    R::kKeyboardFlags};
+    const KeyDecoder d;
+    for (size_t chunk = 1; chunk <= input.size(); ++chunk) {
+        SCOPED_TRACE("read size " + std::to_string(chunk));
+        const Fed fed = feed(d, input, chunk);
+        EXPECT_EQ(fed.consumed, input.size());
+        EXPECT_EQ(fed.keys, keys);
+        EXPECT_EQ(fed.reports, reports);
+    }
+}
+
+// Bracketed paste: its start is a report; inside it, decode_paste gives the
+// characters typed (line ends and control characters dropped, the rest in
+// code page 437 as typed text is) up to its end, which may come in pieces.
+TEST(KeyDecoderPaste, TheStartIsAReportAndTheTextIsTypedUpToTheEnd) {
+    const KeyDecoder d;
+    const DecodeResult start = decode(d, E "[200~x", false);
+    EXPECT_EQ(start.report, TerminalReport::kPasteStart);
+    EXPECT_EQ(start.consumed, 6u);
+
+    const std::string pasted =
+        "h\xC3\xA9"
+        "llo\r\nw\xE2\x94\x80"
+        "rld\t!\x1b[A\x03"
+        "\xE2\x86\x90"
+        "\xE2\x82\xAC"
+        "x" E "[201~";
+    const std::vector<Pair> typed = {{'h', 0}, {130, 0}, {'l', 0}, {'l', 0}, {'o', 0},
+                                     {'w', 0}, {196, 0}, {'r', 0}, {'l', 0}, {'d', 0},
+                                     {'!', 0}, {'[', 0}, {'A', 0}, {'x', 0}};
+    for (size_t chunk : {1, 2, 3, 5, 1000}) {
+        SCOPED_TRACE("read size " + std::to_string(chunk));
+        std::string input = pasted + "after";
+        std::string pending;
+        size_t next = 0;
+        std::vector<Pair> got;
+        bool ended = false;
+        while (!ended) {
+            if (next < input.size() && (pending.empty() || pending.size() < chunk)) {
+                pending += input.substr(next, chunk);
+                next = std::min(input.size(), next + chunk);
+            }
+            const DecodeResult r = d.decode_paste(reinterpret_cast<const uint8_t*>(pending.data()),
+                                                  pending.size(), false);
+            if (r.need_more) {
+                ASSERT_LT(next, input.size()) << "waits at the end";
+                pending += input.substr(next, chunk);
+                next = std::min(input.size(), next + chunk);
+                continue;
+            }
+            ASSERT_GE(r.consumed, 1u);
+            if (r.have_key) got.push_back(pair_of(r.key));
+            ended = r.report == TerminalReport::kPasteEnd;
+            pending.erase(0, r.consumed);
+        }
+        EXPECT_EQ(got, typed);
+        EXPECT_EQ(pending + input.substr(next), "after");
+    }
+    // An end that never completes is text: its Esc types nothing, the rest does.
+    const DecodeResult cut = d.decode_paste(reinterpret_cast<const uint8_t*>(E "[20"), 4, true);
+    EXPECT_EQ(cut.consumed, 1u);
+    EXPECT_FALSE(cut.have_key);
+    EXPECT_EQ(cut.report, TerminalReport::kNone);
+    EXPECT_TRUE(d.decode_paste(reinterpret_cast<const uint8_t*>(E "[20"), 4, false).need_more);
+    KeyDecoder latin1;
+    latin1.set_utf8(false);
+    const DecodeResult e = latin1.decode_paste(reinterpret_cast<const uint8_t*>("\xE9"), 1, false);
+    EXPECT_EQ(pair_of(e.key), Pair(130, 0));
+}
+
+// Mouse reports: the SGR form always, the old form (ESC [ M and three bytes)
+// only while the program has the mouse on, as a terminal without the SGR
+// form then sends it.
+TEST(KeyDecoderMouse, ReportsInBothForms) {
+    const struct {
+        bool mouse_on;
+        std::string bytes;
+        MouseReport want;
+    } cases[] = {
+        {false, E "[<0;10;5M", {0, 10, 5, false}},
+        {false, E "[<0;10;5m", {0, 10, 5, true}},
+        {false, E "[<64;80;25M", {64, 80, 25, false}},
+        {false, E "[<65;1;1M", {65, 1, 1, false}},
+        {false, E "[<16;200;100M", {16, 200, 100, false}},
+        {true, E "[<2;3;4M", {2, 3, 4, false}},
+        {true, E "[M #%", {0, 3, 5, false}},
+        {true, E "[M#!!", {3, 1, 1, true}},
+        {true, E "[M`p9", {64, 80, 25, false}},
+        {true, E "[Mq\xFF\xFF", {81, 223, 223, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(show(c.bytes));
+        KeyDecoder d;
+        d.set_mouse_reports(c.mouse_on);
+        for (bool final : {false, true}) {
+            const DecodeResult r = decode(d, c.bytes, final);
+            ASSERT_EQ(r.report, TerminalReport::kMouse);
+            EXPECT_FALSE(r.have_key);
+            EXPECT_EQ(r.consumed, c.bytes.size());
+            EXPECT_EQ(r.mouse.button, c.want.button);
+            EXPECT_EQ(r.mouse.col, c.want.col);
+            EXPECT_EQ(r.mouse.row, c.want.row);
+            EXPECT_EQ(r.mouse.release, c.want.release);
+        }
+        for (size_t n = 3; n < c.bytes.size(); ++n)
+            EXPECT_TRUE(decode(d, c.bytes.substr(0, n), false).report_pending) << n;
+    }
+    const KeyDecoder d;
+    for (const char* s : {E "[<0;10M", E "[<0;1;2;3M", E "[<0;70000;1M", E "[<0;1;1x"}) {
+        SCOPED_TRACE(show(s));
+        const DecodeResult r = decode(d, s, true);
+        EXPECT_EQ(r.report, TerminalReport::kNone);
+        EXPECT_FALSE(r.have_key);
+        EXPECT_EQ(r.consumed, std::strlen(s));
+    }
+    // With the mouse off, ESC [ M is what it was: a terminfo key, or nothing.
+    EXPECT_FALSE(decode(d, E "[M", false).report_pending);
+    KeyDecoder sco;
+    sco.add_sequence(E "[M", X(59));
+    expect_key(sco, {"terminfo", E "[M", X(59)});
+}
+
+// A report right after a lone Esc leaves the Esc the Esc key.
+TEST(KeyDecoderReports, AnEscBeforeAReportIsTheEscKey) {
+    KeyDecoder d;
+    d.set_mouse_reports(true);
+    for (const std::string& report : {std::string(E "[?62c"), std::string(E "[<0;1;1M"),
+                                      std::string(E "[M !!"), std::string(E "[200~")}) {
+        SCOPED_TRACE(show(report));
+        const Fed fed = feed(d, E + report + "q", 1000);
+        EXPECT_EQ(fed.keys, (std::vector<Pair>{{27, 0}, {'q', 0}}));
+        EXPECT_EQ(fed.reports.size(), 1u);
     }
 }
 

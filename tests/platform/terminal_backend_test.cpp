@@ -302,7 +302,7 @@ void report_keys(const Child& me) {
     auto backend = open_backend(me);
     Console console;
     for (;;) {
-        const Keystroke k = backend->wait_keystroke(console);
+        const Keystroke k = backend->wait_keystroke(console, {});
         me.report(key_text(k));
         if (k == plain_key('q')) backend->end(0);
     }
@@ -381,7 +381,7 @@ TEST(TerminalBackend, KeysTypedWhileTheProgramPausesStayQueued) {
         me.report("pausing");
         backend->sleep_until(console, backend->clock_ms() + 500);
         me.report("awake");
-        for (int i = 0; i < 4; ++i) me.report(key_text(backend->wait_keystroke(console)));
+        for (int i = 0; i < 4; ++i) me.report(key_text(backend->wait_keystroke(console, {})));
         backend->end(0);
     });
     ASSERT_EQ(child.next_report(), "open");
@@ -470,7 +470,7 @@ TEST(TerminalBackend, DataBytesShowAsGlyphsAndNeverAsThemselves) {
         write_at(console, 1, 1, data);
         present(*backend, console);
         me.report("shown");
-        backend->wait_keystroke(console);
+        backend->wait_keystroke(console, {});
         backend->end(0);
     };
     {
@@ -532,7 +532,7 @@ TEST(TerminalBackend, ColoursFollowTheTerminalsDepth) {
             write_at(console, 5, 5, "COLOURED");
             present(*backend, console);
             me.report("shown");
-            backend->wait_keystroke(console);
+            backend->wait_keystroke(console, {});
             backend->end(0);
         });
         ASSERT_EQ(child.next_report(), "open");
@@ -559,7 +559,7 @@ TEST(TerminalBackend, ATerminalOf24RowsLeavesOutRowTwo) {
         write_at(console, 25, 1, "ROW-LAST");
         present(*backend, console);
         me.report("shown");
-        backend->wait_keystroke(console);
+        backend->wait_keystroke(console, {});
         backend->end(0);
     });
     ASSERT_EQ(child.next_report(), "open");
@@ -583,7 +583,7 @@ TEST(TerminalBackend, AResizeRepaintsWhileTheProgramWaits) {
         Console console;
         write_at(console, 1, 1, "THE SCREEN");
         for (;;) {
-            const Keystroke k = backend->wait_keystroke(console);
+            const Keystroke k = backend->wait_keystroke(console, {});
             me.report(key_text(k));
             if (k == plain_key('q')) backend->end(0);
         }
@@ -668,7 +668,7 @@ TEST(TerminalBackend, HangUpAndTerminationRestoreTheTerminalAndCallTheHook) {
                 nullptr);
             Console console;
             write_at(console, 1, 1, "THE SCREEN");
-            backend->wait_keystroke(console);
+            backend->wait_keystroke(console, {});
             me.report("not ended");
         });
         ASSERT_EQ(child.next_report(), "open");
@@ -702,11 +702,11 @@ TEST(TerminalBackend, ACommandRunsOnTheNormalScreenAndTheScreenComesBack) {
         me.report("status " + std::to_string(status));
         for (const char c : std::string("<< PRESS \xC4 KEY >>")) console.write_char(c);
         me.report("prompted");
-        me.report(key_text(backend->wait_keystroke(console)));
+        me.report(key_text(backend->wait_keystroke(console, {})));
         console.write_char('!');  // no longer echoed on the normal screen
         present(*backend, console);
         me.report("back");
-        backend->wait_keystroke(console);
+        backend->wait_keystroke(console, {});
         backend->end(0);
     });
     ASSERT_EQ(child.next_report(), "open");
@@ -780,11 +780,11 @@ void run_one_command(const Child& me) {
     backend->run_command(console, "printf COMMAND-RAN", "/");
     for (const char c : std::string("<<PROMPT>>")) console.write_char(c);
     me.report("prompted");
-    backend->wait_keystroke(console);
+    backend->wait_keystroke(console, {});
     write_at(console, 1, 1, "THE PROGRAM SCREEN AGAIN");
     present(*backend, console);
     me.report("back");
-    backend->wait_keystroke(console);
+    backend->wait_keystroke(console, {});
     backend->end(0);
 }
 

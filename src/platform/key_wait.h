@@ -1,0 +1,81 @@
+// What the program waits for when it reads the keyboard. A terminal sends
+// more than keystrokes: pasted text and the mouse. What they mean depends on
+// what waits, so each read says so; the program itself still gets nothing
+// but PC keystrokes.
+//
+// - a keystroke (a one-key prompt, a plain character read): a paste presses
+//   one key that nothing owns, and the mouse means nothing;
+// - a text field: a paste is typed into it, and the mouse means nothing;
+// - the main screen's key read: a paste as at a keystroke, and the mouse
+//   acts on the click targets the main screen hands over.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/keystroke.h"
+
+namespace hs {
+
+// The key a paste presses where no text field waits: one that no prompt and
+// no key of the main screen owns (the main screen answers it with "INVALID
+// KEYPRESS"), read as a single character by the plain character read.
+constexpr Keystroke kPasteKey{255, 0};
+
+// Whether a pasted byte types anything: line ends and the other control
+// characters do not.
+inline bool pasted_byte_types(uint8_t c) {
+    return c >= 32 && c != 127;
+}
+
+// What the mouse did, on a cell of the 80x25 screen (rows and columns
+// counted from 1).
+struct MouseEvent {
+    enum Action : uint8_t { kClick, kWheelUp, kWheelDown };
+    Action action = kClick;
+    int row = 0;
+    int col = 0;
+};
+
+// Areas of the screen and the keystrokes the mouse gives on each: one, or
+// two pressed one after the other. Fixed capacity; the first area that
+// holds a cell for the action wins.
+class ClickTargets {
+  public:
+    static constexpr int kMax = 128;
+
+    void clear() { count_ = 0; }
+    // Rows top-bottom and columns left-right, corners included. False when
+    // the table is full.
+    bool add(MouseEvent::Action action, int top, int left, int bottom, int right, Keystroke first,
+             Keystroke second = {});
+    // The keystrokes of the event into out; how many (0 when it means
+    // nothing here).
+    int keystrokes_for(const MouseEvent& event, Keystroke out[2]) const;
+    int size() const { return count_; }
+
+  private:
+    struct Target {
+        MouseEvent::Action action;
+        uint8_t top, left, bottom, right;
+        uint8_t count;
+        Keystroke keys[2];
+    };
+    Target targets_[kMax] = {};
+    int count_ = 0;
+};
+
+struct KeyWait {
+    enum Kind : uint8_t { kKeystroke, kTextField, kMainScreen };
+    Kind kind = kKeystroke;
+    const ClickTargets* targets = nullptr;  // with kMainScreen
+
+    // Whether a paste is typed (else it is one kPasteKey).
+    bool types_paste() const { return kind == kTextField; }
+    // The keystrokes a mouse event gives here, into out; how many.
+    int mouse_keystrokes(const MouseEvent& event, Keystroke out[2]) const {
+        if (kind != kMainScreen || targets == nullptr) return 0;
+        return targets->keystrokes_for(event, out);
+    }
+};
+
+}  // namespace hs
