@@ -554,6 +554,8 @@ bool TerminalBackend::take_report(const DecodeResult& r, const KeyWait& wait, Ke
             typing_paste_ = wait.types_paste();
             return false;
         case TerminalReport::kMouse: {
+            // Reports the program did not ask for (the mouse is off) are not the user's doing.
+            if (!modes_.mouse()) return false;
             const MouseReport& m = r.mouse;
             MouseEvent event;
             event.row = console_row_at(m.row - 1, terminal_fits(LINES, COLS) ? LINES : 0);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -158,6 +159,21 @@ void TmuxSession::type(const std::string& text) {
 void TmuxSession::paste(const std::string& text) {
     tmux({"set-buffer", "-b", "hs", "--", text});
     tmux({"paste-buffer", "-b", "hs", "-t", "hs"});
+}
+
+void TmuxSession::paste_bracketed(const std::string& text) {
+    tmux({"set-buffer", "-b", "hs", "--", text});
+    tmux({"paste-buffer", "-p", "-b", "hs", "-t", "hs"});
+}
+
+void TmuxSession::send_bytes(const std::string& bytes) {
+    std::vector<std::string> args = {"send-keys", "-t", "hs", "-H"};
+    for (const unsigned char c : bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        args.emplace_back(hex);
+    }
+    tmux(args);
 }
 
 void TmuxSession::press(const std::string& key) {

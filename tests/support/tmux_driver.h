@@ -47,6 +47,12 @@ class TmuxSession {
     void type(const std::string& text);
     // Pasted as tmux pastes a buffer: the text arrives as typed, in one go.
     void paste(const std::string& text);
+    // Pasted as a terminal pastes for a program that has asked for
+    // bracketed paste (paste-buffer -p): between ESC [ 200 ~ and ESC [ 201 ~.
+    void paste_bracketed(const std::string& text);
+    // The bytes as they are, as the terminal would send them (send-keys -H):
+    // a mouse report, say.
+    void send_bytes(const std::string& bytes);
     // Named keys as tmux knows them: "Escape", "Enter", "F1", "Up", "C-c".
     void press(const std::string& key);
     void resize(int cols, int rows);

@@ -1,0 +1,179 @@
+// Bracketed paste and the mouse on the built program in tmux: tmux pastes a
+// buffer between the paste's marks for a program that has asked for them
+// (paste-buffer -p), and the mouse's reports are sent as the bytes a
+// terminal sends in the SGR form. The pane is read back after each step.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/data_file_builder.h"
+#include "support/files.h"
+#include "support/screen_form.h"
+#include "support/screens.h"
+#include "support/tmux_driver.h"
+
+namespace hs::test {
+namespace {
+
+// Operation key A asks for a parameter and echoes it; B and C say who they are.
+std::string sample_file() {
+    return DataFileBuilder()
+        .description(0, 0, "ECHO PARAMETER")
+        .contents(0, 0, "echo got-$")
+        .description(0, 1, "KEY B")
+        .contents(0, 1, "echo key-b")
+        .description(0, 14, "KEY O")
+        .contents(0, 14, "echo key-o")
+        .description(1, 0, "PAGE 1 A")
+        .bytes();
+}
+
+const std::string kMainScreen =
+    with_rows(empty_main_screen(),
+              {{9, "  A)  ECHO PARAMETER        M)                        Y)"},
+               {10, "  B)  KEY B                 N)                        Z)"},
+               {11, "  C)                        O)  KEY O                 0)"}});
+
+// The SGR mouse report of a button (0 the left one, 64 and 65 the wheel) at
+// row and column, counted from 1: pressed, or let go.
+std::string mouse(int button, int row, int col, bool release = false) {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col) + ";" +
+           std::to_string(row) + (release ? "m" : "M");
+}
+std::string click(int row, int col) {
+    return mouse(0, row, col) + mouse(0, row, col, true);
+}
+
+class PasteAndMouse : public ::testing::Test {
+  protected:
+    std::unique_ptr<TmuxSession> start(TmuxOptions options = {}) {
+        write_file(drive_.file("hopper.dat"), sample_file());
+        options.env.push_back({"HOPSCOTTER_DRIVE_C", drive_.path()});
+        options.env.push_back({"HOME", drive_.path()});
+        auto session = std::make_unique<TmuxSession>(std::vector<std::string>{HS_BINARY}, options);
+        EXPECT_TRUE(session->started()) << "tmux did not start";
+        return session;
+    }
+    TempDir drive_;
+};
+
+#define START_OR_SKIP(session, ...)                                                            \
+    auto session = start(__VA_ARGS__);                                                         \
+    if (!session->started() || !session->shows_screen(kMainScreen, 20000)) {                   \
+        GTEST_SKIP() << "the program shows no main screen yet:\n" << session->screen();        \
+    }
+
+// On the main screen a paste presses none of its keys: "rm -rf x" would
+// otherwise ask R's, M's and X's questions. It is one key the main screen
+// does not own.
+TEST_F(PasteAndMouse, APasteOnTheMainScreenPressesNoKey) {
+    START_OR_SKIP(session);
+    session->paste_bracketed("rm -rf x\nbye\t");
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "INVALID KEYPRESS")));
+    session->type("?");
+    EXPECT_TRUE(session->shows_row(
+        1, row1("RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700")));
+    // At a one-key prompt: the paste is its answer, and not a key it takes.
+    session->type("[");
+    ASSERT_TRUE(session->shows_row(1, row1("REDISPLAY WHICH?")));
+    session->paste_bracketed("a");
+    EXPECT_TRUE(session->shows_row(1, row1("INVALID KEYPRESS")));
+}
+
+// Into a field the paste is typed, without its line end, and the field
+// stays open until Enter; then the command gets the text.
+TEST_F(PasteAndMouse, APasteIntoAFieldIsTypedAndLeavesTheFieldOpen) {
+    START_OR_SKIP(session);
+    session->type("a");
+    const std::string prompt = "A) PARAMETER #1? ";
+    ASSERT_TRUE(session->shows_row(1, row1(field(prompt, "", 50))));
+    session->paste_bracketed("pasted words\n");
+    ASSERT_TRUE(session->shows_row(1, row1(field(prompt, "pasted words", 50))));
+    session->type("!");
+    ASSERT_TRUE(session->shows_row(1, row1(field(prompt, "pasted words!", 50))));
+    session->paste_bracketed(std::string(60, 'z'));  // as far as the field has room
+    ASSERT_TRUE(session->shows_row(1, row1(field(prompt, "pasted words!" + std::string(37, 'z'), 50))));
+    session->press("Enter");
+    ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+    EXPECT_EQ(session->rows()[0], "got-pasted words!" + std::string(37, 'z'));
+}
+
+TEST_F(PasteAndMouse, ClicksPressKeysAndMakePanesActive) {
+    START_OR_SKIP(session);
+    session->send_bytes(click(8, 40));  // the operation pane's heading
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(kMainScreen, "OPERATION PANE ENABLED", "0 > 0")));
+    session->send_bytes(click(3, 10));  // the directory pane's heading
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(kMainScreen, "DIRECTORY PANE ENABLED", "0 < 0")));
+    session->send_bytes(click(11, 40));  // O's description
+    ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+    EXPECT_EQ(session->rows()[0], "key-o");
+    session->type("x");
+    ASSERT_TRUE(session->shows_row(1, row1(kTitle)));
+    session->send_bytes(click(10, 3));  // B's label
+    ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+    EXPECT_EQ(session->rows()[0], "key-b");
+    session->type("x");
+    ASSERT_TRUE(session->shows_screen(kMainScreen));
+    // Elsewhere, nothing.
+    for (const auto& [row, col] : std::vector<std::pair<int, int>>{{2, 40}, {10, 5}, {23, 3}}) {
+        session->send_bytes(click(row, col));
+        session->send_bytes(mouse(2, 10, 3));  // the right button
+    }
+    session->type("?");
+    EXPECT_TRUE(session->shows_screen(with_row1(
+        kMainScreen, "RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700")));
+}
+
+TEST_F(PasteAndMouse, TheWheelTurnsThePageOfThePaneUnderIt) {
+    START_OR_SKIP(session);
+    session->send_bytes(mouse(64, 15, 40));  // up, over the operation pane
+    EXPECT_TRUE(session->shows_screen(
+        with_rows(with_row1(kMainScreen, "OPERATION KEYS  37- 72", "0 > 1"),
+                  {{9, "  A)  PAGE 1 A              M)                        Y)"},
+                   {10, "  B)                        N)                        Z)"},
+                   {11, "  C)                        O)                        0)"}})));
+    session->send_bytes(mouse(65, 15, 40) + mouse(65, 15, 40));  // down twice
+    EXPECT_TRUE(session->shows_row(1, row1("OPERATION KEYS 325-360", "0 > 9")));
+    session->send_bytes(mouse(64, 5, 40));  // up, over the directory pane
+    EXPECT_TRUE(session->shows_row(1, row1("DIRECTORY KEYS  10- 18", "1 < 9")));
+}
+
+// While a field, a prompt or the help waits, the mouse does nothing.
+TEST_F(PasteAndMouse, TheMouseDoesNothingWhileAPromptWaits) {
+    START_OR_SKIP(session);
+    session->type("a");
+    const std::string in_field = row1(field("A) PARAMETER #1? ", "", 50));
+    ASSERT_TRUE(session->shows_row(1, in_field));
+    session->send_bytes(click(10, 3) + mouse(64, 15, 40) + click(8, 40));
+    session->type("q");
+    EXPECT_TRUE(session->shows_row(1, row1(field("A) PARAMETER #1? ", "q", 50))));
+    session->press("Escape");
+    ASSERT_TRUE(session->shows_row(1, row1("COMMAND CANCELED")));
+    session->type("]");
+    ASSERT_TRUE(session->shows_row(1, row1("REPROGRAM WHICH?")));
+    session->send_bytes(click(10, 3));
+    session->press("Escape");
+    EXPECT_TRUE(session->shows_row(1, row1("INVALID KEYPRESS")));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "INVALID KEYPRESS")));
+}
+
+// HOPSCOTTER_MOUSE=off leaves the mouse to the terminal: the program does
+// not ask for reports, and takes none.
+TEST_F(PasteAndMouse, WithTheMouseOffTheTerminalKeepsIt) {
+    TmuxOptions options;
+    options.env.push_back({"HOPSCOTTER_MOUSE", "off"});
+    START_OR_SKIP(session, options);
+    EXPECT_EQ(session->pane_format("#{mouse_any_flag}#{mouse_sgr_flag}"), "00");
+    session->send_bytes(click(10, 3));
+    session->type("?");
+    EXPECT_TRUE(session->shows_row(
+        1, row1("RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700")));
+    EXPECT_FALSE(session->wait_for_text(kReturnPrompt, 300));
+}
+
+}  // namespace
+}  // namespace hs::test

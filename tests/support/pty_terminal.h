@@ -1,0 +1,66 @@
+// Test support: the program on a pseudo-terminal of its own, with the test
+// as the terminal on the other side. The test reads every byte the program
+// sends (modes, queries, the screen) and sends what a terminal would send.
+// It can play a terminal that answers the program's queries: the device
+// attributes request (every terminal answers it) and, for a terminal with
+// the progressive-enhancement keyboard protocol, the protocol's flags query.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hs::test {
+
+struct PtyTerminalOptions {
+    int rows = 25;
+    int cols = 80;
+    std::string term = "xterm-256color";
+    // The environment beyond TERM, LANG=C.UTF-8 and PATH.
+    std::vector<std::pair<std::string, std::string>> env;
+    bool answers_attributes = true;  // answers ESC [ c
+    bool keyboard_protocol = false;  // answers ESC [ ? u with its flags
+};
+
+class PtyTerminal {
+  public:
+    // The answers this terminal sends.
+    static constexpr const char* kFlagsAnswer = "\x1b[?0u";
+    static constexpr const char* kAttributesAnswer = "\x1b[?62;22c";
+
+    // Starts argv (argv[0] a path) in directory dir.
+    PtyTerminal(const std::vector<std::string>& argv, const std::string& dir,
+                const PtyTerminalOptions& options = {});
+    ~PtyTerminal();
+    PtyTerminal(const PtyTerminal&) = delete;
+    PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    // Everything the program has sent so far.
+    const std::string& output() const { return output_; }
+
+    void send(const std::string& bytes);
+    // Reads until the output holds text at or after from; false on timeout.
+    bool output_until(const std::string& text, size_t from = 0, int timeout_ms = 10000);
+    // Reads until nothing has come for quiet_ms.
+    void settle(int quiet_ms = 150);
+    // Reads to the end; the wait status, or -1 when the program has not
+    // ended in time (it is then killed).
+    int wait_exit(int timeout_ms = 10000);
+
+  private:
+    bool pump(int timeout_ms);
+    void answer_queries();
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    bool reaped_ = false;
+    PtyTerminalOptions options_;
+    std::string output_;
+    size_t answered_to_ = 0;  // the output up to here has had its queries answered
+};
+
+}  // namespace hs::test
