@@ -59,11 +59,10 @@ class KeyboardProtocol : public ::testing::Test {
         if (!data.empty()) write_file(drive_.file("hopper.dat"), data);
         PtyTerminalOptions options;
         options.keyboard_protocol = protocol;
-        options.env = {{"HOPSCOTTER_DRIVE_C", drive_.path()},
-                       {"HOME", drive_.path()},
-                       {"ESCDELAY", escdelay}};
-        auto terminal =
-            std::make_unique<PtyTerminal>(std::vector<std::string>{HS_BINARY}, drive_.path(), options);
+        options.env = {
+            {"HOPSCOTTER_DRIVE_C", drive_.path()}, {"HOME", drive_.path()}, {"ESCDELAY", escdelay}};
+        auto terminal = std::make_unique<PtyTerminal>(std::vector<std::string>{HS_BINARY},
+                                                      drive_.path(), options);
         EXPECT_TRUE(terminal->started());
         return terminal;
     }
@@ -104,9 +103,9 @@ TEST_F(KeyboardProtocol, TheFlagIsPoppedAroundEveryCommand) {
         ASSERT_TRUE(terminal->output_until(kReturnPrompt, mark));
         terminal->send("x");
         ASSERT_TRUE(terminal->output_until(kPush, mark)) << "pushed again";
-        EXPECT_TRUE(in_order(terminal->output().substr(mark),
-                             {kPop, kLeaveAlternate, "COMMAND-RAN", kReturnPrompt,
-                              kEnterAlternate, kTitle, kPush}));
+        EXPECT_TRUE(in_order(
+            terminal->output().substr(mark),
+            {kPop, kLeaveAlternate, "COMMAND-RAN", kReturnPrompt, kEnterAlternate, kTitle, kPush}));
     }
     terminal->send(kProtocolEsc);
     const int status = terminal->wait_exit(5000);
@@ -150,9 +149,8 @@ TEST_F(KeyboardProtocol, ATerminalWithoutItKeepsTheUsualKeys) {
         write_file(drive_.file("hopper.dat"), data_file());
         PtyTerminalOptions options;
         options.answers_attributes = answers;
-        options.env = {{"HOPSCOTTER_DRIVE_C", drive_.path()},
-                       {"HOME", drive_.path()},
-                       {"ESCDELAY", "2000"}};
+        options.env = {
+            {"HOPSCOTTER_DRIVE_C", drive_.path()}, {"HOME", drive_.path()}, {"ESCDELAY", "2000"}};
         PtyTerminal terminal({HS_BINARY}, drive_.path(), options);
         ASSERT_TRUE(terminal.output_until(kQueries));
         terminal.settle();

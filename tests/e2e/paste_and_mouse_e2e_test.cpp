@@ -30,11 +30,10 @@ std::string sample_file() {
         .bytes();
 }
 
-const std::string kMainScreen =
-    with_rows(empty_main_screen(),
-              {{9, "  A)  ECHO PARAMETER        M)                        Y)"},
-               {10, "  B)  KEY B                 N)                        Z)"},
-               {11, "  C)                        O)  KEY O                 0)"}});
+const std::string kMainScreen = with_rows(
+    empty_main_screen(), {{9, "  A)  ECHO PARAMETER        M)                        Y)"},
+                          {10, "  B)  KEY B                 N)                        Z)"},
+                          {11, "  C)                        O)  KEY O                 0)"}});
 
 // The SGR mouse report of a button (0 the left one, 64 and 65 the wheel) at
 // row and column, counted from 1: pressed, or let go.
@@ -59,10 +58,10 @@ class PasteAndMouse : public ::testing::Test {
     TempDir drive_;
 };
 
-#define START_OR_SKIP(session, ...)                                                            \
-    auto session = start(__VA_ARGS__);                                                         \
-    if (!session->started() || !session->shows_screen(kMainScreen, 20000)) {                   \
-        GTEST_SKIP() << "the program shows no main screen yet:\n" << session->screen();        \
+#define START_OR_SKIP(session, ...)                                                     \
+    auto session = start(__VA_ARGS__);                                                  \
+    if (!session->started() || !session->shows_screen(kMainScreen, 20000)) {            \
+        GTEST_SKIP() << "the program shows no main screen yet:\n" << session->screen(); \
     }
 
 // On the main screen a paste presses none of its keys: "rm -rf x" would
@@ -94,7 +93,8 @@ TEST_F(PasteAndMouse, APasteIntoAFieldIsTypedAndLeavesTheFieldOpen) {
     session->type("!");
     ASSERT_TRUE(session->shows_row(1, row1(field(prompt, "pasted words!", 50))));
     session->paste_bracketed(std::string(60, 'z'));  // as far as the field has room
-    ASSERT_TRUE(session->shows_row(1, row1(field(prompt, "pasted words!" + std::string(37, 'z'), 50))));
+    ASSERT_TRUE(
+        session->shows_row(1, row1(field(prompt, "pasted words!" + std::string(37, 'z'), 50))));
     session->press("Enter");
     ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
     EXPECT_EQ(session->rows()[0], "got-pasted words!" + std::string(37, 'z'));
@@ -103,11 +103,9 @@ TEST_F(PasteAndMouse, APasteIntoAFieldIsTypedAndLeavesTheFieldOpen) {
 TEST_F(PasteAndMouse, ClicksPressKeysAndMakePanesActive) {
     START_OR_SKIP(session);
     session->send_bytes(click(8, 40));  // the operation pane's heading
-    EXPECT_TRUE(
-        session->shows_screen(with_row1(kMainScreen, "OPERATION PANE ENABLED", "0 > 0")));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "OPERATION PANE ENABLED", "0 > 0")));
     session->send_bytes(click(3, 10));  // the directory pane's heading
-    EXPECT_TRUE(
-        session->shows_screen(with_row1(kMainScreen, "DIRECTORY PANE ENABLED", "0 < 0")));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "DIRECTORY PANE ENABLED", "0 < 0")));
     session->send_bytes(click(11, 40));  // O's description
     ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
     EXPECT_EQ(session->rows()[0], "key-o");

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/key_wait.h"
 #include "support/files.h"
 #include "support/screen_form.h"
 
@@ -345,6 +346,89 @@ TEST(TerminalBackend, TheEscapeDelayJoinsASequenceThatArrivesInPieces) {
     EXPECT_EQ(child.next_report(), "27 0");
     child.send("q");
     EXPECT_EQ(child.next_report(), "113 0");
+}
+
+// A child that reads one key for each letter of waits (t: a text field's
+// read, m: the main screen's read with the targets below, k: any other
+// read), reports each, then ends.
+std::function<void(const Child&)> read_with_waits(const char* waits) {
+    return [waits](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        ClickTargets targets;
+        targets.add(MouseEvent::kClick, 10, 1, 10, 80, plain_key('c'));
+        targets.add(MouseEvent::kWheelUp, 1, 1, 25, 80, extended_key(71), extended_key(72));
+        for (const char* w = waits; *w; ++w) {
+            KeyWait wait;
+            if (*w == 't') wait.kind = KeyWait::kTextField;
+            if (*w == 'm') wait = KeyWait{KeyWait::kMainScreen, &targets};
+            me.report(key_text(backend->wait_keystroke(console, wait)));
+        }
+        backend->end(0);
+    };
+}
+
+// A bracketed paste is typed into a text field, without its line ends and
+// control characters; anywhere else it is one key (255), however it comes.
+TEST(TerminalBackend, APasteIsTypedIntoAFieldAndIsOneKeyElsewhere) {
+    PtyChild child(25, 80, kXterm, read_with_waits("tttkkk"));
+    ASSERT_EQ(child.next_report(), "open");
+    child.send("\x1b[200~a\r\n\tb\xc3\xa9\x1b[201~");
+    EXPECT_EQ(child.next_report(), "97 0");
+    EXPECT_EQ(child.next_report(), "98 0");
+    EXPECT_EQ(child.next_report(), "130 0");
+    child.send("\x1b[200~xyz\x1b[2");
+    usleep(100 * 1000);  // the end in two pieces, further apart than ESCDELAY
+    child.send("01~q");
+    EXPECT_EQ(child.next_report(), "255 0");
+    EXPECT_EQ(child.next_report(), "113 0");
+    child.send("\x1b[200~\x1b[201~");  // even an empty one
+    EXPECT_EQ(child.next_report(), "255 0");
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// Mouse reports give the keys of the click targets at the main screen's
+// read, and nothing at any other read or where no target is; a release, the
+// other buttons and a drag give nothing. The row is the console's (on 24
+// rows the terminal leaves out console row 2), and the old form of the
+// report, which the Linux console sends, counts as well. With
+// HOPSCOTTER_MOUSE=off, reports are not the program's to take.
+TEST(TerminalBackend, MouseReportsGiveTheKeysOfTheTargetsOfTheMainScreen) {
+    const std::string click10 = "\x1b[<0;5;10M";
+    const struct {
+        const char* what;
+        int rows;
+        Env env;
+        std::string click;  // a press on console row 10
+    } cases[] = {
+        {"xterm", 25, kXterm, click10},
+        {"24 rows", 24, kXterm, "\x1b[<0;5;9M"},
+        {"the old form", 25, with(kXterm, "TERM", "linux"), "\x1b[M %*"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyChild child(c.rows, 80, c.env, read_with_waits("mmmmkk"));
+        ASSERT_EQ(child.next_report(), "open");
+        child.send(c.click);
+        EXPECT_EQ(child.next_report(), "99 0");
+        // Released, the right button, a drag, elsewhere: nothing. The wheel: two keys.
+        child.send("\x1b[<0;5;10m\x1b[<2;5;10M\x1b[<32;5;10M\x1b[<0;5;11M\x1b[<64;40;20M");
+        EXPECT_EQ(child.next_report(), "0 71");
+        EXPECT_EQ(child.next_report(), "0 72");
+        child.send("z");
+        EXPECT_EQ(child.next_report(), "122 0");
+        child.send(c.click + "\x1b[<64;40;20M" + "q");  // at any other read, nothing
+        EXPECT_EQ(child.next_report(), "113 0");
+        child.send("w");
+        EXPECT_EQ(child.next_report(), "119 0") << "nothing is left over";
+        EXPECT_EQ(child.wait_exit(), 0);
+    }
+    PtyChild off(25, 80, with(kXterm, "HOPSCOTTER_MOUSE", "off"), read_with_waits("m"));
+    ASSERT_EQ(off.next_report(), "open");
+    off.send(click10 + "q");
+    EXPECT_EQ(off.next_report(), "113 0");
+    EXPECT_EQ(off.wait_exit(), 0);
+    EXPECT_EQ(off.output().find("\x1b[?1000h"), std::string::npos);
 }
 
 // A key sequence the decoder does not know, named by the terminfo entry.
@@ -810,29 +894,39 @@ std::string one_command_output(const char* term) {
 TEST(TerminalBackend, TheProgramsModesAroundACommandAndAtTheEnd) {
     const std::string meta_on = "\x1b[?1036s\x1b[?1036h";
     const std::string meta_off = "\x1b[?1036l\x1b[?1036r";
+    // Bracketed paste everywhere; the mouse where the description has mouse
+    // reports (not vt100).
+    const std::string paste_on = "\x1b[?2004h", paste_off = "\x1b[?2004l";
+    const std::string mouse_on = "\x1b[?1000h\x1b[?1006h", mouse_off = "\x1b[?1006l\x1b[?1000l";
+    const std::string both_on = paste_on + mouse_on, both_off = mouse_off + paste_off;
     const struct {
         const char* term;
         std::string on;   // the program's modes on
         std::string off;  // and off
     } cases[] = {
-        {"xterm-256color", "\x1b[?1h\x1b=" + meta_on, meta_off + "\x1b[?1l\x1b>"},
-        {"xterm", "\x1b[?1h\x1b=" + meta_on, meta_off + "\x1b[?1l\x1b>"},
-        {"alacritty", "\x1b[?1h\x1b=" + meta_on, meta_off + "\x1b[?1l\x1b>"},
-        {"xterm-kitty", "\x1b[?1h", "\x1b[?1l"},
-        {"tmux-256color", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
-        {"rxvt-unicode-256color", "\x1b=", "\x1b>"},
-        {"vt100", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
-        {"linux", "", ""},  // no keypad mode in its description
+        {"xterm-256color", "\x1b[?1h\x1b=" + meta_on + both_on,
+         both_off + meta_off + "\x1b[?1l\x1b>"},
+        {"xterm", "\x1b[?1h\x1b=" + meta_on + both_on, both_off + meta_off + "\x1b[?1l\x1b>"},
+        {"alacritty", "\x1b[?1h\x1b=" + meta_on + both_on, both_off + meta_off + "\x1b[?1l\x1b>"},
+        {"xterm-kitty", "\x1b[?1h" + both_on, both_off + "\x1b[?1l"},
+        {"tmux-256color", "\x1b[?1h\x1b=" + both_on, both_off + "\x1b[?1l\x1b>"},
+        {"rxvt-unicode-256color", "\x1b=" + both_on, both_off + "\x1b>"},
+        {"vt100", "\x1b[?1h\x1b=" + paste_on, paste_off + "\x1b[?1l\x1b>"},
+        {"linux", both_on, both_off},  // no keypad mode in its description
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term);
         if (std::system((std::string("infocmp ") + c.term + " >/dev/null 2>&1").c_str()) != 0)
             continue;  // no description of it on this machine
         const std::string out = one_command_output(c.term);
-        EXPECT_TRUE(
-            in_order(out, {"THE PROGRAM SCREEN", c.on, c.off, "COMMAND-RAN", kLeftoversOff,
-                           "<<PROMPT>>", "THE PROGRAM SCREEN AGAIN", c.on, c.off, kLeftoversOff}));
+        // The prompt after the command takes a paste as one key.
+        EXPECT_TRUE(in_order(
+            out, {"THE PROGRAM SCREEN", c.on, c.off, "COMMAND-RAN", kLeftoversOff + paste_on,
+                  "<<PROMPT>>", "THE PROGRAM SCREEN AGAIN", c.on, c.off, kLeftoversOff}));
         EXPECT_EQ(out.find("1036") != std::string::npos, c.on.find("1036") != std::string::npos);
+        // No terminal here answers the keyboard protocol's query.
+        EXPECT_EQ(out.find("\x1b[>1u"), std::string::npos);
+        EXPECT_EQ(out.find("\x1b[<u"), std::string::npos);
     }
 }
 

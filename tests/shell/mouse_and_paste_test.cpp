@@ -133,9 +133,8 @@ TEST(Mouse, TheWheelOverAPaneTurnsItsPage) {
 // it was, and the next key is the answer.
 TEST(Mouse, EveryMouseEventOffTheMainScreensKeyReadIsIgnored) {
     const char* const kMouse = "<Click:9,3><Click:3,10><WheelUp:5,5><WheelDown:12,40>";
-    for (const char* keys :
-         {"[", "]", "=", "=a", "<F10>", "<Ins>", "'", "'n", "a", "ax<Left>", "-", "/", "/x", "+",
-          "+12", "\\", "bx<Esc>", "b"}) {
+    for (const char* keys : {"[", "]", "=", "=a", "<F10>", "<Ins>", "'", "'n", "a", "ax<Left>", "-",
+                             "/", "/x", "+", "+12", "\\", "bx<Esc>", "b"}) {
         SCOPED_TRACE(keys);
         Played without(keys);
         Played with(std::string(keys) + kMouse);
