@@ -396,7 +396,44 @@ int main(int argc, char** argv) {
                     dr.max, pr.median, ratio(pr.median, dr.median).c_str());
     }
 
+    // Esc on a terminal with the keyboard protocol: the session answers the
+    // program's queries, the program pushes the protocol's flag, and Esc
+    // comes as ESC [ 27 u, which needs no ESCDELAY wait.
+    std::vector<RunResult> protocol_runs;
+    int protocol_pushed = 0;
+    for (int i = 0; i < o.runs; ++i) {
+        RunResult r;
+        PtySession pty;
+        pty.answer_keyboard_protocol(true);
+        const double t0 = pty.spawn(program_argv, env, drive);
+        if (t0 < 0) continue;
+        r.startup = pty.read_answer(t0, o.quiet_ms, 10000);
+        protocol_pushed += r.startup.bytes.find("\033[>1u") != std::string::npos;
+        r.steps.push_back(pty.send("\033[27u", 3000, 5000));
+        r.status = pty.wait_exit(3000);
+        protocol_runs.push_back(r);
+    }
+    std::printf(
+        "\nkeyboard protocol: the terminal answers the queries (flag pushed in %d of %d runs),"
+        " Esc comes as ESC [ 27 u\n",
+        protocol_pushed, o.runs);
+    std::printf("%-30s %9s %9s %9s %9s %8s | %7s\n", "figure", "min ms", "median", "max ms",
+                "no proto", "x", "bytes");
+    const Summary pe = latency(protocol_runs, 0);
+    const Summary legacy_esc = latency(program_runs, static_cast<int>(steps.size()) - 1);
+    std::printf("%-30s %9s %9s %9s %9s %8s | %7.0f\n", "Esc (leave), protocol", ms(pe.min).c_str(),
+                ms(pe.median).c_str(), ms(pe.max).c_str(), ms(legacy_esc.median).c_str(),
+                ratio(pe.median, legacy_esc.median).c_str(), median_bytes(protocol_runs, 0));
+    const Summary ps = latency(protocol_runs, -1);
+    std::printf("%-30s %9s %9s %9s %9s %8s | %7.0f\n", "start-up, protocol", ms(ps.min).c_str(),
+                ms(ps.median).c_str(), ms(ps.max).c_str(),
+                ms(latency(program_runs, -1).median).c_str(),
+                ratio(ps.median, latency(program_runs, -1).median).c_str(),
+                median_bytes(protocol_runs, -1));
+
     print_goals(steps, program_runs, floor_runs, ideal, dialog_startup, dialog_rss);
+    verdict("Esc under the keyboard protocol answered under 1 ms", pe.median < 1000,
+            fmt("%.3f ms", pe.median / 1000));
 
     unlink(frame_path.c_str());
     unlink(data_path.c_str());

@@ -75,6 +75,7 @@ Answer PtySession::read_answer(double since_us, int quiet_ms, int limit_ms) {
         if (n > 0) {
             a.bytes.append(buffer, static_cast<size_t>(n));
             a.latency_us = t - since_us;
+            if (answers_) answer_queries(std::string(buffer, static_cast<size_t>(n)));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -83,6 +84,14 @@ Answer PtySession::read_answer(double since_us, int quiet_ms, int limit_ms) {
         break;
     }
     return a;
+}
+
+// The program sends both queries in one write, so one read holds them.
+void PtySession::answer_queries(const std::string& bytes) {
+    std::string reply;
+    if (bytes.find("\033[?u") != std::string::npos) reply += "\033[?0u";
+    if (bytes.find("\033[c") != std::string::npos) reply += "\033[?62;22c";
+    if (!reply.empty() && write(master_, reply.data(), reply.size()) < 0) answers_ = false;
 }
 
 Answer PtySession::send(const std::string& keys, int quiet_ms, int limit_ms) {

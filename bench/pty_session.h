@@ -35,6 +35,11 @@ class PtySession {
     double spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                  const std::string& dir, int rows = 25, int cols = 80);
 
+    // Plays a terminal with the progressive-enhancement keyboard protocol:
+    // answers the program's flags query and its device attributes request
+    // as they come in its output (before spawn).
+    void answer_keyboard_protocol(bool on) { answers_ = on; }
+
     // Reads until nothing has come for quiet_ms (or the program closed the
     // terminal, or limit_ms passed). The latency is measured from since_us
     // to the last byte.
@@ -50,8 +55,11 @@ class PtySession {
     pid_t pid() const { return pid_; }
 
   private:
+    void answer_queries(const std::string& bytes);
+
     int master_ = -1;
     pid_t pid_ = -1;
+    bool answers_ = false;
     bool reaped_ = false;
     int status_ = -1;
 };

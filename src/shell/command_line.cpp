@@ -37,8 +37,15 @@ constexpr const char* kUsage =
     "  HOPSCOTTER_DRIVE_<L>=DIR     map drive letter L (A-Z) to DIR; default C=$HOME\n"
     "  COMSPEC=PROGRAM              command interpreter, run as PROGRAM -c LINE\n"
     "                               (default /bin/sh)\n"
-    "  ESCDELAY=MS                  wait after Esc for a key sequence (default 25)\n"
+    "  ESCDELAY=MS                  wait after Esc for a key sequence (default 25);\n"
+    "                               none where the terminal has the keyboard protocol\n"
+    "                               (kitty, foot, WezTerm, ghostty, Alacritty 0.13+)\n"
+    "  HOPSCOTTER_MOUSE=off         leave the mouse to the terminal (default: on)\n"
     "  HOPSCOTTER_DEFAULT_CODEWORD  text standing for an empty codeword (1-12 characters)\n"
+    "\n"
+    "Mouse: click a key to press it, a pane's heading to make it active; the wheel\n"
+    "turns a pane's page. Shift+drag selects text in most terminals. A paste types\n"
+    "into a field and presses no key anywhere else.\n"
     "\n"
     "--init writes a starter data file (the demo keys, or none with --empty).\n";
 

@@ -50,8 +50,8 @@ TEST(CommandLine, HelpAndVersion) {
     const Result help = run(binary() + " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: hopscotter", 0), 0u) << help.out;
-    for (const char* word : {"HOPSCOTTER_DRIVE_", "COMSPEC", "ESCDELAY",
-                             "HOPSCOTTER_DEFAULT_CODEWORD", "--init", "Tab", "Esc"})
+    for (const char* word : {"HOPSCOTTER_DRIVE_", "COMSPEC", "ESCDELAY", "HOPSCOTTER_MOUSE",
+                             "HOPSCOTTER_DEFAULT_CODEWORD", "--init", "Tab", "Esc", "Shift+drag"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(help.err, "");
 
