@@ -5,15 +5,19 @@
 // past the longest sequence, and only keystrokes a PC keyboard gives come out.
 //
 // Input layout: byte 0 holds the settings (bit 0: Latin-1 input instead of
-// UTF-8; bit 1: a terminfo sequence added), byte 1 the timeout pattern (bit
-// i set: a wait that began after read i runs out), the rest are the bytes
-// the terminal sends, read 1 to 4 bytes at a time as the pattern goes on.
+// UTF-8; bit 1: a terminfo sequence added; bit 2: mouse reports on, so the
+// old form of a report is read), byte 1 the timeout pattern (bit i set: a
+// wait that began after read i runs out), the rest are the bytes the
+// terminal sends, read 1 to 4 bytes at a time as the pattern goes on. A
+// paste's start switches to decode_paste until the paste's end, as the
+// terminal reader does; inside it only typed characters come out.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/key_decoder.h"
+#include "platform/key_wait.h"
 
 namespace {
 
@@ -27,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     hs::KeyDecoder decoder;
     decoder.set_utf8((data[0] & 1) == 0);
+    decoder.set_mouse_reports((data[0] & 4) != 0);
+    bool pasting = false;
     if (data[0] & 2) {
         decoder.add_sequence("\033[M", hs::extended_key(59));
         decoder.add_sequence(
@@ -58,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             read_more();
             continue;
         }
-        hs::DecodeResult r = decoder.decode(pending, held, false);
+        auto decode = [&](bool final) {
+            return pasting ? decoder.decode_paste(pending, held, final)
+                           : decoder.decode(pending, held, final);
+        };
+        hs::DecodeResult r = decode(false);
         if (r.need_more) {
             check(r.consumed == 0 && !r.have_key);
             check(held < (r.report_pending ? hs::KeyDecoder::kLongestReport
@@ -68,11 +78,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 read_more();
                 continue;
             }
-            r = decoder.decode(pending, held, true);
+            r = decode(true);
             check(!r.need_more);
         }
         check(r.consumed >= 1 && r.consumed <= held);
         if (r.have_key) check(hs::is_table_keystroke(r.key));
+        if (pasting) {
+            // Only what a field may be typed into: no control character.
+            if (r.have_key) check(r.key.scan == 0 && hs::pasted_byte_types(r.key.ch));
+            check(r.report == hs::TerminalReport::kNone ||
+                  r.report == hs::TerminalReport::kPasteEnd);
+            if (r.report == hs::TerminalReport::kPasteEnd) pasting = false;
+        } else {
+            check(r.report != hs::TerminalReport::kPasteEnd);
+            if (r.report != hs::TerminalReport::kNone) check(!r.have_key);
+            if (r.report == hs::TerminalReport::kPasteStart) pasting = true;
+        }
         std::memmove(pending, pending + r.consumed, held - r.consumed);
         held -= r.consumed;
         used += r.consumed;

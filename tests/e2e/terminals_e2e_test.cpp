@@ -321,6 +321,40 @@ TEST_P(Terminals, KeysDecodeTheSameAfterCommands) {
     ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY RETAINED", "1 > 9")));
 }
 
+// A bracketed paste presses no key and a click acts on the main screen, on
+// every terminal type, before a command has run and after: the modes go on
+// again with the program's screen. The prompt after a command takes a
+// paste as its one key. Where the description has no mouse reports
+// (vt100), the program asks for none and takes none.
+TEST_P(Terminals, PasteAndMouseBeforeAndAfterACommand) {
+    const TerminalCase& c = GetParam();
+    if (const std::string why = start(); !why.empty()) GTEST_SKIP() << why;
+    const bool mouse = std::string(c.term) != "vt100";
+    const std::string click_heading = "\x1b[<0;40;8M\x1b[<0;40;8m";
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(shows_row1(row1(kTitle)));
+        EXPECT_EQ(tmux().pane_format("#{mouse_sgr_flag}"), mouse ? "1" : "0");
+        tmux().paste_bracketed("rm -rf x");
+        ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
+        tmux().send_bytes(click_heading);
+        tmux().type("?");
+        ASSERT_TRUE(shows_row1(row1(
+            "RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700",
+            mouse ? "0 > 0" : "0 < 0")));
+        tmux().press("Home");
+        ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED")));
+        tmux().type("a");  // an empty command line
+        ASSERT_TRUE(tmux().wait_for_text(kReturnPrompt, kWaitMs)) << tmux().screen();
+        tmux().paste_bracketed("abc");  // one key: it returns, and none of it is left
+        ASSERT_TRUE(shows_row1(row1(kTitle)));
+        tmux().type("?");
+        ASSERT_TRUE(shows_row1(
+            row1("RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700")));
+        tmux().type(";");
+    }
+}
+
 // Leaving clears the whole screen. With an alternate screen the terminal's
 // own screen comes back; without one (the Linux console, vt100) the cleared
 // screen must be what the user is left with.
