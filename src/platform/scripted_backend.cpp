@@ -137,16 +137,21 @@ bool ScriptedBackend::parse_event(const char* name, size_t len) {
     for (const auto& m : kMouse) {
         const size_t n = std::strlen(m.prefix);
         if (len <= n || std::strncmp(name, m.prefix, n) != 0) continue;
-        char place[16];
-        if (len - n >= sizeof place) return false;
-        std::memcpy(place, name + n, len - n);
-        place[len - n] = '\0';
-        int row = 0, col = 0;
-        char end = 0;
-        if (std::sscanf(place, "%d,%d%c", &row, &col, &end) != 2 || row < 1 || col < 1 ||
-            row > 255 || col > 255)
+        // R,C: two whole numbers from 1 to 255.
+        int values[2] = {0, 0}, which = 0;
+        for (size_t i = n; i < len; ++i) {
+            const char c = name[i];
+            if (c == ',' && which == 0 && values[0] > 0) {
+                which = 1;
+            } else if (c >= '0' && c <= '9' && values[which] <= 255) {
+                values[which] = values[which] * 10 + (c - '0');
+            } else {
+                return false;
+            }
+        }
+        if (which != 1 || values[0] < 1 || values[0] > 255 || values[1] < 1 || values[1] > 255)
             return false;
-        push_mouse(MouseEvent{m.action, row, col});
+        push_mouse(MouseEvent{m.action, values[0], values[1]});
         return true;
     }
     return false;

@@ -296,18 +296,17 @@ void TerminalBackend::present(const Console& console) {
 // left it, so that curses' next update starts where it thinks it is.
 void TerminalBackend::ask_terminal() {
     asked_ = true;
-    char bytes[96];
-    size_t n = modes_.queries(bytes, sizeof bytes);
+    char queries[32];
+    modes_.queries(queries, sizeof queries);
     int y = 0, x = 0;
     getyx(curscr, y, x);
     const char* cup = terminfo_string("cup");
-    char place[32];
-    if (cup && y >= 0 && x >= 0 && capability_text(tiparm(cup, y, x), place, sizeof place) &&
-        n + std::strlen(place) < sizeof bytes) {
-        std::memcpy(bytes + n, place, std::strlen(place));
-        n += std::strlen(place);
-    }
-    write_out(bytes, n);
+    char place[32] = "";
+    if (!cup || y < 0 || x < 0 || !capability_text(tiparm(cup, y, x), place, sizeof place))
+        place[0] = '\0';
+    char bytes[sizeof queries + sizeof place];
+    const int n = std::snprintf(bytes, sizeof bytes, "%s%s", queries, place);
+    if (n > 0) write_out(bytes, static_cast<size_t>(n));
 }
 
 void TerminalBackend::repaint_terminal() {
