@@ -1,7 +1,9 @@
 // Start-up, keystroke latency, bytes on the wire and peak memory of the real
 // program on an 80x25 pseudo-terminal, each set against the floor (the
 // least any program can do on the same terminal with the same data, see
-// floor.cpp) and, when dialog is installed, against dialog --menu.
+// floor.cpp) and, when dialog is installed, against dialog --menu. Then Esc
+// on a terminal with the progressive-enhancement keyboard protocol: the
+// session answers the program's queries, and Esc comes as ESC [ 27 u.
 //
 //   pty_bench --program PATH --floor PATH [--data FILE] [--dialog PATH]
 //             [--runs N] [--quiet-ms MS] [--dump]
@@ -425,8 +427,8 @@ int main(int argc, char** argv) {
                 ms(pe.median).c_str(), ms(pe.max).c_str(), ms(legacy_esc.median).c_str(),
                 ratio(pe.median, legacy_esc.median).c_str(), median_bytes(protocol_runs, 0));
     const Summary ps = latency(protocol_runs, -1);
-    std::printf("%-30s %9s %9s %9s %9s %8s | %7.0f\n", "start-up, protocol", ms(ps.min).c_str(),
-                ms(ps.median).c_str(), ms(ps.max).c_str(),
+    std::printf("%-30s %9s %9s %9s %9s %8s | %7.0f\n", "start-up to the flag, protocol",
+                ms(ps.min).c_str(), ms(ps.median).c_str(), ms(ps.max).c_str(),
                 ms(latency(program_runs, -1).median).c_str(),
                 ratio(ps.median, latency(program_runs, -1).median).c_str(),
                 median_bytes(protocol_runs, -1));

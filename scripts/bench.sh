@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The performance benchmark: a Release build of the program and the bench
 # programs in build-bench, then the pty figures (start-up, keystroke
-# answers, bytes on the wire, peak memory) against the floor and dialog,
+# answers, bytes on the wire, peak memory, Esc on a terminal with the
+# keyboard protocol) against the floor and dialog,
 # the same figures for the fully static build (build-bench-static, the
 # HS_STATIC option) beside the default shared one, the data file reader's
 # growth, and the in-process micro-benchmarks.
