@@ -18,6 +18,10 @@ class Backend {
 
     // Shows the model, then blocks until a keystroke arrives.
     virtual Keystroke wait_keystroke(const Console& console) = 0;
+    // Shows the model now, without waiting for anything or acting on a
+    // signal: for a progress message in the middle of a long pass. A
+    // backend without a screen of its own shows nothing.
+    virtual void show(const Console& console) { (void)console; }
     // Milliseconds since start, from a monotonic clock.
     virtual int32_t clock_ms() = 0;
     // Shows the model, then sleeps until clock_ms() reaches the given time.

@@ -30,6 +30,8 @@ class Platform {
     // a line end, on the console's error stream at the screen cursor.
     void report_error(const char* text);
     int32_t read_clock() { return backend_.clock_ms(); }
+    // Shows the console now, for a progress message of a long pass.
+    void show_now() { backend_.show(console_); }
     // Waits 300 ms; keys typed meanwhile stay queued.
     void pause();
     // Runs a code page 437 command line in the current directory. A line of

@@ -1,4 +1,6 @@
 // The entry: settings from the environment, the terminal, and the run.
+#include <signal.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -11,18 +13,23 @@
 
 namespace {
 
-// On a hang-up or termination the terminal is already restored: put what
-// the user had not saved in a safe place and say where. data is the run's
-// context.
+// On a signal that ends the run the terminal is already restored (or, while
+// a command runs, left to the command): put what the user had not saved in
+// a safe place and say where. data is the run's context.
 void on_signal(void* data, int signal) {
     hs::Context& ctx = *static_cast<hs::Context*>(data);
-    char path[4096];
-    if (hs::write_rescue_copy(ctx, path, sizeof path)) {
-        char line[4200];
-        std::snprintf(line, sizeof line, "hopscotter: %s; the unsaved changes were written to %s",
-                      signal == 1 ? "the terminal hung up" : "terminated", path);
-        ctx.platform.backend().note_for_exit(line);
-    }
+    char what[64];
+    if (signal == SIGHUP)
+        std::snprintf(what, sizeof what, "the terminal hung up");
+    else if (signal == SIGTERM)
+        std::snprintf(what, sizeof what, "terminated");
+    else if (signal == SIGINT)
+        std::snprintf(what, sizeof what, "interrupted");
+    else if (const char* name = sigabbrev_np(signal))
+        std::snprintf(what, sizeof what, "ended by SIG%s", name);
+    else
+        std::snprintf(what, sizeof what, "ended by signal %d", signal);
+    hs::note_signal_ending(ctx, what);
 }
 
 }  // namespace

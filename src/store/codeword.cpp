@@ -84,6 +84,9 @@ bool seal_codeword(InterfaceState& state) {
     char clear[kClearCodewordMax + 1];
     clip_entry(state.codeword, clear);
     const bool ok = set_codeword(state, clear);
+    // Without a digest the codeword stays as it was: dropping it would free
+    // the lock for the default codeword.
+    if (!ok) std::memcpy(state.codeword, clear, std::strlen(clear) + 1);
     explicit_bzero(clear, sizeof clear);
     return ok;
 }

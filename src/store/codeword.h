@@ -24,6 +24,8 @@ bool codeword_matches(const InterfaceState& state, const char* entry);
 
 // Turns a codeword held in the clear into its stored form, so that the data
 // file never holds it in the clear. Does nothing for a stored or empty one.
+// False when no digest could be made (no memory for it); the codeword is
+// then still held in the clear, as it was.
 bool seal_codeword(InterfaceState& state);
 
 }  // namespace hs

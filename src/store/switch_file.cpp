@@ -47,7 +47,7 @@ void switch_data_file(Context& ctx) {
     // separator or naming "." or ".." no plain file in the root: all are
     // refused before anything is loaded.
     if (entry[0] != '\0' && !extension_allowed(entry))
-        data_file_failure(ctx, "the data file extension was refused");
+        refuse_extension(ctx, entry);
     data_file_name_for(entry, ctx.state.data_file_name, sizeof ctx.state.data_file_name);
     load_data_file(ctx);
 

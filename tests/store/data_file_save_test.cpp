@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "store/data_file_format.h"
 #include "support/data_file_builder.h"
 #include "support/files.h"
+#include "support/host_paths.h"
 #include "support/screen_form.h"
 
 namespace hs {
@@ -29,37 +31,66 @@ namespace {
 
 using test::DataFileBuilder;
 using test::read_file;
+using test::real_path;
 using test::TempDir;
 using test::write_file;
 
-// A file layer that fails one chosen step, once: the save fails there, and
-// the rescue copy that follows can still be written.
+// A file layer that fails one chosen step, once, with an input/output
+// error: the save fails there, and the rescue copy that follows can still be
+// written. The steps of a rewrite in place fail on the data file only.
 class FailingFiles : public FileLayer {
   public:
-    enum Step { kNone, kCreate, kWrite, kSync, kClose, kRename, kWritable, kRescue };
+    enum Step {
+        kNone,
+        kCreate,
+        kWrite,
+        kSync,
+        kClose,
+        kRename,
+        kWritable,
+        kRescue,
+        kOpenWrite,
+        kReserve,
+        kTruncate,
+    };
     explicit FailingFiles(Step step) : step_(step) {}
     // Failures start once the file has been read.
     void arm() { armed_ = true; }
     int create_temp(char* path_template, unsigned mode) override {
-        if (step_ == kCreate) return -1;
-        return FileLayer::create_temp(path_template, mode);
+        if (step_ == kCreate) return fail();
+        const int fd = FileLayer::create_temp(path_template, mode);
+        if (fd >= 0 && !std::strstr(path_template, ".safety.")) data_file_fd_ = fd;
+        return fd;
+    }
+    int open_write(const char* path) override {
+        const int fd = step_ == kOpenWrite ? fail() : FileLayer::open_write(path);
+        if (fd >= 0) data_file_fd_ = fd;
+        return fd;
     }
     ssize_t write(int fd, const void* data, size_t size) override {
-        if (step_ == kWrite && size > 100 && !failed_write_) {
+        if (step_ == kWrite && size > 100 && !failed_write_ && on_data(fd)) {
             // A short write first, then the failure, as a full disk does.
             failed_write_ = true;
             FileLayer::write(fd, data, 100);
-            return -1;
+            return fail();
         }
         return FileLayer::write(fd, data, size);
     }
-    int sync(int fd) override { return once(kSync) ? -1 : FileLayer::sync(fd); }
+    int reserve(int fd, size_t size) override {
+        return step_ == kReserve ? fail() : FileLayer::reserve(fd, size);
+    }
+    int truncate(int fd, size_t size) override {
+        return step_ == kTruncate ? fail() : FileLayer::truncate(fd, size);
+    }
+    int sync(int fd) override { return on_data(fd) && once(kSync) ? fail() : FileLayer::sync(fd); }
     int close(int fd) override {
+        const bool data = on_data(fd);
         const int rc = FileLayer::close(fd);
-        return once(kClose) ? -1 : rc;
+        if (fd == data_file_fd_) data_file_fd_ = -1;
+        return data && once(kClose) ? fail() : rc;
     }
     int rename(const char* from, const char* to) override {
-        return step_ == kRename ? -1 : FileLayer::rename(from, to);
+        return step_ == kRename ? fail() : FileLayer::rename(from, to);
     }
     bool writable(const char* path) override {
         return step_ == kWritable ? false : FileLayer::writable(path);
@@ -67,16 +98,25 @@ class FailingFiles : public FileLayer {
     int create_exclusive(const char* path, unsigned mode) override {
         // The rescue step fails in the drive's root only, so the copy goes on
         // to the temporary directory.
-        if (step_ == kRescue && std::strstr(path, root_.c_str()) == path) return -1;
+        if (step_ == kRescue && std::strstr(path, root_.c_str()) == path) return fail();
         return FileLayer::create_exclusive(path, mode);
     }
     void set_root(const std::string& root) { root_ = root; }
 
   private:
+    static int fail() {
+        errno = EIO;
+        return -1;
+    }
+    // The failures are meant for the file that takes the new contents: the
+    // temporary file of an atomic save, or the data file itself in place
+    // (not the safety copy, nor a file that is only read).
+    bool on_data(int fd) const { return fd == data_file_fd_; }
     bool once(Step step) {
         if (step_ != step || failed_ || !armed_) return false;
         return failed_ = true;
     }
+    int data_file_fd_ = -1;
     Step step_;
     bool failed_ = false;
     bool armed_ = false;
@@ -94,8 +134,14 @@ class RecordingFiles : public FileLayer {
     explicit RecordingFiles(const std::string& root) : root_(root + "/") {}
     std::vector<std::string> calls;
 
+    int open_read(const char* path) override {
+        calls.push_back("open_read " + relative(path));
+        const int fd = FileLayer::open_read(path);
+        named(fd, "read");
+        return fd;
+    }
     int create_temp(char* path_template, unsigned mode) override {
-        calls.push_back("create_temp " + relative(path_template));
+        calls.push_back("create_temp " + without_writer(relative(path_template)));
         const int fd = FileLayer::create_temp(path_template, mode);
         temp_ = path_template;
         named(fd, "temp");
@@ -135,6 +181,12 @@ class RecordingFiles : public FileLayer {
     }
 
   private:
+    // A temporary file's name with the process and host that write it as
+    // PID and HOST.
+    static std::string without_writer(const std::string& name) {
+        return std::regex_replace(name, std::regex("\\.saving\\.[0-9]+\\.[^.]+\\."),
+                                  ".saving.PID.HOST.");
+    }
     std::string relative(const std::string& path) const {
         if (!temp_.empty() && path == temp_) return "temp";
         if (path + "/" == root_) return "root";
@@ -214,13 +266,16 @@ struct RecordedDrive {
 };
 
 // What makes a save last, in its order: the new image is made whole and on
-// disk under a temporary name, then takes the file's name, and then the
-// directory's new entry goes to disk too.
+// disk under a temporary name that says who writes it, then takes the
+// file's name, and then the directory's new entry goes to disk too.
 TEST(DataFileSave, ASaveWritesSyncsAndClosesATemporaryFileThenRenamesItAndSyncsTheDirectory) {
     RecordedDrive r;
     EXPECT_EQ(r.drive.save(), -1);
     EXPECT_EQ(r.files.calls, (std::vector<std::string>{
-                                 "create_temp .hopper.dat.XXXXXX",
+                                 // the file is still what the load read
+                                 "open_read hopper.dat",
+                                 "close read",
+                                 "create_temp .hopper.dat.saving.PID.HOST.XXXXXX",
                                  "write temp",
                                  "sync temp",
                                  "close temp",
@@ -293,15 +348,20 @@ TEST(DataFileSave, AnyFailingStepLeavesTheOldFileAndARescueCopy) {
         struct stat st;
         ASSERT_EQ(stat(d.dir.file("hopper.rescue.1").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        const std::string notes = d.backend->exit_notes();
-        EXPECT_NE(notes.find(d.dir.file("hopper.rescue.1")), std::string::npos) << notes;
-        EXPECT_NE(notes.find("could not be written"), std::string::npos) << notes;
+        // One line: what failed, where, why, and where the changes went.
+        EXPECT_EQ(std::string(d.backend->exit_notes()),
+                  "hopscotter: cannot write data file " + real_path(d.path()) +
+                      (step == FailingFiles::kWritable ? ": Permission denied"
+                                                       : ": Input/output error") +
+                      "; the unsaved changes were written to " + d.dir.file("hopper.rescue.1") +
+                      "\n");
         // The failure path: the message, one key, the cleared screen.
         EXPECT_EQ(d.backend->waits(), 1u);
         EXPECT_EQ(test::screen_text(d.ctx->console), std::string(25, '\n'));
     }
 }
 
+// Nothing unsaved, nothing to rescue; the line still says what failed.
 TEST(DataFileSave, NoRescueCopyWithoutUnsavedChanges) {
     Drive d;
     FailingFiles files(FailingFiles::kRename);
@@ -309,7 +369,9 @@ TEST(DataFileSave, NoRescueCopyWithoutUnsavedChanges) {
     load(d, kOld);
     EXPECT_EQ(d.save(), 255);
     EXPECT_EQ(d.files(), std::vector<std::string>{"hopper.dat"});
-    EXPECT_STREQ(d.backend->exit_notes(), "");
+    EXPECT_EQ(std::string(d.backend->exit_notes()),
+              "hopscotter: cannot write data file " + real_path(d.path()) +
+                  ": Input/output error\n");
 }
 
 TEST(DataFileSave, RescueCopiesTakeTheNextFreeNameAndFallBackToTheTemporaryDirectory) {
@@ -339,8 +401,11 @@ TEST(DataFileSave, RescueCopiesTakeTheNextFreeNameAndFallBackToTheTemporaryDirec
 }
 
 // Saves two versions of the file, alternately, as fast as it can, until it
-// is killed.
+// is killed. Each process starts from the file the parent loaded, which an
+// earlier one has replaced: it forgets that file, so that no version is
+// kept as a rescue copy.
 [[noreturn]] void save_forever(Drive& d) {
+    d.ctx->saved.disk = FileIdentity{};
     for (int i = 0;; ++i) {
         std::strcpy(d.ctx->store.pages[0][0].description, (i % 2) ? "ONE\n" : "TWO\n");
         d.backend->clear_keys();
@@ -365,9 +430,13 @@ TEST(DataFileSave, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         const std::string now = read_file(d.path());
         ASSERT_TRUE(now == kOld || now == one || now == two) << "round " << round;
     }
-    // Temporary files of killed saves may stay, but never under the file's name.
+    // Temporary files of killed saves may stay, but never under the file's
+    // name, and the next save removes them.
     for (const auto& name : d.files())
-        EXPECT_TRUE(name == "hopper.dat" || name.rfind(".hopper.dat.", 0) == 0) << name;
+        EXPECT_TRUE(name == "hopper.dat" || name.rfind(".hopper.dat.saving.", 0) == 0) << name;
+    d.ctx->saved.disk = FileIdentity{};
+    EXPECT_EQ(d.save(), -1);
+    EXPECT_EQ(d.files(), std::vector<std::string>{"hopper.dat"});
 }
 
 TEST(DataFileSave, AFullDiskLeavesTheOldFile) {
@@ -390,8 +459,9 @@ TEST(DataFileSave, AFullDiskLeavesTheOldFile) {
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_TRUE(read_file(d.path()) == kOld);
     // The limit stops the rescue copy too; the program says the changes are lost.
-    const std::string notes = read_file(d.dir.file("notes"));
-    EXPECT_NE(notes.find("could not be written anywhere"), std::string::npos) << notes;
+    EXPECT_EQ(read_file(d.dir.file("notes")),
+              "hopscotter: cannot write data file " + real_path(d.path()) +
+                  ": File too large; the unsaved changes could not be written anywhere\n");
     for (const auto& name : d.files())
         EXPECT_EQ(name.rfind(".hopper.dat.", 0), std::string::npos) << name;
 }
