@@ -64,9 +64,10 @@ bool split_path(const char* path, char* directory, size_t cap, const char** name
     return true;
 }
 
-// This host's name as it goes into a temporary file's name: letters, digits
-// and '-' only, at most 32 of them.
-const char* host_tag() {
+}  // namespace
+
+// Letters, digits and '-' of the host's name, at most 32 of them.
+const char* temporary_host_tag() {
     static char tag[33] = "";
     if (tag[0] == '\0') {
         struct utsname u;
@@ -81,6 +82,8 @@ const char* host_tag() {
     }
     return tag;
 }
+
+namespace {
 
 // The temporary file of a save of name: ".NAME.saving.PID.HOST." and the
 // six characters mkstemp puts in place of XXXXXX.
@@ -103,7 +106,7 @@ bool stale_temporary(const char* entry, const char* name) {
     const char* host = p + 1;
     const char* last_dot = std::strrchr(host, '.');
     if (!last_dot || std::strlen(last_dot + 1) != kRandomPart) return false;
-    const char* ours = host_tag();
+    const char* ours = temporary_host_tag();
     if (static_cast<size_t>(last_dot - host) != std::strlen(ours) ||
         std::strncmp(host, ours, std::strlen(ours)) != 0)
         return false;
@@ -324,8 +327,8 @@ bool FileLayer::replace_file(const char* path, const void* data, size_t size, un
     return rewrite_in_place(path, data, size, progress, outcome);
 }
 
-bool FileLayer::replace_atomically(const char* path, const void* data, size_t size,
-                                   unsigned mode, WriteProgress* progress, SaveOutcome* outcome,
+bool FileLayer::replace_atomically(const char* path, const void* data, size_t size, unsigned mode,
+                                   WriteProgress* progress, SaveOutcome* outcome,
                                    bool* no_new_files) {
     char directory[PATH_MAX];
     const char* name = nullptr;
@@ -337,7 +340,8 @@ bool FileLayer::replace_atomically(const char* path, const void* data, size_t si
     char temp[PATH_MAX];
     if (std::snprintf(temp, sizeof temp, "%s/.%s%s%ld.%s.XXXXXX",
                       std::strcmp(directory, "/") ? directory : "", name, kSavingMark,
-                      static_cast<long>(::getpid()), host_tag()) >= static_cast<int>(sizeof temp)) {
+                      static_cast<long>(::getpid()),
+                      temporary_host_tag()) >= static_cast<int>(sizeof temp)) {
         errno = outcome->error = ENAMETOOLONG;
         return false;
     }

@@ -148,9 +148,13 @@ class FileLayer {
   private:
     bool replace_atomically(const char* path, const void* data, size_t size, unsigned mode,
                             WriteProgress* progress, SaveOutcome* outcome, bool* no_new_files);
-    bool rewrite_in_place(const char* path, const void* data, size_t size,
-                          WriteProgress* progress, SaveOutcome* outcome);
+    bool rewrite_in_place(const char* path, const void* data, size_t size, WriteProgress* progress,
+                          SaveOutcome* outcome);
 };
+
+// This host's name as the temporary files of saves carry it, after the
+// number of the process that writes one: ".NAME.saving.PID.HOST.XXXXXX".
+const char* temporary_host_tag();
 
 // Which file an open descriptor is (device and inode; size and checksum
 // stay 0 for the caller, who reads it). Not known when fstat fails.

@@ -640,7 +640,8 @@ void TerminalBackend::end_of_signal(int signal) {
     // A terminal that has stopped reading would hold the restoring back for
     // as long as it stays stopped: what it has not taken goes, and CAN ends
     // an escape sequence that may have been cut in two.
-    if (mode_ != Mode::kClosed && (terminal_signals::output_was_cut() || !terminal_takes_output())) {
+    if (mode_ != Mode::kClosed &&
+        (terminal_signals::output_was_cut() || !terminal_takes_output())) {
         tcflush(STDOUT_FILENO, TCOFLUSH);
         write_out("\x18", 1);
     }

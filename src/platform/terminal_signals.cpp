@@ -28,9 +28,9 @@ sigset_t caught;            // every signal with our handler
 // The signals whose default action ends the process, beyond the realtime
 // ones. SIGXFSZ is not among them: it is ignored, so that a write past the
 // file size limit fails and the save takes its failure path.
-constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,  SIGUSR2,
-                                  SIGALRM,   SIGPIPE, SIGXCPU, SIGPROF, SIGVTALRM, SIGIO,
-                                  SIGPWR,    SIGSTKFLT};
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,  SIGUSR1,
+                                  SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU,  SIGPROF,
+                                  SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 void on_signal(int signal) {
     const int saved = errno;

@@ -235,7 +235,8 @@ void save_data_file(Context& ctx) {
             std::memcpy(ctx.rescue.path, outcome.safety_copy, sizeof ctx.rescue.path);
             ctx.rescue.tried = ctx.rescue.written = true;
             if (!has_unsaved_changes(ctx))
-                std::snprintf(then, sizeof then, " (the file may be half written); its contents are whole in %s",
+                std::snprintf(then, sizeof then,
+                              " (the file may be half written); its contents are whole in %s",
                               outcome.safety_copy);
         } else {
             then[0] = '\0';

@@ -310,7 +310,8 @@ TEST(SwitchDataFile, AMissingFileEndsWith255AndRescuesOnlyWhatWasNotStored) {
         EXPECT_EQ(s.data_file(), c.dat_after);
         // One line says which file could not be opened, why, how to make
         // one, and where the unsaved changes went.
-        const std::string line = "hopscotter: cannot open data file " + s.drive().file("hopper.zz") +
+        const std::string line = "hopscotter: cannot open data file " +
+                                 s.drive().file("hopper.zz") +
                                  ": No such file or directory; 'hopscotter --init zz' creates one";
         if (c.rescue.empty()) {
             EXPECT_EQ(file_names(s.drive().path()), std::vector<std::string>{"hopper.dat"});
