@@ -2,6 +2,7 @@
 // the failure message on the screen and one line on standard error.
 #include "store/data_file_rescue.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +47,7 @@ int create_rescue_file(Context& ctx, char* path, size_t cap) {
     const int spares = spare_directories(spare);
     const char* places[3] = {ctx.drives.current_drive() >= 0 ? ctx.drives.host_root() : nullptr,
                              spare[0], spares > 1 ? spare[1] : nullptr};
+    int error = ENAMETOOLONG;
     for (const char* dir : places) {
         if (!dir) continue;
         for (int n = 1; n < kRescueNumbers; ++n) {
@@ -53,9 +55,11 @@ int create_rescue_file(Context& ctx, char* path, size_t cap) {
                 break;
             const int fd = files.create_exclusive(path, 0600);
             if (fd >= 0) return fd;
+            error = errno;
             if (!files.exists(path, nullptr)) break;
         }
     }
+    errno = error;  // why the last place took no copy
     return -1;
 }
 

@@ -14,7 +14,8 @@ FileLayer& data_file_layer(Context& ctx);
 
 // Creates a new, empty rescue copy hopper.rescue.N (mode 0600, N the first
 // free number) in the root of the current drive, else in $TMPDIR or /tmp.
-// Its path goes into path. The open file, or -1 when none could be made.
+// Its path goes into path. The open file, or -1 (errno saying why) when
+// none could be made.
 int create_rescue_file(Context& ctx, char* path, size_t cap);
 
 }  // namespace hs

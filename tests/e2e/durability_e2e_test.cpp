@@ -4,10 +4,8 @@
 // saving the same file.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 
 #include "support/data_file_builder.h"
 #include "support/files.h"
+#include "support/not_files.h"
 #include "support/screens.h"
 #include "support/tmux_driver.h"
 
@@ -105,6 +104,17 @@ class DurabilityEndToEnd : public ::testing::Test {
         ASSERT_TRUE(session.wait_exit());
         EXPECT_EQ(session.exit_status(), 255);
         expect_restored(session);
+    }
+
+    // The ' key: the answer to STORE THIS FILE?, then the extension.
+    static void switch_to(TmuxSession& session, const std::string& answer,
+                          const std::string& extension) {
+        session.type("'");
+        ASSERT_TRUE(session.wait_for_text("STORE THIS FILE?"));
+        session.type(answer);
+        ASSERT_TRUE(session.wait_for_text("LOAD WHICH FILE?"));
+        session.type(extension);
+        session.press("Enter");
     }
 
     // Programs key A of page 0 as changed() has it.
@@ -507,12 +517,7 @@ TEST_F(DurabilityEndToEnd, ASwitchThatEndsTheProgramRescuesTheUnsavedKeys) {
         write_file(drive_.file("hopper.dat"), sample().bytes());
         START_OR_SKIP(session);
         change_key_a(*session);
-        session->type("'");
-        ASSERT_TRUE(session->wait_for_text("STORE THIS FILE?"));
-        session->type("n");
-        ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
-        session->type(extension);
-        session->press("Enter");
+        ASSERT_NO_FATAL_FAILURE(switch_to(*session, "n", extension));
         ASSERT_NO_FATAL_FAILURE(expect_failure_then_end(*session));
         EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
         EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
@@ -528,12 +533,7 @@ TEST_F(DurabilityEndToEnd, ATerminationAtTheFailureMessageWritesNoSecondRescueCo
     write_file(drive_.file("hopper.dat"), sample().bytes());
     START_OR_SKIP(session);
     change_key_a(*session);
-    session->type("'");
-    ASSERT_TRUE(session->wait_for_text("STORE THIS FILE?"));
-    session->type("n");
-    ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
-    session->type("zz");
-    session->press("Enter");
+    ASSERT_NO_FATAL_FAILURE(switch_to(*session, "n", "zz"));
     ASSERT_TRUE(
         session->wait_until([](const std::string& s) { return s == failure_screen(); }, 5000))
         << session->screen();
@@ -553,30 +553,8 @@ TEST_F(DurabilityEndToEnd, ATerminationAtTheFailureMessageWritesNoSecondRescueCo
 // A data file that is no regular file, named at start or at a switch: the
 // failure message comes at once (nothing waits for a FIFO's writer or reads
 // a device for ever), and a key ends the program with status 255.
-struct NotAFile {
-    const char* label;
-    const char* extension;
-    const char* reason;
-    bool (*make)(const std::string& path);
-};
-
-void PrintTo(const NotAFile& c, std::ostream* out) {
-    *out << c.label;
-}
-
 class NotAFileEndToEnd : public DurabilityEndToEnd,
                          public ::testing::WithParamInterface<NotAFile> {};
-
-bool make_socket(const std::string& path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    struct sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (fd < 0 || path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const bool made = bind(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return made;
-}
 
 TEST_P(NotAFileEndToEnd, EndsWith255AtStartAndAtASwitch) {
     const NotAFile& c = GetParam();
@@ -589,10 +567,7 @@ TEST_P(NotAFileEndToEnd, EndsWith255AtStartAndAtASwitch) {
         if (at_switch) {
             session = start();
             ASSERT_TRUE(session->wait_for_text(kTitleRow, 20000)) << session->screen();
-            session->type("'n");
-            ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
-            session->type(c.extension);
-            session->press("Enter");
+            ASSERT_NO_FATAL_FAILURE(switch_to(*session, "n", c.extension));
         } else {
             session = start("", {}, c.extension);
         }
@@ -608,19 +583,10 @@ TEST_P(NotAFileEndToEnd, EndsWith255AtStartAndAtASwitch) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKind, NotAFileEndToEnd,
-    ::testing::Values(
-        NotAFile{"directory", "dir", "Is a directory",
-                 [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }},
-        NotAFile{"fifo", "ffo", "Not a regular file",
-                 [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
-        NotAFile{"dev_zero", "zro", "Not a regular file",
-                 [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
-        NotAFile{"dev_tty", "tty", "Not a regular file",
-                 [](const std::string& p) { return symlink("/dev/tty", p.c_str()) == 0; }},
-        NotAFile{"socket", "sok", "Not a regular file", make_socket}),
-    [](const ::testing::TestParamInfo<NotAFile>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(EveryKind, NotAFileEndToEnd, ::testing::ValuesIn(not_files()),
+                         [](const ::testing::TestParamInfo<NotAFile>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // ---------------------------------------------------------------------------
 // Saves that succeed

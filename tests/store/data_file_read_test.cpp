@@ -4,9 +4,6 @@
 // file and the keys in use as they were; a long read shows its message.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +17,7 @@
 #include "support/child_process.h"
 #include "support/data_file_builder.h"
 #include "support/files.h"
+#include "support/not_files.h"
 #include "support/screens.h"
 #include "support/session.h"
 
@@ -129,42 +127,6 @@ TEST(DataFileRead, AReadErrorAtASwitchKeepsTheKeysInUseForTheRescueCopy) {
     }
 }
 
-// A data file that is no regular file, made at path.
-struct NotAFile {
-    const char* label;
-    const char* extension;
-    const char* reason;
-    std::function<bool(const std::string& path)> make;
-};
-
-bool make_socket(const std::string& path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    struct sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (fd < 0 || path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const bool made = bind(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return made;
-}
-
-const NotAFile kNotFiles[] = {
-    {"a directory", "dir", "Is a directory",
-     [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }},
-    {"a FIFO", "ffo", "Not a regular file",
-     [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
-    {"/dev/zero through a link", "zro", "Not a regular file",
-     [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
-    {"/dev/tty through a link", "tty", "Not a regular file",
-     [](const std::string& p) { return symlink("/dev/tty", p.c_str()) == 0; }},
-    {"a FIFO through a link", "lnk", "Not a regular file",
-     [](const std::string& p) {
-         return mkfifo((p + ".fifo").c_str(), 0644) == 0 &&
-                symlink((p + ".fifo").c_str(), p.c_str()) == 0;
-     }},
-    {"a socket", "sok", "Not a regular file", make_socket},
-};
-
 // Runs the session's body in a child process with a guard against hanging
 // (a FIFO that blocks the open, /dev/zero read for ever): the outcome, or how
 // the child ended.
@@ -188,7 +150,7 @@ std::string failure_outcome(Session& s) {
 }
 
 TEST(DataFileRead, ADataFileThatIsNoRegularFileFailsAtStart) {
-    for (const NotAFile& c : kNotFiles) {
+    for (const test::NotAFile& c : test::not_files()) {
         SCOPED_TRACE(c.label);
         Session s;
         const std::string path = s.drive().file(std::string("hopper.") + c.extension);
@@ -204,7 +166,7 @@ TEST(DataFileRead, ADataFileThatIsNoRegularFileFailsAtStart) {
 }
 
 TEST(DataFileRead, ADataFileThatIsNoRegularFileFailsAtASwitch) {
-    for (const NotAFile& c : kNotFiles) {
+    for (const test::NotAFile& c : test::not_files()) {
         SCOPED_TRACE(c.label);
         Session s;
         s.write_data_file(kDat);
