@@ -32,6 +32,9 @@ class Platform {
     int32_t read_clock() { return backend_.clock_ms(); }
     // Shows the console now, for a progress message of a long pass.
     void show_now() { backend_.show(console_); }
+    // The whole screen goes to the terminal again at the next update, for
+    // when something outside the program may have written over it.
+    void repaint_terminal() { backend_.repaint_terminal(); }
     // Waits 300 ms; keys typed meanwhile stay queued.
     void pause();
     // Runs a code page 437 command line in the current directory. A line of

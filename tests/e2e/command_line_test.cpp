@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 
@@ -125,15 +127,24 @@ TEST(CommandLine, InitWritesAStarterFileOnceAndItLoads) {
     EXPECT_EQ(run(env + binary() + " --init a/b").status, 255);
 }
 
-TEST(Installation, TheTreeHoldsTheProgramItsManualAndTheDemo) {
+// The same files go into the Debian package.
+TEST(Installation, TheTreeHoldsTheProgramItsManualTheReadmeAndTheDemoOnly) {
     TempDir dest;
     const std::string build = std::filesystem::path(HS_BINARY).parent_path();
     const Result staged =
         run("DESTDIR=" + dest.path() + " cmake --install " + build + " --prefix /opt/hs");
     ASSERT_EQ(staged.status, 0) << staged.err << staged.out;
-    for (const char* file : {"/opt/hs/bin/hopscotter", "/opt/hs/share/man/man1/hopscotter.1",
-                             "/opt/hs/share/hopscotter/hopper.dat"})
-        EXPECT_TRUE(std::filesystem::exists(dest.path() + file)) << file;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dest.path()))
+        if (!entry.is_directory())
+            files.push_back(entry.path().string().substr(dest.path().size()));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{
+                         "/opt/hs/bin/hopscotter",
+                         "/opt/hs/share/doc/hopscotter/README.md",
+                         "/opt/hs/share/doc/hopscotter/examples/hopper.dat",
+                         "/opt/hs/share/man/man1/hopscotter.1",
+                     }));
 }
 
 TEST(Manual, RendersWithoutWarnings) {

@@ -364,7 +364,10 @@ TEST_F(DurabilityEndToEnd, AHangUpDuringACommandThatIgnoresItRescuesAtOnce) {
     write_file(drive_.file("stop"), "");
     ASSERT_TRUE(session->wait_exit());
     EXPECT_EQ(session->exit_status(), 128 + SIGHUP);
-    expect_restored(*session);
+    // The command's screen stays; the terminal is the user's again.
+    EXPECT_FALSE(session->alternate_screen());
+    EXPECT_TRUE(session->cursor_visible());
+    EXPECT_EQ(session->modes_after(), session->modes_before());
     EXPECT_EQ(
         standard_error(),
         "hopscotter: the terminal hung up; the unsaved changes were written to " + rescue + "\n");
