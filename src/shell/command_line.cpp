@@ -18,6 +18,9 @@ namespace {
 constexpr const char* kUsage =
     "Usage: hopscotter [EXT]\n"
     "       hopscotter --init [--empty] [EXT]\n"
+    "       hopscotter --export [EXT]\n"
+    "       hopscotter --import FILE [EXT]\n"
+    "       hopscotter --edit [EXT]\n"
     "       hopscotter --help | --version\n"
     "\n"
     "A full-screen menu shell: F1-F9 change to one of 90 working directories,\n"
@@ -36,8 +39,41 @@ constexpr const char* kUsage =
     "                               (default /bin/sh)\n"
     "  ESCDELAY=MS                  wait after Esc for a key sequence (default 25)\n"
     "  HOPSCOTTER_DEFAULT_CODEWORD  text standing for an empty codeword (1-12 characters)\n"
+    "  VISUAL, EDITOR               the editor for --edit (else editor or vi on PATH)\n"
     "\n"
-    "--init writes a starter data file (the demo keys, or none with --empty).\n";
+    "--init writes a starter data file (the demo keys, or none with --empty).\n"
+    "--export writes the data file as text to standard output: the colours, the\n"
+    "lock line and one line for every key that holds anything, by pane and page:\n"
+    "    [operation page 0]\n"
+    "    A   LIST DIRECTORY       | ls -la\n"
+    "--import reads such a text (FILE - is standard input) and writes the data\n"
+    "file; keys it does not list become empty. --edit opens the text in your\n"
+    "editor, checks it when the editor ends and writes the data file.\n"
+    "A locked data file asks for its codeword on the terminal first.\n"
+    "Exit status of these three: 0 done, 1 nothing written (errors, a wrong\n"
+    "codeword, or you gave up), 2 wrong usage or no terminal to ask on.\n";
+
+// The arguments of --export, --import and --edit: FILE for --import, then
+// at most one extension.
+CommandLine text_form_options(CommandLine::Action action, int argc, char** argv, int i) {
+    CommandLine line;
+    line.action = action;
+    const char* option = argv[i++];
+    if (action == CommandLine::kImport) {
+        if (i == argc) {
+            std::fprintf(stderr, "hopscotter: --import needs a FILE (- for standard input)\n");
+            return CommandLine{CommandLine::kExit, 2};
+        }
+        line.text_file = argv[i++];
+    }
+    if (i < argc) line.argument = argv[i++];
+    if (i < argc) {
+        std::fprintf(stderr, "hopscotter: %s takes %sat most one extension (try --help)\n", option,
+                     action == CommandLine::kImport ? "a FILE and " : "");
+        return CommandLine{CommandLine::kExit, 2};
+    }
+    return line;
+}
 
 }  // namespace
 
@@ -63,6 +99,12 @@ CommandLine parse_command_line(int argc, char** argv) {
             if (i < argc) line.argument = argv[i];
             return line;
         }
+        if (std::strcmp(option, "--export") == 0)
+            return text_form_options(CommandLine::kExport, argc, argv, i);
+        if (std::strcmp(option, "--import") == 0)
+            return text_form_options(CommandLine::kImport, argc, argv, i);
+        if (std::strcmp(option, "--edit") == 0)
+            return text_form_options(CommandLine::kEdit, argc, argv, i);
         std::fprintf(stderr, "hopscotter: unknown option '%s' (try --help)\n", option);
         line.action = CommandLine::kExit;
         line.status = 255;
@@ -87,18 +129,22 @@ bool configure_run(Context& ctx, char* error, size_t error_cap) {
     return true;
 }
 
-int write_starter_file(Context& ctx, const char* extension, bool empty) {
+bool name_data_file(Context& ctx, const char* extension, char* path, size_t path_cap) {
     if (extension && extension[0] && !extension_allowed(extension)) {
         std::fprintf(stderr, "hopscotter: '%s' cannot name a data file extension\n", extension);
-        return 255;
+        return false;
     }
-    char name[kDataFileNameCapacity];
-    data_file_name_for(extension, name, sizeof name);
-    char path[4096];
-    if (!ctx.drives.host_root_file(name, path, sizeof path)) {
+    data_file_name_for(extension, ctx.state.data_file_name, sizeof ctx.state.data_file_name);
+    if (!ctx.drives.host_root_file(ctx.state.data_file_name, path, path_cap)) {
         std::fprintf(stderr, "hopscotter: the drive's root path is too long\n");
-        return 255;
+        return false;
     }
+    return true;
+}
+
+int write_starter_file(Context& ctx, const char* extension, bool empty) {
+    char path[4096];
+    if (!name_data_file(ctx, extension, path, sizeof path)) return 255;
 
     const unsigned char* bytes = kDemoDataFile;
     size_t length = kDemoDataFile_size;
