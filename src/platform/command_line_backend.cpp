@@ -1,10 +1,15 @@
 #include "platform/command_line_backend.h"
 
+#include <signal.h>
 #include <time.h>
 
 #include <cstdio>
 
 namespace hs {
+
+CommandLineBackend::CommandLineBackend() {
+    signal(SIGXFSZ, SIG_IGN);
+}
 
 Keystroke CommandLineBackend::wait_keystroke(const Console&) {
     return Keystroke{13, 28};  // Enter, as if the message had been read

@@ -13,6 +13,9 @@ namespace hs {
 
 class CommandLineBackend : public Backend {
   public:
+    // A file size limit (ulimit -f) makes a write fail, so that the save
+    // takes its failure path, instead of ending the process half way.
+    CommandLineBackend();
     Keystroke wait_keystroke(const Console& console) override;
     int32_t clock_ms() override;
     void sleep_until(const Console& console, int32_t deadline_ms) override;

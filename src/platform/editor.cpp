@@ -68,8 +68,8 @@ int run_editor(const char* path, std::string& name) {
 
     const pid_t pid = fork();
     if (pid == 0) {
-        signal(SIGINT, SIG_DFL);
-        signal(SIGQUIT, SIG_DFL);
+        // What the waiting program ignores is the editor's to decide.
+        for (const int sig : {SIGINT, SIGQUIT, SIGXFSZ}) signal(sig, SIG_DFL);
         if (setting)
             execl("/bin/sh", "sh", "-c", shell_line.c_str(), "sh", path,
                   static_cast<char*>(nullptr));
