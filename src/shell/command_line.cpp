@@ -43,15 +43,18 @@ constexpr const char* kUsage =
     "\n"
     "--init writes a starter data file (the demo keys, or none with --empty).\n"
     "--export writes the data file as text to standard output: the colours, the\n"
-    "lock line and one line for every key that holds anything, by pane and page:\n"
+    "lock line, then one line a key, by pane and page:\n"
     "    [operation page 0]\n"
-    "    A   LIST DIRECTORY       | ls -la\n"
-    "--import reads such a text (FILE - is standard input) and writes the data\n"
-    "file; keys it does not list become empty. --edit opens the text in your\n"
-    "editor, checks it when the editor ends and writes the data file.\n"
+    "    A   LIST DIRECTORY       | ls -la | less\n"
+    "    B   \"  CENTRED  \"        | \"echo \"\"hi\"\" \"\n"
+    "A text with blanks at its ends or a leading quote, and a description with a\n"
+    "bar, goes in double quotes, its quotes doubled; lines starting # are comments.\n"
+    "--import writes the data file from such a text (FILE - is standard input);\n"
+    "keys it does not list become empty. --edit opens the text in your editor\n"
+    "and checks it when the editor ends: errors show as FILE:LINE: what is wrong.\n"
     "A locked data file asks for its codeword on the terminal first.\n"
     "Exit status of these three: 0 done, 1 nothing written (errors, a wrong\n"
-    "codeword, or you gave up), 2 wrong usage or no terminal to ask on.\n";
+    "codeword, a failed write, or you gave up), 2 wrong usage or no terminal.\n";
 
 // The arguments of --export, --import and --edit: FILE for --import, then
 // at most one extension.
