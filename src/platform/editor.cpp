@@ -23,7 +23,7 @@ std::string find_on_path(const char* program) {
         const std::string dir(p, end ? static_cast<size_t>(end - p) : std::strlen(p));
         p = end ? end + 1 : p + dir.size();
         if (dir.empty() || dir[0] != '/') continue;
-        const std::string candidate = dir + "/" + program;
+        std::string candidate = dir + "/" + program;
         struct stat st;
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             access(candidate.c_str(), X_OK) == 0)

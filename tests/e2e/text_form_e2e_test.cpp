@@ -30,8 +30,8 @@ unsigned mode_of(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// Two keys on operation page 0 and one directory key.
-std::string small_file(const std::string& header = "0\t") {
+// Two keys on operation page 0 and one directory key, to change in a test.
+DataFileBuilder small_keys(const std::string& header = "0\t") {
     return DataFileBuilder()
         .header(header)
         .description(0, 0, "LIST")
@@ -39,8 +39,11 @@ std::string small_file(const std::string& header = "0\t") {
         .description(0, 1, "COPY $ TO $")
         .contents(0, 1, "cp -i $ $")
         .description(0, 36, "HOME")
-        .contents(0, 36, "\\")
-        .bytes();
+        .contents(0, 36, "\\");
+}
+
+std::string small_file(const std::string& header = "0\t") {
+    return small_keys(header).bytes();
 }
 
 class TextFormCommands : public testing::Test {
@@ -189,14 +192,8 @@ TEST_F(TextFormCommands, EditWritesAChangedKeyAndSaysWhatChanged) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "hopscotter: wrote " + drive.file("hopper.dat") +
                          ": 0 keys added, 1 changed, 0 removed\n");
-    EXPECT_EQ(data_file(), DataFileBuilder()
-                               .description(0, 0, "LIST")
-                               .contents(0, 0, "ls -la | less")
-                               .description(0, 1, "COPY")
-                               .contents(0, 1, "cp -a $ $")
-                               .description(0, 36, "HOME")
-                               .contents(0, 36, "\\")
-                               .bytes());
+    EXPECT_EQ(data_file(),
+              small_keys().description(0, 1, "COPY").contents(0, 1, "cp -a $ $").bytes());
     EXPECT_EQ(
         read_file(scripts.file("seen")).rfind("600 " + temp.path() + "/hopscotter-hopper.dat.", 0),
         0u)
@@ -232,14 +229,7 @@ TEST_F(TextFormCommands, EditShowsErrorsAndAsksAgainUntilTheTextIsMended) {
                          "Edit again? [y/n] Edit again? [y/n] "),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(data_file(), DataFileBuilder()
-                               .description(0, 0, "LIST ALL")
-                               .contents(0, 0, "ls -la | less")
-                               .description(0, 1, "COPY $ TO $")
-                               .contents(0, 1, "cp -i $ $")
-                               .description(0, 36, "HOME")
-                               .contents(0, 36, "\\")
-                               .bytes());
+    EXPECT_EQ(data_file(), small_keys().description(0, 0, "LIST ALL").bytes());
     expect_no_temporary_files();
 }
 
@@ -342,15 +332,7 @@ TEST_F(TextFormCommands, ALockedFileTakesItsCodewordOnTheTerminal) {
         ASSERT_TRUE(session.wait_for_text(c.says)) << session.screen();
         EXPECT_EQ(session.screen().find(c.typed), std::string::npos) << session.screen();
     }
-    EXPECT_EQ(data_file(), DataFileBuilder()
-                               .header(kLockedHeader)
-                               .description(0, 0, "LIST")
-                               .contents(0, 0, "ls -l")
-                               .description(0, 1, "COPY $ TO $")
-                               .contents(0, 1, "cp -i $ $")
-                               .description(0, 36, "HOME")
-                               .contents(0, 36, "\\")
-                               .bytes());
+    EXPECT_EQ(data_file(), small_keys(kLockedHeader).contents(0, 0, "ls -l").bytes());
 }
 
 // Unlocking by editing the lock line is refused; the lock stays.
@@ -367,8 +349,7 @@ TEST_F(TextFormCommands, EditingTheLockLineIsRefused) {
     session.type("secret");
     session.press("Enter");
     ASSERT_TRUE(session.wait_for_text("Edit again? [y/n]")) << session.screen();
-    EXPECT_NE(session.screen().find(":17: the lock line is not the"),
-              std::string::npos)
+    EXPECT_NE(session.screen().find(":17: the lock line is not the"), std::string::npos)
         << session.screen();
     session.type("n");
     session.press("Enter");
