@@ -82,8 +82,10 @@ SecretStatus read_secret(const char* prompt, char* out, size_t out_cap) {
         sigemptyset(&note.sa_mask);
         caught_signal = 0;
         for (int i = 0; i < kCaughtCount; ++i) sigaction(kCaught[i], &note, &old[i]);
-        write_all(tty, prompt);
+        // Echo goes off before the prompt shows, so that nothing typed
+        // after it can be echoed or thrown away.
         tcsetattr(tty, TCSAFLUSH, &quiet);
+        write_all(tty, prompt);
         got = read_line(tty, out, out_cap, true);
         tcsetattr(tty, TCSAFLUSH, &found);
         write_all(tty, "\n");

@@ -137,6 +137,8 @@ class Reader {
     }
 
     void read_line(std::string_view line) {
+        const size_t p = skip_blanks(line, 0);
+        if (p == line.size() || line[p] == tf::kComment) return;  // comments may hold anything
         const size_t bad = first_non_utf8(line);
         if (bad != std::string_view::npos) {
             char byte[8];
@@ -144,8 +146,6 @@ class Reader {
             return fail(std::string("not UTF-8: the byte ") + byte + " in column " +
                         std::to_string(bad + 1));
         }
-        const size_t p = skip_blanks(line, 0);
-        if (p == line.size() || line[p] == tf::kComment) return;
         if (line[p] == '[') return read_section(line.substr(p));
 
         size_t word_end = p;

@@ -202,6 +202,9 @@ TEST(TextForm, EveryByteAKeyCanHoldComesBack) {
 // edited by other means does): what the reader keeps comes back exactly,
 // and the import writes the file the program's own save would write.
 TEST(TextForm, WhatTheReaderKeepsComesBackAsTheProgramWouldWriteIt) {
+    static constexpr char kNulFile[] =
+        "0\t\r\nO\0N\0E\r\n\x1A"
+        "lost";
     const std::string plain = DataFileBuilder().description(0, 0, "ONE").bytes();
     std::string lf_only = plain;
     for (size_t p; (p = lf_only.find("\r\n")) != std::string::npos;) lf_only.erase(p, 1);
@@ -235,7 +238,7 @@ TEST(TextForm, WhatTheReaderKeepsComesBackAsTheProgramWouldWriteIt) {
              .contents(0, 0, std::string(60, 'c'))
              .bytes(),
          "A   dddddddddddddddddddd | cccccccccccccccccccccccccccccccccccccccccccccccccc"},
-        {"NUL bytes and a character 26", std::string("0\t\r\nO\0N\0E\r\n\x1Alost", 18),
+        {"NUL bytes and a character 26", std::string(kNulFile, sizeof kNulFile - 1),
          "A   ONE                  |"},
         {"an empty file", "", "option_foreground = 7"},
         {"a CR before the line end", DataFileBuilder().description(0, 0, "CR\r").bytes(),
@@ -426,10 +429,11 @@ TEST(TextForm, BrokenLinesAreNamedWithTheirLineAndWhatIsWrong) {
               "2: the key F1 comes before the first section ([directory page N])\n");
 }
 
-TEST(TextForm, EditorsLineEndsAndByteOrderMarksAreRead) {
+TEST(TextForm, EditorsLineEndsByteOrderMarksAndAnyCommentAreRead) {
     const DataFile plain = read_data_file(DataFileBuilder().bytes());
     const auto form = std::make_unique<TextForm>();
-    const std::string text = "\xEF\xBB\xBF[operation page 0]\r\n\tA\tTABS\t|\tls\t\r\nB x | y";
+    const std::string text =
+        "\xEF\xBB\xBF[operation page 0]\r\n\tA\tTABS\t|\tls\t\r\n# caf\xE9 in Latin-1\nB x | y";
     EXPECT_EQ(errors_text(parse_text_form(text, &plain.state, *form)), "");
     EXPECT_STREQ(form->store.pages[0][0].description, "TABS\n");
     EXPECT_STREQ(form->store.pages[0][0].contents, "ls\n");
