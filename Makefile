@@ -1,9 +1,10 @@
 # Front door: make (build), make run (try it on a demo drive), make test (everything).
+# Each target first runs scripts/setup.sh with the part of the set-up it needs.
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build setup run test unit e2e asan fuzz lint bench screenshot install clean
+.PHONY: all build setup run test unit e2e asan fuzz lint bench deb screenshot install clean
 
 all: build
 
@@ -26,7 +27,7 @@ e2e: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e
 
 test:
-	@HS_SETUP_FULL=1 scripts/setup.sh
+	@scripts/setup.sh test
 	@$(MAKE) --no-print-directory build
 	@scripts/test_all.sh $(BUILD)
 
@@ -37,15 +38,21 @@ asan:
 	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
 
 fuzz:
-	@HS_SETUP_FULL=1 scripts/setup.sh
+	@scripts/setup.sh fuzz
 	@scripts/fuzz.sh $${FUZZ_SECONDS:-60}
 
 lint:
+	@scripts/setup.sh lint
 	@scripts/lint.sh $(BUILD)
 
 bench:
-	@HS_SETUP_BENCH=1 scripts/setup.sh
+	@scripts/setup.sh bench
 	@scripts/bench.sh
+
+# The Debian package, built from a copy of the checkout: build-deb/hopscotter_<version>_<arch>.deb
+deb:
+	@scripts/setup.sh deb
+	@scripts/deb.sh build-deb
 
 screenshot: build
 	@scripts/screenshot.sh $(BUILD)
@@ -54,4 +61,4 @@ install: build
 	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-bench
+	rm -rf $(BUILD) build-asan build-fuzz build-bench build-bench-static build-static build-deb

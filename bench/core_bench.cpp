@@ -65,7 +65,7 @@ void BM_RedrawScreen(benchmark::State& state) {
     if (!run.open(drive().dir)) return state.SkipWithError("drive C could not be mapped");
     hs::load_data_file(*run.ctx);
     for (auto _ : state) {
-        hs::redraw_screen(*run.ctx);
+        hs::redraw_screen(run.ctx->console, run.ctx->store, run.ctx->state);
         benchmark::ClobberMemory();
     }
 }

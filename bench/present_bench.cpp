@@ -96,7 +96,7 @@ struct PresentFixture {
         bench::write_full_data_file(dir + "/hopper.dat");
         run.open(dir);
         hs::load_data_file(*run.ctx);
-        hs::redraw_screen(*run.ctx);
+        hs::redraw_screen(run.ctx->console, run.ctx->store, run.ctx->state);
     }
     ~PresentFixture() {
         unlink((dir + "/hopper.dat").c_str());
@@ -120,12 +120,12 @@ void BM_PresentPageTurn(benchmark::State& state) {
     const uint64_t before = pty.bytes();
     for (auto _ : state) {
         ctx.state.directory_page ^= 1;
-        hs::select_information_window(ctx);
+        hs::select_information_window(ctx.console);
         ctx.console.clear_window();
-        hs::show_message(ctx, "DIRECTORY KEYS %3d-%3d", ctx.state.directory_page * 9 + 1,
+        hs::show_message(ctx.console, "DIRECTORY KEYS %3d-%3d", ctx.state.directory_page * 9 + 1,
                          ctx.state.directory_page * 9 + 9);
-        hs::draw_directory_pane(ctx);
-        hs::draw_page_indicator(ctx);
+        hs::draw_directory_pane(ctx.console, ctx.store, ctx.state);
+        hs::draw_page_indicator(ctx.console, ctx.state);
         present(pty.backend(), ctx.console);
     }
     pty.leave();
@@ -146,7 +146,7 @@ void BM_PresentUnchangedRedraw(benchmark::State& state) {
     present(pty.backend(), ctx.console);
     const uint64_t before = pty.bytes();
     for (auto _ : state) {
-        hs::redraw_screen(ctx);
+        hs::redraw_screen(ctx.console, ctx.store, ctx.state);
         present(pty.backend(), ctx.console);
     }
     pty.leave();

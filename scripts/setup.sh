@@ -1,5 +1,15 @@
 #!/usr/bin/env bash
-# Checks that everything the build and the tests need is on this machine.
+# Checks that everything one make command needs is on this machine, and only
+# that: scripts/setup.sh [build|lint|fuzz|deb|test|bench] (build by default).
+#   build  make, make run, make unit, make e2e, make asan, make install: the
+#          compiler, CMake, ncursesw, libcrypt, GoogleTest and tmux
+#   lint   build and clang-tidy
+#   fuzz   build and clang with its fuzzing runtime
+#   deb    the package build alone: build-essential, debhelper and the
+#          package's Build-Depends (no test libraries)
+#   test   everything make test runs: build, lint, fuzz, deb, and lintian and
+#          groff for the package and manual checks
+#   bench  build, Google Benchmark, and dialog for the peer figures
 # As root on Debian the missing packages are installed with apt-get; anyone
 # else is told the exact line to run. Nothing is fetched any other way.
 set -euo pipefail
@@ -7,33 +17,62 @@ set -euo pipefail
 need=()
 have_cmd() { command -v "$1" >/dev/null 2>&1; }
 have_pc() { pkg-config --exists "$1" 2>/dev/null; }
+have_pkg() { dpkg-query -W -f '${Status}\n' "$1" 2>/dev/null | grep -q 'ok installed'; }
 
-have_cmd g++ || need+=(g++)
-have_cmd cmake || need+=(cmake)
-have_cmd make || need+=(make)
-have_cmd pkg-config || need+=(pkg-config)
-have_cmd tmux || need+=(tmux)
-if have_cmd pkg-config; then
-  have_pc ncursesw || need+=(libncurses-dev)
-  have_pc libxcrypt || need+=(libcrypt-dev)
-else
-  need+=(libncurses-dev libcrypt-dev)
-fi
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
-if [ "${HS_SETUP_FULL:-0}" = 1 ]; then
-  # The test run also builds sanitizer and fuzzing variants with clang.
+# What compiles the program itself: the package's Build-Depends less debhelper.
+program_tools() {
+  have_cmd g++ || need+=(g++)
+  have_cmd cmake || need+=(cmake)
+  have_cmd make || need+=(make)
+  if have_cmd pkg-config; then
+    have_pc ncursesw || need+=(libncurses-dev)
+    have_pc libxcrypt || need+=(libcrypt-dev)
+  else
+    need+=(pkgconf libncurses-dev libcrypt-dev)
+  fi
+}
+build() {
+  program_tools
+  have_cmd tmux || need+=(tmux)
+  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+}
+lint() {
+  have_cmd clang-tidy || compgen -G '/usr/bin/clang-tidy-*' >/dev/null || need+=(clang-tidy)
+}
+fuzz() {
   have_cmd clang++ || need+=(clang)
-  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+  compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
     need+=(libclang-rt-dev)
-  have_cmd groff || need+=(groff)
-  have_cmd man || need+=(man-db)
-fi
-if [ "${HS_SETUP_BENCH:-0}" = 1 ]; then
-  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-fi
+}
+deb() {
+  program_tools
+  have_pkg build-essential || need+=(build-essential)
+  have_cmd dh || need+=(debhelper)
+}
+
+case "${1:-build}" in
+  build) build ;;
+  lint) build; lint ;;
+  fuzz) build; fuzz ;;
+  deb) deb ;;
+  test)
+    build; lint; fuzz; deb
+    have_cmd lintian || need+=(lintian)
+    have_cmd groff || need+=(groff)
+    have_cmd man || need+=(man-db)
+    ;;
+  bench)
+    build
+    [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+    have_cmd dialog || need+=(dialog)
+    ;;
+  *) echo "usage: $0 [build|lint|fuzz|deb|test|bench]" >&2; exit 2 ;;
+esac
 
 [ ${#need[@]} -eq 0 ] && exit 0
+# A package named twice (the package build and the tests both need cmake) is asked for once.
+mapfile -t need < <(printf '%s\n' "${need[@]}" | sort -u)
 
 line="apt-get install -y ${need[*]}"
 if [ "$(id -u)" = 0 ] && have_cmd apt-get; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The whole test run: unit and end-to-end tests, the static checks, then the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then each fuzz target for a bounded time. Any failure fails the run.
+# The whole test run: unit and end-to-end tests, the static checks, the
+# Debian package (built once, then checked), the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for
+# a bounded time. Any failure fails the run.
 set -euo pipefail
 build=${1:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -35,6 +36,14 @@ run_ctest "$build" "$logs/main.log"
 if [ "${HS_QUICK:-0}" != 1 ]; then
   echo "== static checks (clang-tidy)"
   scripts/lint.sh "$build"
+
+  echo "== Debian package (make deb, then its checks)"
+  scripts/deb.sh build-deb
+  status=0
+  scripts/check_package.sh build-deb | tee "$logs/package.log" || status=$?
+  passed=$((passed + $(grep -c '^ok ' "$logs/package.log" || true)))
+  failed=$((failed + $(grep -c '^FAIL ' "$logs/package.log" || true)))
+  [ $status = 0 ]
 
   echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHS_SANITIZE=ON >/dev/null

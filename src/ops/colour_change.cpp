@@ -33,10 +33,10 @@ int step(int colour, int max) {
 
 // The full redraw less its hiding of the cursor.
 void redraw_in_new_colours(Context& ctx) {
-    draw_frame(ctx);
-    draw_directory_pane(ctx);
-    draw_operation_pane(ctx);
-    draw_page_indicator(ctx);
+    draw_frame(ctx.console, ctx.state);
+    draw_directory_pane(ctx.console, ctx.store, ctx.state);
+    draw_operation_pane(ctx.console, ctx.store, ctx.state);
+    draw_page_indicator(ctx.console, ctx.state);
 }
 
 // Steps one pair of colours until a character other than the comma or the
@@ -64,12 +64,12 @@ void change_colours(Context& ctx) {
 
     // Not cleared: the prompt covers the previous one, or the title text a
     // redraw left, exactly.
-    select_information_window(ctx);
+    select_information_window(ctx.console);
     ctx.console.write_text(kOptionPrompt);
     run_phase(ctx, colours.option_background, colours.option_foreground);
 
     ctx.state.color_change_active = 0;
-    select_information_window(ctx);
+    select_information_window(ctx.console);
     ctx.console.write_text(kComplete);
 }
 

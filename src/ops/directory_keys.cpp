@@ -2,7 +2,7 @@
 
 #include "ops/operation_key.h"
 #include "screen/main_screen.h"
-#include "shell/key_reader.h"
+#include "shell/key_reader.h"  // the one edge up to the shell: one-key prompts use read_key
 
 namespace hs {
 
@@ -17,9 +17,9 @@ constexpr int kDirectoryTextSize = 52;
 // information window made current again, which puts the cursor at row 1,
 // column 3.
 void clear_report_area(Context& ctx) {
-    select_report_area(ctx);
+    select_report_area(ctx.console);
     ctx.console.clear_window();
-    select_information_window(ctx);
+    select_information_window(ctx.console);
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ void report_directory(Context& ctx) {
     const bool known = ctx.drives.get_current_directory(directory, sizeof directory);
     clear_report_area(ctx);
     if (known)
-        show_message(ctx, "DIRECTORY %s", directory);
+        show_message(ctx.console, "DIRECTORY %s", directory);
     else
         ctx.platform.report_error("CANNOT ACCESS SPECIFIED DRIVE");
 }
@@ -66,12 +66,12 @@ void toggle_auto_mode(Context& ctx) {
     }
     ctx.state.auto_option_key = code;
     ctx.state.auto_mode = 1;
-    show_message(ctx, "AUTO OPTION IS %c", key_character(code));
+    show_message(ctx.console, "AUTO OPTION IS %c", key_character(code));
 }
 
 void report_mode(Context& ctx) {
     if (ctx.state.auto_mode == 1)
-        show_message(ctx, "AUTO OPTION IS %c", key_character(ctx.state.auto_option_key));
+        show_message(ctx.console, "AUTO OPTION IS %c", key_character(ctx.state.auto_option_key));
     else
         ctx.console.write_text("AUTO MODE IS OFF");
     ctx.platform.pause();

@@ -4,7 +4,7 @@
 
 #include "screen/line_editor.h"
 #include "screen/main_screen.h"
-#include "shell/key_reader.h"
+#include "shell/key_reader.h"  // the one edge up to the shell: one-key prompts use read_key
 
 namespace hs {
 
@@ -39,7 +39,7 @@ void display_key(Context& ctx) {
                           sizeof contents);
     // The contents go in as an argument, never as the format: a '%' in a
     // command line shows as itself.
-    show_message(ctx, "CONTENTS OF KEY: %s", contents);
+    show_message(ctx.console, "CONTENTS OF KEY: %s", contents);
 }
 
 void reprogram_key(Context& ctx) {
@@ -72,9 +72,9 @@ void reprogram_key(Context& ctx) {
     // The key's pane shows its description; it is redrawn whatever the
     // entries gave, and the message above stays on row 1.
     if (is_directory_key(code))
-        draw_directory_pane(ctx);
+        draw_directory_pane(ctx.console, ctx.store, ctx.state);
     else
-        draw_operation_pane(ctx);
+        draw_operation_pane(ctx.console, ctx.store, ctx.state);
 }
 
 }  // namespace hs

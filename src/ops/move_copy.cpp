@@ -1,7 +1,7 @@
 #include "ops/move_copy.h"
 
 #include "screen/main_screen.h"
-#include "shell/key_reader.h"
+#include "shell/key_reader.h"  // the one edge up to the shell: one-key prompts use read_key
 
 namespace hs {
 
@@ -49,9 +49,9 @@ void move_copy_key(Context& ctx) {
     if (directory ? is_directory_key(onto) : is_operation_key(onto)) {
         move_within_page(ctx.store, page, from, onto);
         if (directory)
-            draw_directory_pane(ctx);
+            draw_directory_pane(ctx.console, ctx.store, ctx.state);
         else
-            draw_operation_pane(ctx);
+            draw_operation_pane(ctx.console, ctx.store, ctx.state);
     } else if (is_next_page_key(onto)) {
         copy_to_page(ctx.store, page, (page + 1) % kPages, from);
     } else if (is_prior_page_key(onto)) {
@@ -61,7 +61,7 @@ void move_copy_key(Context& ctx) {
         return;
     }
     // A pane redraw leaves one of its column windows current.
-    select_information_window(ctx);
+    select_information_window(ctx.console);
     ctx.console.write_text("COPYING FINISHED");
 }
 

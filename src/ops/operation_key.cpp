@@ -37,7 +37,7 @@ void run_operation_key(Context& ctx, int key_index) {
     for (int count = 0; count < kMaxParameters; ++count) {
         char* dollar = std::strchr(buffer, '$');
         if (!dollar) break;
-        show_message(ctx, "%c) PARAMETER #%d? ", key_character(key_index), count + 1);
+        show_message(ctx.console, "%c) PARAMETER #%d? ", key_character(key_index), count + 1);
         char entry[kContentsMax + 1];
         entry[0] = '\0';
         edit_line(ctx, kContentsMax, entry, false);
@@ -49,7 +49,7 @@ void run_operation_key(Context& ctx, int key_index) {
         replace_parameter(buffer, sizeof buffer, dollar, entry);
     }
 
-    select_full_screen(ctx);
+    select_full_screen(ctx.console);
     ctx.console.clear_window();
     ctx.platform.run_command(buffer);  // a line it refuses simply leaves the screen empty
     for (const char* p = kReturnPrompt; *p; ++p) ctx.console.write_char(static_cast<uint8_t>(*p));
@@ -57,7 +57,7 @@ void run_operation_key(Context& ctx, int key_index) {
     // code, which is taken too so that it cannot turn up later as a typed
     // character in some prompt.
     if (ctx.keyboard.read_char() == 0) ctx.keyboard.read_char();
-    redraw_screen(ctx);
+    redraw_screen(ctx.console, ctx.store, ctx.state);
 }
 
 }  // namespace hs

@@ -66,6 +66,12 @@ void Console::scroll_window() {
     fill(bottom_, left_, bottom_, right_, make_attr(background_, text_));
 }
 
+void Console::scroll_screen() {
+    const uint8_t attr = cells_[kScreenRows - 1][col_ - 1].attr;
+    std::memmove(&cells_[0][0], &cells_[1][0], sizeof(Cell) * kScreenCols * (kScreenRows - 1));
+    for (auto& cell : cells_[kScreenRows - 1]) cell = Cell{' ', attr};
+}
+
 void Console::window_newline() {
     col_ = left_;
     if (row_ >= bottom_) {
@@ -111,15 +117,11 @@ void Console::write_char(uint8_t c) {
     }
     cells_[row_ - 1][col_ - 1].ch = c;
     if (col_ >= kScreenCols) {
-        col_ = 1;
-        if (row_ >= kScreenRows) {
-            std::memmove(&cells_[0][0], &cells_[1][0],
-                         sizeof(Cell) * kScreenCols * (kScreenRows - 1));
-            const uint8_t attr = cells_[kScreenRows - 2][kScreenCols - 1].attr;
-            for (auto& cell : cells_[kScreenRows - 1]) cell = Cell{' ', attr};
-        } else {
+        if (row_ >= kScreenRows)
+            scroll_screen();
+        else
             ++row_;
-        }
+        col_ = 1;
     } else {
         ++col_;
     }
@@ -133,14 +135,10 @@ void Console::write_stream(const char* text) {
             col_ = 1;
         } else if (*p == '\n') {
             if (tap_) tap_->tapped_char(*p);
-            if (row_ < kScreenRows) {
+            if (row_ < kScreenRows)
                 ++row_;
-            } else {
-                std::memmove(&cells_[0][0], &cells_[1][0],
-                             sizeof(Cell) * kScreenCols * (kScreenRows - 1));
-                const uint8_t attr = cells_[kScreenRows - 1][col_ - 1].attr;
-                for (auto& cell : cells_[kScreenRows - 1]) cell = Cell{' ', attr};
-            }
+            else
+                scroll_screen();
         } else {
             write_char(*p);
         }

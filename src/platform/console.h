@@ -80,6 +80,10 @@ class Console {
     void put_in_window(uint8_t c);
     void window_newline();
     void scroll_window();
+    // Output at the screen cursor past row 25: the whole screen moves up a
+    // row, and the new bottom row is blank in the attribute of the cell the
+    // cursor stands on in the bottom row, the one output has just reached.
+    void scroll_screen();
     void fill(int top, int left, int bottom, int right, uint8_t attr);
 
     Cell cells_[kScreenRows][kScreenCols];

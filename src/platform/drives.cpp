@@ -86,9 +86,11 @@ bool same_ignoring_case(const char* a, const char* b, size_t n) {
 
 // DOS names ignore case: when the last name of the host path does not exist
 // as written, a name in its directory that differs only in the case of its
-// letters stands in for it, so data files written on DOS (C:\PROJECTS) find
-// their directories (projects). The directory is read with getdents64 into a
-// buffer on the stack, without allocating.
+// ASCII letters stands in for it, so data files written on DOS
+// (C:\PROJECTS) find their directories (projects). A name that exists as
+// written always wins; among several that differ only in case, the first in
+// byte order does, whatever order the directory lists them in. The directory
+// is read with getdents64 into a buffer on the stack, without allocating.
 void match_case_of_last_name(char* host_path) {
     struct stat st;
     if (lstat(host_path, &st) == 0 || errno != ENOENT) return;
@@ -96,30 +98,66 @@ void match_case_of_last_name(char* host_path) {
     if (!slash) return;
     char* name = slash + 1;
     const size_t len = std::strlen(name);
-    if (len == 0) return;
+    if (len == 0 || len > NAME_MAX) return;
     *slash = '\0';
     const int fd = open(slash == host_path ? "/" : host_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     *slash = '/';
     if (fd < 0) return;
+    char best[NAME_MAX + 1];
+    bool found = false;
     alignas(8) char buffer[8192];
     for (;;) {
         const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
         if (n <= 0) break;
         for (long at = 0; at < n;) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-            if (same_ignoring_case(name, entry->d_name, len)) {
-                std::memcpy(name, entry->d_name, len);
-                close(fd);
-                return;
+            if (same_ignoring_case(name, entry->d_name, len) &&
+                (!found || std::strcmp(entry->d_name, best) < 0)) {
+                std::memcpy(best, entry->d_name, len + 1);
+                found = true;
             }
             at += entry->d_reclen;
         }
     }
     close(fd);
+    if (found) std::memcpy(name, best, len);
 }
 
 const char* reason_for(int error) {
     return (error == EACCES || error == EPERM) ? kPermissionDenied : kNoSuchFile;
+}
+
+bool is_directory(const char* host_path) {
+    struct stat st;
+    return stat(host_path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The logical form of an absolute host path, as `cd -L` makes it: repeated
+// slashes and "." dropped, ".." taking away the name before it, which must
+// be a directory. "" stands for the host's root. False when a name before a
+// ".." is not a directory or the result does not fit.
+bool logical_path(const char* in, char* out, size_t cap) {
+    size_t len = 0;
+    out[0] = '\0';
+    for (const char* p = in; *p;) {
+        while (*p == '/') ++p;
+        const char* name = p;
+        while (*p && *p != '/') ++p;
+        const size_t n = static_cast<size_t>(p - name);
+        if (n == 0 || (n == 1 && name[0] == '.')) continue;
+        if (n == 2 && name[0] == '.' && name[1] == '.') {
+            if (!is_directory(len > 0 ? out : "/")) return false;
+            len = len > 0 ? static_cast<size_t>(std::strrchr(out, '/') - out) : 0;
+            out[len] = '\0';
+            continue;
+        }
+        if (len + 1 + n >= cap) return false;
+        out[len++] = '/';
+        std::memcpy(out + len, name, n);
+        len += n;
+        out[len] = '\0';
+    }
+    return true;
 }
 
 }  // namespace
@@ -130,55 +168,66 @@ Drives::Drives() {
 
 bool Drives::configure_from_environment(char* error, size_t error_cap) {
     unmap_all();
+    // A setting that cannot name a directory at all is refused at once; a
+    // directory that is missing (an unmounted disk, a typo) only makes its
+    // drive fail when it is used.
+    auto refuse = [&](const char* name, const char* value) {
+        std::snprintf(error, error_cap,
+                      value[0] != '/' ? "hopscotter: %s must name an absolute directory: %s"
+                                      : "hopscotter: %s names too long a path: %s",
+                      name, value);
+        return false;
+    };
+    char variable[] = "HOPSCOTTER_DRIVE_?";
     bool any = false;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        char variable[] = "HOPSCOTTER_DRIVE_?";
         variable[sizeof variable - 2] = letter;
         const char* value = std::getenv(variable);
         if (!value) continue;
         any = true;
-        if (value[0] != '/') {
-            std::snprintf(error, error_cap, "hopscotter: %s must name an absolute directory: %s",
-                          variable, value);
-            return false;
-        }
-        if (!map_drive(letter, value)) {
-            std::snprintf(error, error_cap, "hopscotter: %s is not a directory: %s", variable,
-                          value);
-            return false;
-        }
+        if (!map_drive(letter, value)) return refuse(variable, value);
     }
+    const char* home = std::getenv("HOME");
     if (!any) {
-        const char* home = std::getenv("HOME");
         if (!home || home[0] == '\0') {
             std::snprintf(error, error_cap,
                           "hopscotter: no drive is mapped: set HOME or HOPSCOTTER_DRIVE_C");
             return false;
         }
-        if (!map_drive('C', home)) {
-            std::snprintf(error, error_cap, "hopscotter: HOME, drive C, is not a directory: %s",
-                          home);
-            return false;
-        }
+        if (!map_drive('C', home)) return refuse("HOME, drive C,", home);
     }
     char here[kHostPathMax];
     if (!getcwd(here, sizeof here)) here[0] = '\0';
     choose_start_drive(here);
-    return true;
+    if (current_ >= 0) return true;
+
+    // No drive can serve: name the first and say why.
+    int first = -1, mapped = 0;
+    for (int d = 0; d < 26; ++d) {
+        if (!drives_[d].mapped) continue;
+        if (first < 0) first = d;
+        ++mapped;
+    }
+    const char* why = kNoSuchFile;
+    root_can_be_entered(first, &why);
+    variable[sizeof variable - 2] = static_cast<char>('A' + first);
+    const char* name = any ? variable : "HOME";
+    const char* value = any ? std::getenv(variable) : home;
+    std::snprintf(error, error_cap, "hopscotter: no drive can be used: %s=%s: %s%s", name, value,
+                  why, mapped > 1 ? ", nor any other mapped drive" : "");
+    return false;
 }
 
 bool Drives::map_drive(char letter, const char* host_directory) {
     if (!is_letter(letter) || !host_directory || host_directory[0] != '/') return false;
-    char canonical[PATH_MAX];
-    if (!realpath(host_directory, canonical)) return false;
-    struct stat st;
-    if (stat(canonical, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    size_t len = std::strlen(canonical);
-    if (len == 1) len = 0;  // the host's own root
-    if (len > kRootMax) return false;
+    if (std::strlen(host_directory) > kRootMax) return false;
+    char root[kRootMax + 1];
+    // A path whose ".." follows no directory leads nowhere; kept as written,
+    // it fails when the drive is used, as the path itself would.
+    if (!logical_path(host_directory, root, sizeof root))
+        std::memcpy(root, host_directory, std::strlen(host_directory) + 1);
     Drive& drive = drives_[drive_of_letter(letter)];
-    std::memcpy(drive.root, canonical, len);
-    drive.root[len] = '\0';
+    std::memcpy(drive.root, root, std::strlen(root) + 1);
     drive.current[0] = '\0';
     drive.mapped = true;
     return true;
@@ -193,27 +242,34 @@ void Drives::unmap_all() {
     current_ = -1;
 }
 
+bool Drives::root_can_be_entered(int drive, const char** why) {
+    if (chdir(host_path(drives_[drive], "")) == 0) return true;
+    if (why) *why = reason_for(errno);
+    return false;
+}
+
 void Drives::choose_start_drive(const char* host_directory) {
-    char canonical[PATH_MAX];
-    if (!host_directory || !realpath(host_directory, canonical)) canonical[0] = '\0';
+    // Roots are compared by where they lead, links resolved.
+    char here[PATH_MAX];
+    if (!host_directory || !realpath(host_directory, here)) here[0] = '\0';
     int best = -1;
     size_t best_len = 0;
-    if (canonical[0] != '\0') {
-        for (int d = 0; d < 26; ++d) {
-            const Drive& drive = drives_[d];
-            if (!drive.mapped) continue;
-            const size_t len = std::strlen(drive.root);
-            const bool holds = std::strncmp(canonical, drive.root, len) == 0 &&
-                               (canonical[len] == '\0' || canonical[len] == '/');
-            if (holds && (best < 0 || len > best_len)) {
-                best = d;
-                best_len = len;
-            }
+    for (int d = 0; d < 26 && here[0] != '\0'; ++d) {
+        char root[PATH_MAX];
+        if (!drives_[d].mapped || !realpath(host_path(drives_[d], ""), root)) continue;
+        size_t len = std::strlen(root);
+        if (len == 1) len = 0;  // the host's own root
+        const bool holds =
+            std::strncmp(here, root, len) == 0 && (here[len] == '\0' || here[len] == '/');
+        if (holds && (best < 0 || len > best_len) && root_can_be_entered(d, nullptr)) {
+            best = d;
+            best_len = len;
         }
     }
-    if (best < 0 && drives_['C' - 'A'].mapped) best = 'C' - 'A';
+    const int c = 'C' - 'A';
+    if (best < 0 && drives_[c].mapped && root_can_be_entered(c, nullptr)) best = c;
     for (int d = 0; best < 0 && d < 26; ++d)
-        if (drives_[d].mapped) best = d;
+        if (drives_[d].mapped && root_can_be_entered(d, nullptr)) best = d;
     current_ = best;
     if (best < 0) return;
     drives_[best].current[0] = '\0';
@@ -245,10 +301,24 @@ bool Drives::resolve(const Drive& drive, const char* dos_path, char* below, size
         const size_t len = static_cast<size_t>(p - name);
         if (len == 0 || (len == 1 && name[0] == '.')) continue;
         if (len == 2 && name[0] == '.' && name[1] == '.') {
+            // As `cd -L` does: the name that ".." takes away must be a
+            // directory, so a path through a missing name or a file fails.
+            struct stat st;
+            if (stat(host_path(drive, below), &st) != 0) {
+                reason_ = reason_for(errno);
+                return false;
+            }
+            if (!S_ISDIR(st.st_mode)) {
+                reason_ = kNoSuchFile;
+                return false;
+            }
             drop_last_name(below);
             continue;
         }
-        if (!append_name(below, below_cap, name, len)) return false;
+        if (!append_name(below, below_cap, name, len)) {
+            reason_ = kNoSuchFile;
+            return false;
+        }
         char host[kHostPathMax];
         if (std::snprintf(host, sizeof host, "%s/%s", drive.root, below) <
             static_cast<int>(sizeof host)) {
@@ -286,6 +356,11 @@ bool Drives::follow_current() {
 }
 
 bool Drives::change_directory(const char* dos_path) {
+    // An empty path names no directory.
+    if (dos_path[0] == '\0') {
+        reason_ = kNoSuchFile;
+        return false;
+    }
     int target = current_;
     const char* rest = dos_path;
     if (is_letter(dos_path[0]) && dos_path[1] == ':') {
@@ -296,12 +371,13 @@ bool Drives::change_directory(const char* dos_path) {
         reason_ = kNoSuchFile;
         return false;
     }
-    // No path, or a drive letter alone, names the current directory as it is.
-    if (rest[0] == '\0') return true;
     Drive& drive = drives_[target];
     char below[kDosPathMax];
-    if (!resolve(drive, rest, below, sizeof below)) {
-        reason_ = kNoSuchFile;
+    if (rest[0] == '\0') {
+        // A drive letter alone names that drive's current directory, which
+        // must still be there (its disk may be gone).
+        std::memcpy(below, drive.current, std::strlen(drive.current) + 1);
+    } else if (!resolve(drive, rest, below, sizeof below)) {
         return false;
     }
     if (!enter(host_path(drive, below), target == current_)) return false;
@@ -310,11 +386,18 @@ bool Drives::change_directory(const char* dos_path) {
 }
 
 bool Drives::get_current_directory(char* buffer, size_t capacity) {
-    if (current_ < 0 || !follow_current()) {
+    if (current_ < 0) {
         reason_ = kPermissionDenied;
         return false;
     }
     const Drive& drive = drives_[current_];
+    if (!follow_current()) {
+        // A drive whose root is gone (an unmounted disk, a mistyped setting)
+        // does not exist now; below a root that is there, the directory has
+        // been taken away or locked.
+        reason_ = is_directory(host_path(drive, "")) ? kPermissionDenied : kNoSuchFile;
+        return false;
+    }
     char text[kDosPathMax + 3];
     text[0] = static_cast<char>('A' + current_);
     text[1] = ':';

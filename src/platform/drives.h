@@ -17,15 +17,19 @@ class Drives {
 
     // Maps drives from HOPSCOTTER_DRIVE_<L>; with none set, C is $HOME.
     // Picks the start drive from the process's working directory. False,
-    // with a one-line reason in error, when no drive can be mapped.
+    // with a one-line reason in error, when a setting names no absolute
+    // path or no drive at all can be used.
     bool configure_from_environment(char* error, size_t error_cap);
 
-    // Maps one drive (letter A-Z) onto an absolute host directory; for set-up
-    // and tests. False when the directory cannot be used.
+    // Maps one drive (letter A-Z) onto an absolute host directory, kept in
+    // its logical form (links stay as written). The directory need not be
+    // there: the drive then fails each time it is used. False when the
+    // letter or the path cannot be mapped (not absolute, too long).
     bool map_drive(char letter, const char* host_directory);
     void unmap_all();
-    // The start drive: the mapped drive whose root holds the host directory
-    // (the deepest root wins), else C if mapped, else the lowest letter.
+    // The start drive, among the drives whose root can be entered: the one
+    // whose root holds the host directory (the deepest root wins), else C,
+    // else the lowest letter. None (-1) when no drive can be entered.
     void choose_start_drive(const char* host_directory);
 
     int current_drive() const { return current_; }  // 0 for A .. 25 for Z; -1 when none
@@ -37,7 +41,8 @@ class Drives {
     bool select_drive(int number);                              // 1 for A .. 26 for Z
     const char* last_reason() const { return reason_; }
 
-    // Host path of the current drive's current directory.
+    // Host path of the current drive's current directory, logical: through
+    // the links the user went by, as a shell's PWD after the same cd.
     const char* host_current_directory() const;
     // Host path of a file in the root of the current drive. False when the
     // name does not fit.
@@ -48,15 +53,19 @@ class Drives {
   private:
     struct Drive {
         bool mapped = false;
-        char root[kHostPathMax] = {};    // canonical host directory, no trailing slash ("" for /)
+        char root[kHostPathMax] = {};    // logical host directory, no trailing slash ("" for /)
         char current[kDosPathMax] = {};  // path below the root in UTF-8, '/'-separated, as typed
     };
     // Joins a drive's root and a path below it into scratch_.
     const char* host_path(const Drive& drive, const char* below) const;
     // Resolves the path part of a DOS path (after any drive letter) against
-    // a drive's current directory into a new path below its root. False when
-    // it does not fit.
-    static bool resolve(const Drive& drive, const char* dos_path, char* below, size_t below_cap);
+    // a drive's current directory into a new path below its root. False,
+    // with reason_ set, when a name before ".." is not a directory or the
+    // path does not fit.
+    bool resolve(const Drive& drive, const char* dos_path, char* below, size_t below_cap);
+    // Enters the drive's root (at start, where the process may move); on
+    // failure the reason goes to why unless it is null.
+    bool root_can_be_entered(int drive, const char** why);
     // Tries to enter the host directory; leaves the process where it was
     // unless enter_for_good is set. Sets reason_ on failure.
     bool enter(const char* host_directory, bool enter_for_good);

@@ -183,6 +183,11 @@ void TerminalBackend::set_up_screen() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // Not for curses to read keys (it never does), but for the terminal:
+    // curses then sends the entry's keypad-transmit string (smkx), which puts
+    // the cursor and keypad keys into the mode in which they send the
+    // sequences the entry names, the ones the decoder learns from it. It is
+    // sent again whenever the program screen comes back after a command.
     keypad(stdscr, TRUE);
     scrollok(stdscr, FALSE);
     // Keys are read by us; curses must neither look at the input nor cut an

@@ -3,18 +3,12 @@
 // commands on the terminal's normal screen and restores the terminal on
 // every way out.
 //
-// Use, from main():
-//
-//     std::setlocale(LC_ALL, "");          // the locale decides UTF-8
-//     static hs::TerminalBackend terminal;  // the clock starts here
-//     char error[256];
-//     if (!terminal.open(error, sizeof error)) {  // no terminal, unknown TERM
-//         std::fprintf(stderr, "%s\n", error);
-//         return 255;
-//     }
-//     terminal.set_signal_hook(on_signal, data);  // SIGHUP, SIGTERM: see below
-//     hs::Platform platform(terminal);
-//     ...                                   // the run; it ends in terminal.end()
+// Use, as src/shell/main.cpp does: set the locale's character set (it
+// decides UTF-8), then make the backend early, since its clock starts there;
+// open() takes over the terminal, or says in one line why it cannot;
+// set_signal_hook gives what a hang-up or termination is to do with the
+// run's data (see below); a Platform on the backend then carries the run,
+// which ends in end().
 //
 // end(status) restores the terminal, prints the lines kept by note_for_exit
 // on standard error and exits. On SIGHUP or SIGTERM (and an interrupt sent

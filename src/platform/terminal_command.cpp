@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/terminal_signals.h"
 
@@ -53,16 +56,25 @@ pid_t start_command(const char* interpreter, const char* line, const char* direc
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        // The program's working directory already is this one; going there
-        // again makes the command independent of that.
-        if (directory && directory[0]) {
-            if (chdir(directory) != 0) {
-            }
+        // The program's working directory normally is this one already;
+        // going there again makes the command independent of that. A
+        // directory that cannot be entered (its drive's disk is gone) runs
+        // nothing: the command would otherwise run wherever the program
+        // happens to be.
+        int err = 0;
+        if (directory && directory[0] && chdir(directory) != 0) {
+            err = errno;
+            std::fprintf(stderr, "hopscotter: the command did not run: %s: %s\n", directory,
+                         std::strerror(err));
+        } else {
+            // A shell takes PWD for its current directory when it leads
+            // there, so pwd in the command shows the links the user came by.
+            if (directory && directory[0] == '/') setenv("PWD", directory, 1);
+            char* const argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"),
+                                  const_cast<char*>(line), nullptr};
+            execv(interpreter, argv);
+            err = errno;
         }
-        char* const argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"),
-                              const_cast<char*>(line), nullptr};
-        execv(interpreter, argv);
-        const int err = errno;
         if (write(report[1], &err, sizeof err) < 0) {
         }
         _exit(127);

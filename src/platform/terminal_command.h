@@ -12,11 +12,12 @@ namespace hs {
 // directory or on PATH), else /bin/sh.
 const char* command_interpreter(const char* comspec);
 
-// Starts `interpreter -c line` (argv exactly that) in the directory. The
-// child gets SIGINT and SIGQUIT with default handling unless they are
-// ignored by the choice of whoever started the program (int_ignored,
-// quit_ignored). Returns the child's pid, or -1 when it could not be
-// started: fork failed, or exec failed (the child is then reaped).
+// Starts `interpreter -c line` (argv exactly that) in the directory, with
+// PWD set to it. The child gets SIGINT and SIGQUIT with default handling
+// unless they are ignored by the choice of whoever started the program
+// (int_ignored, quit_ignored). Returns the child's pid, or -1 when it could
+// not be started: fork failed, the directory could not be entered (said on
+// standard error), or exec failed (the child is then reaped).
 pid_t start_command(const char* interpreter, const char* line, const char* directory,
                     bool int_ignored, bool quit_ignored);
 

@@ -27,7 +27,7 @@ void show_help(Context& ctx) {
         ctx.keyboard.read_char();
         if (page + 1 < kHelpPages) console.clear_window();
     }
-    redraw_screen(ctx);
+    redraw_screen(ctx.console, ctx.store, ctx.state);
 }
 
 }  // namespace hs

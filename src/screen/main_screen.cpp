@@ -69,94 +69,94 @@ const FrameRows& frame_rows() {
     return rows;
 }
 
-void header_colours(Context& ctx) {
-    ctx.console.select_background_color(ctx.state.colors.header_background);
-    ctx.console.select_text_color(ctx.state.colors.header_foreground);
+void header_colours(Console& console, const ColorScheme& colours) {
+    console.select_background_color(colours.header_background);
+    console.select_text_color(colours.header_foreground);
 }
 
-void option_colours(Context& ctx) {
-    ctx.console.select_background_color(ctx.state.colors.option_background);
-    ctx.console.select_text_color(ctx.state.colors.option_foreground);
+void option_colours(Console& console, const ColorScheme& colours) {
+    console.select_background_color(colours.option_background);
+    console.select_text_color(colours.option_foreground);
 }
 
 // Writes the descriptions of a pane, three column windows side by side,
 // each cleared first so nothing of a longer description stays behind.
-void draw_pane(Context& ctx, int top, int bottom, int page, int first_key, int per_column) {
+void draw_pane(Console& console, const KeyStore& store, int top, int bottom, int page,
+               int first_key, int per_column) {
     for (int column = 0; column < 3; ++column) {
         const int left = 7 + 26 * column;
-        ctx.console.select_window(top, left, bottom, left + 20);
-        ctx.console.clear_window();
+        console.select_window(top, left, bottom, left + 20);
+        console.clear_window();
         for (int k = 0; k < per_column; ++k)
-            ctx.console.write_text(
-                ctx.store.pages[page][first_key + column * per_column + k].description);
+            console.write_text(store.pages[page][first_key + column * per_column + k].description);
     }
 }
 
 }  // namespace
 
-void draw_frame(Context& ctx) {
+void draw_frame(Console& con, const InterfaceState& state) {
     const FrameRows& rows = frame_rows();
-    Console& con = ctx.console;
-    option_colours(ctx);
+    const ColorScheme& colours = state.colors;
+    option_colours(con, colours);
     con.select_window(1, 1, kScreenRows, kScreenCols);
     con.clear_window();
-    con.write_text(ctx.state.color_change_active == 1 ? kColourChangeTitle : kTitle);
+    con.write_text(state.color_change_active == 1 ? kColourChangeTitle : kTitle);
     con.write_text(rows.blank);
-    header_colours(ctx);
+    header_colours(con, colours);
     con.write_text(rows.directory_bar);
-    option_colours(ctx);
+    option_colours(con, colours);
     for (const Row& row : rows.directory_labels) con.write_text(row);
     con.write_text(rows.blank);
-    header_colours(ctx);
+    header_colours(con, colours);
     con.write_text(rows.operation_bar);
-    option_colours(ctx);
+    option_colours(con, colours);
     for (const Row& row : rows.operation_labels) con.write_text(row);
     con.write_text(rows.blank);
-    header_colours(ctx);
+    header_colours(con, colours);
     con.write_text(rows.interface_bar);
-    option_colours(ctx);
+    option_colours(con, colours);
     for (const char* row : kLegend) con.write_text(row);
 }
 
-void draw_directory_pane(Context& ctx) {
-    draw_pane(ctx, 4, 7, ctx.state.directory_page, kFirstDirectoryKey, 3);
+void draw_directory_pane(Console& console, const KeyStore& store, const InterfaceState& state) {
+    draw_pane(console, store, 4, 7, state.directory_page, kFirstDirectoryKey, 3);
 }
 
-void draw_operation_pane(Context& ctx) {
-    draw_pane(ctx, 9, 21, ctx.state.operation_page, 0, 12);
+void draw_operation_pane(Console& console, const KeyStore& store, const InterfaceState& state) {
+    draw_pane(console, store, 9, 21, state.operation_page, 0, 12);
 }
 
-void draw_page_indicator(Context& ctx) {
-    ctx.console.select_window(1, 74, 1, 80);
-    show_message(ctx, "%d %c %d", ctx.state.directory_page, 60 + ctx.state.active_pane,
-                 ctx.state.operation_page);
+void draw_page_indicator(Console& console, const InterfaceState& state) {
+    console.select_window(1, 74, 1, 80);
+    show_message(console, "%d %c %d", state.directory_page, 60 + state.active_pane,
+                 state.operation_page);
 }
 
-void redraw_screen(Context& ctx) {
-    ctx.console.hide_cursor();
-    draw_frame(ctx);
-    draw_directory_pane(ctx);
-    draw_operation_pane(ctx);
-    draw_page_indicator(ctx);
+void redraw_screen(Console& console, const KeyStore& store, const InterfaceState& state) {
+    console.hide_cursor();
+    draw_frame(console, state);
+    draw_directory_pane(console, store, state);
+    draw_operation_pane(console, store, state);
+    draw_page_indicator(console, state);
 }
 
-void show_message(Context& ctx, const char* format, ...) {
+void show_message(Console& console, const char* format, ...) {
     char text[150];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    ctx.console.write_text(text);
+    console.write_text(text);
 }
 
-void select_information_window(Context& ctx) {
-    ctx.console.select_window(1, 3, 1, 73);
+void select_information_window(Console& console) {
+    console.select_window(1, 3, 1, 73);
 }
-void select_report_area(Context& ctx) {
-    ctx.console.select_window(1, 1, 2, 73);
+void select_report_area(Console& console) {
+    console.select_window(1, 1, 2, 73);
 }
-void select_full_screen(Context& ctx) {
-    ctx.console.select_window(1, 1, kScreenRows, kScreenCols);
+void select_full_screen(Console& console) {
+    console.select_window(1, 1, kScreenRows, kScreenCols);
 }
 
 }  // namespace hs

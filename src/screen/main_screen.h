@@ -3,23 +3,26 @@
 // formatted message output that every prompt and message goes through.
 #pragma once
 
-#include "store/context.h"
+#include "platform/console.h"
+#include "store/key_store.h"
 
 namespace hs {
 
-void draw_frame(Context& ctx);
-void draw_directory_pane(Context& ctx);
-void draw_operation_pane(Context& ctx);
-void draw_page_indicator(Context& ctx);
+// Each drawing takes only what it shows: the console it draws on, the keys
+// and the interface state (for the colours, the pages and the title).
+void draw_frame(Console& console, const InterfaceState& state);
+void draw_directory_pane(Console& console, const KeyStore& store, const InterfaceState& state);
+void draw_operation_pane(Console& console, const KeyStore& store, const InterfaceState& state);
+void draw_page_indicator(Console& console, const InterfaceState& state);
 // hide_cursor, then the frame, both panes and the page indicator.
-void redraw_screen(Context& ctx);
+void redraw_screen(Console& console, const KeyStore& store, const InterfaceState& state);
 // Formats into a 150-byte buffer and writes it at the text position of the
 // current window in the current colours.
-void show_message(Context& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void show_message(Console& console, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The screen areas other parts of the program select.
-void select_information_window(Context& ctx);  // row 1, columns 3-73
-void select_report_area(Context& ctx);         // rows 1-2, columns 1-73
-void select_full_screen(Context& ctx);         // rows 1-25, columns 1-80
+void select_information_window(Console& console);  // row 1, columns 3-73
+void select_report_area(Console& console);         // rows 1-2, columns 1-73
+void select_full_screen(Console& console);         // rows 1-25, columns 1-80
 
 }  // namespace hs

@@ -1,11 +1,14 @@
 #include "shell/command_line.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/file_layer.h"
+#include "platform/host_text.h"
 #include "shell/program.h"
 #include "shell/starter_file.h"
 #include "store/data_file_format.h"
@@ -56,6 +59,18 @@ constexpr const char* kUsage =
     "Exit status of these three: 0 done, 1 nothing written (errors, a wrong\n"
     "codeword, a failed write, or you gave up), 2 wrong usage or no terminal.\n";
 
+}  // namespace
+
+namespace {
+
+// The argument as the ' key's prompt would have it typed.
+void convert_argument(CommandLine& line) {
+    if (!line.argument) return;
+    line.extension_refused = host_text_to_cp437(line.argument, locale_is_utf8(), line.extension,
+                                                sizeof line.extension) != HostText::kConverted;
+    if (line.extension_refused) line.extension[0] = '\0';
+}
+
 // The arguments of --export, --import and --edit: FILE for --import, then
 // at most one extension.
 CommandLine text_form_options(CommandLine::Action action, int argc, char** argv, int i) {
@@ -70,12 +85,40 @@ CommandLine text_form_options(CommandLine::Action action, int argc, char** argv,
         line.text_file = argv[i++];
     }
     if (i < argc) line.argument = argv[i++];
+    convert_argument(line);
     if (i < argc) {
         std::fprintf(stderr, "hopscotter: %s takes %sat most one extension (try --help)\n", option,
                      action == CommandLine::kImport ? "a FILE and " : "");
         return CommandLine{CommandLine::kExit, 2};
     }
     return line;
+}
+
+// HOPSCOTTER_DEFAULT_CODEWORD, read once. It leaves the environment at once,
+// so no command inherits it, and its bytes are wiped, so no command reads it
+// either from where the program's environment began (/proc/PID/environ).
+bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
+    constexpr const char* kName = "HOPSCOTTER_DEFAULT_CODEWORD";
+    char* value = std::getenv(kName);
+    if (!value) return true;
+    char codeword[kDefaultCodewordMax + 1];
+    const HostText result = host_text_to_cp437(value, locale_is_utf8(), codeword, sizeof codeword);
+    explicit_bzero(value, std::strlen(value));
+    unsetenv(kName);
+    if (result == HostText::kNoForm) {
+        std::snprintf(error, error_cap,
+                      "hopscotter: HOPSCOTTER_DEFAULT_CODEWORD holds a character that cannot "
+                      "be typed at the codeword prompts");
+        return false;
+    }
+    if (result == HostText::kTooLong || codeword[0] == '\0') {
+        std::snprintf(error, error_cap,
+                      "hopscotter: HOPSCOTTER_DEFAULT_CODEWORD must have 1 to 12 characters");
+        return false;
+    }
+    std::memcpy(ctx.default_codeword, codeword, std::strlen(codeword) + 1);
+    explicit_bzero(codeword, sizeof codeword);
+    return true;
 }
 
 }  // namespace
@@ -100,6 +143,7 @@ CommandLine parse_command_line(int argc, char** argv) {
             ++i;
             if (i < argc && std::strcmp(argv[i], "--empty") == 0) line.empty_starter = true, ++i;
             if (i < argc) line.argument = argv[i];
+            convert_argument(line);
             return line;
         }
         if (std::strcmp(option, "--export") == 0)
@@ -114,30 +158,24 @@ CommandLine parse_command_line(int argc, char** argv) {
         return line;
     }
     if (i < argc) line.argument = argv[i];
+    convert_argument(line);
     return line;
 }
 
 bool configure_run(Context& ctx, char* error, size_t error_cap) {
-    if (!ctx.drives.configure_from_environment(error, error_cap)) return false;
-    const char* codeword = std::getenv("HOPSCOTTER_DEFAULT_CODEWORD");
-    if (codeword) {
-        const size_t n = std::strlen(codeword);
-        if (n < 1 || n > static_cast<size_t>(kDefaultCodewordMax)) {
-            std::snprintf(error, error_cap,
-                          "hopscotter: HOPSCOTTER_DEFAULT_CODEWORD must have 1 to 12 characters");
-            return false;
-        }
-        std::memcpy(ctx.default_codeword, codeword, n + 1);
-    }
-    return true;
+    return take_default_codeword(ctx, error, error_cap) &&
+           ctx.drives.configure_from_environment(error, error_cap);
 }
 
-bool name_data_file(Context& ctx, const char* extension, char* path, size_t path_cap) {
-    if (extension && extension[0] && !extension_allowed(extension)) {
-        std::fprintf(stderr, "hopscotter: '%s' cannot name a data file extension\n", extension);
+bool name_data_file(Context& ctx, const CommandLine& command, char* path, size_t path_cap) {
+    if (command.extension_refused ||
+        (command.extension[0] && !extension_allowed(command.extension))) {
+        std::fprintf(stderr, "hopscotter: '%s' cannot name a data file extension\n",
+                     command.argument);
         return false;
     }
-    data_file_name_for(extension, ctx.state.data_file_name, sizeof ctx.state.data_file_name);
+    data_file_name_for(command.extension, ctx.state.data_file_name,
+                       sizeof ctx.state.data_file_name);
     if (!ctx.drives.host_root_file(ctx.state.data_file_name, path, path_cap)) {
         std::fprintf(stderr, "hopscotter: the drive's root path is too long\n");
         return false;
@@ -145,9 +183,10 @@ bool name_data_file(Context& ctx, const char* extension, char* path, size_t path
     return true;
 }
 
-int write_starter_file(Context& ctx, const char* extension, bool empty) {
+int write_starter_file(Context& ctx, const CommandLine& command) {
+    const bool empty = command.empty_starter;
     char path[4096];
-    if (!name_data_file(ctx, extension, path, sizeof path)) return 255;
+    if (!name_data_file(ctx, command, path, sizeof path)) return 255;
 
     const unsigned char* bytes = kDemoDataFile;
     size_t length = kDemoDataFile_size;

@@ -34,9 +34,9 @@ bool edit_again() {
 
 }  // namespace
 
-int edit_data_file(Context& ctx, const char* extension) {
+int edit_data_file(Context& ctx, const CommandLine& command) {
     char path[PATH_MAX];
-    if (!name_data_file(ctx, extension, path, sizeof path)) return kWrongUsage;
+    if (!name_data_file(ctx, command, path, sizeof path)) return kWrongUsage;
     if (!read_data_file(ctx)) return kNothingWritten;
     if (const int status = pass_lock(ctx); status != kTextCommandDone) return status;
     std::string text, why;

@@ -17,7 +17,7 @@ KeyCode map_keystroke(Keystroke k) {
 
 KeyCode read_key(Context& ctx) {
     const KeyCode code = map_keystroke(ctx.keyboard.read_keystroke());
-    select_information_window(ctx);
+    select_information_window(ctx.console);
     ctx.console.clear_window();
     if (ctx.key_observer) ctx.key_observer(ctx);
     return code;

@@ -14,18 +14,17 @@
 
 namespace {
 
-hs::Context* running = nullptr;
-
 // On a hang-up or termination the terminal is already restored: put what
-// the user had not saved in a safe place and say where.
-void on_signal(void*, int signal) {
-    if (!running) return;
+// the user had not saved in a safe place and say where. data is the run's
+// context.
+void on_signal(void* data, int signal) {
+    hs::Context& ctx = *static_cast<hs::Context*>(data);
     char path[4096];
-    if (hs::write_rescue_copy(*running, path, sizeof path)) {
+    if (hs::write_rescue_copy(ctx, path, sizeof path)) {
         char line[4200];
         std::snprintf(line, sizeof line, "hopscotter: %s; the unsaved changes were written to %s",
                       signal == 1 ? "the terminal hung up" : "terminated", path);
-        running->platform.backend().note_for_exit(line);
+        ctx.platform.backend().note_for_exit(line);
     }
 }
 
@@ -43,11 +42,11 @@ int run_text_command(const hs::CommandLine& command) {
     start.go_back();
     switch (command.action) {
         case hs::CommandLine::kExport:
-            return hs::export_data_file(ctx, command.argument);
+            return hs::export_data_file(ctx, command);
         case hs::CommandLine::kImport:
-            return hs::import_data_file(ctx, command.text_file, command.argument);
+            return hs::import_data_file(ctx, command);
         default:
-            return hs::edit_data_file(ctx, command.argument);
+            return hs::edit_data_file(ctx, command);
     }
 }
 
@@ -73,14 +72,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error);
         return 255;
     }
-    if (command.action == hs::CommandLine::kInit)
-        return hs::write_starter_file(ctx, command.argument, command.empty_starter);
+    if (command.action == hs::CommandLine::kInit) return hs::write_starter_file(ctx, command);
 
     if (!terminal.open(error, sizeof error)) {
         std::fprintf(stderr, "%s\n", error);
         return 255;
     }
-    running = &ctx;
-    terminal.set_signal_hook(on_signal, nullptr);
-    hs::run_program(ctx, command.argument);
+    terminal.set_signal_hook(on_signal, &ctx);
+    hs::run_program(ctx, command.extension, command.extension_refused);
 }

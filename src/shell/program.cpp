@@ -26,7 +26,7 @@ constexpr const char* kReleaseText =
     plain_screen_in_root(ctx);
     if (save) {
         save_data_file(ctx);
-        select_full_screen(ctx);
+        select_full_screen(ctx.console);
         ctx.console.clear_window();
     }
     ctx.platform.end_program(0);
@@ -36,13 +36,13 @@ Stage page_step(Context& ctx, int step) {
     InterfaceState& s = ctx.state;
     if (s.active_pane == kDirectoryPane) {
         s.directory_page = (s.directory_page + step + kPages) % kPages;
-        show_message(ctx, "DIRECTORY KEYS %3d-%3d", s.directory_page * 9 + 1,
+        show_message(ctx.console, "DIRECTORY KEYS %3d-%3d", s.directory_page * 9 + 1,
                      s.directory_page * 9 + 9);
-        draw_directory_pane(ctx);
+        draw_directory_pane(ctx.console, ctx.store, ctx.state);
         return kRedrawIndicator;
     }
     s.operation_page = (s.operation_page + step + kPages) % kPages;
-    show_message(ctx, "OPERATION KEYS %3d-%3d", s.operation_page * 36 + 1,
+    show_message(ctx.console, "OPERATION KEYS %3d-%3d", s.operation_page * 36 + 1,
                  s.operation_page * 36 + 36);
     return kRedrawOperationPane;
 }
@@ -138,9 +138,9 @@ Stage dispatch(Context& ctx, KeyCode code) {
     return kReadKey;
 }
 
-void run_program(Context& ctx, const char* argument) {
+void run_program(Context& ctx, const char* argument, bool argument_refused) {
     plain_screen_in_root(ctx);
-    if (argument && argument[0] != '\0' && !extension_allowed(argument))
+    if (argument_refused || (argument && argument[0] != '\0' && !extension_allowed(argument)))
         data_file_failure(ctx, "the data file extension was refused");
     data_file_name_for(argument, ctx.state.data_file_name, sizeof ctx.state.data_file_name);
     load_data_file(ctx);
@@ -150,11 +150,11 @@ void run_program(Context& ctx, const char* argument) {
     for (;;) {
         if (stage <= kRedrawAll) {
             ctx.console.hide_cursor();
-            draw_frame(ctx);
-            draw_directory_pane(ctx);
+            draw_frame(ctx.console, ctx.state);
+            draw_directory_pane(ctx.console, ctx.store, ctx.state);
         }
-        if (stage <= kRedrawOperationPane) draw_operation_pane(ctx);
-        if (stage <= kRedrawIndicator) draw_page_indicator(ctx);
+        if (stage <= kRedrawOperationPane) draw_operation_pane(ctx.console, ctx.store, ctx.state);
+        if (stage <= kRedrawIndicator) draw_page_indicator(ctx.console, ctx.state);
         stage = dispatch(ctx, read_key(ctx));
     }
 }

@@ -3,13 +3,14 @@
 #include <limits.h>
 #include <string.h>  // explicit_bzero
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "platform/cp437.h"
 #include "platform/file_layer.h"
+#include "platform/host_text.h"
 #include "platform/terminal_prompt.h"
 #include "platform/text_files.h"
 #include "shell/command_line.h"
@@ -20,20 +21,19 @@ namespace hs {
 
 namespace {
 
-// A typed codeword as the program's field would take it: each character
-// that has a CP437 form as that byte, control characters and the rest
-// left out, at most 12.
-void codeword_entry(const char* typed, char* entry) {
-    const auto* p = reinterpret_cast<const uint8_t*>(typed);
-    size_t left = std::strlen(typed), n = 0;
-    while (left > 0 && n < static_cast<size_t>(kClearCodewordMax)) {
-        const Utf8Step step = utf8_step(p, left);
-        const int byte = step.status == Utf8Step::Ok ? unicode_to_cp437(step.code_point) : -1;
-        if (byte >= 32 && byte != 127) entry[n++] = static_cast<char>(byte);
-        p += step.length;
-        left -= step.length;
-    }
+// A codeword typed on the terminal as the program's field takes it: in
+// code page 437, converted as typed text is, and at most 12 characters (the
+// field ignores the rest). False when it holds a character that cannot be
+// typed there, which no codeword can then match.
+bool codeword_entry(const char* typed, char* entry) {
+    char cp437[256];
+    const bool typeable =
+        host_text_to_cp437(typed, locale_is_utf8(), cp437, sizeof cp437) == HostText::kConverted;
+    const size_t n = typeable ? std::min(std::strlen(cp437), size_t{kClearCodewordMax}) : 0;
+    std::memcpy(entry, cp437, n);
     entry[n] = '\0';
+    explicit_bzero(cp437, sizeof cp437);
+    return typeable;
 }
 
 const char* plural(int n, const char* one, const char* many) {
@@ -68,9 +68,10 @@ int pass_lock(Context& ctx) {
     }
     bool freed = false;
     if (status == SecretStatus::kRead) {
-        codeword_entry(typed, entry);
-        if (entry[0] == '\0') std::strcpy(entry, ctx.default_codeword);
-        freed = entry_frees_lock(ctx.state, entry, ctx.default_codeword);
+        if (codeword_entry(typed, entry)) {
+            if (entry[0] == '\0') std::strcpy(entry, ctx.default_codeword);
+            freed = entry_frees_lock(ctx.state, entry, ctx.default_codeword);
+        }
     }
     // The codeword in the clear does not outlive the question.
     explicit_bzero(typed, sizeof typed);
@@ -123,9 +124,9 @@ int write_text_form(Context& ctx, const TextForm& form, const char* path, bool n
     return kTextCommandDone;
 }
 
-int export_data_file(Context& ctx, const char* extension) {
+int export_data_file(Context& ctx, const CommandLine& command) {
     char path[PATH_MAX];
-    if (!name_data_file(ctx, extension, path, sizeof path)) return kWrongUsage;
+    if (!name_data_file(ctx, command, path, sizeof path)) return kWrongUsage;
     if (!read_data_file(ctx)) return kNothingWritten;
     std::string text;
     if (!export_text(ctx, text)) return kNothingWritten;
@@ -138,9 +139,10 @@ int export_data_file(Context& ctx, const char* extension) {
     return kTextCommandDone;
 }
 
-int import_data_file(Context& ctx, const char* text_file, const char* extension) {
+int import_data_file(Context& ctx, const CommandLine& command) {
     char path[PATH_MAX];
-    if (!name_data_file(ctx, extension, path, sizeof path)) return kWrongUsage;
+    if (!name_data_file(ctx, command, path, sizeof path)) return kWrongUsage;
+    const char* text_file = command.text_file;
     const char* shown_name = std::strcmp(text_file, "-") == 0 ? "(standard input)" : text_file;
     std::string text, why;
     if (!read_text_file(text_file, kTextFormReadMax, text, why)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/command_line.h"
 #include "store/context.h"
 #include "store/text_form.h"
 
@@ -24,10 +25,12 @@ enum TextCommandStatus {
 // file, but not an endless input.
 constexpr size_t kTextFormReadMax = 16 * 1024 * 1024;
 
-int export_data_file(Context& ctx, const char* extension);
-int import_data_file(Context& ctx, const char* text_file, const char* extension);
+// Each takes the data file's extension from the command line, and
+// --import its FILE.
+int export_data_file(Context& ctx, const CommandLine& command);
+int import_data_file(Context& ctx, const CommandLine& command);
 // In edit_session.cpp.
-int edit_data_file(Context& ctx, const char* extension);
+int edit_data_file(Context& ctx, const CommandLine& command);
 
 // The steps the three share.
 

@@ -1,11 +1,13 @@
 // The ' key: offer to store the data in use, ask for the extension of
-// another data file, and load it over the store.
+// another data file, and load it over the store. The one place where the
+// store reaches up to the screen: switching asks for the extension through
+// the line editor and draws the main screen anew around the load.
 #include "store/switch_file.h"
 
 #include <cstdio>
 
-#include "screen/line_editor.h"
-#include "screen/main_screen.h"
+#include "screen/line_editor.h"  // up to the screen, as above
+#include "screen/main_screen.h"  // up to the screen, as above
 #include "store/data_file.h"
 #include "store/data_file_name.h"
 
@@ -26,12 +28,12 @@ void switch_data_file(Context& ctx) {
     if (answer == 'y' || answer == 'Y') {
         plain_screen_in_root(ctx);
         save_data_file(ctx);
-        redraw_screen(ctx);
-        select_information_window(ctx);
+        redraw_screen(ctx.console, ctx.store, ctx.state);
+        select_information_window(ctx.console);
     }
 
     con.clear_window();
-    show_message(ctx, "LOAD WHICH FILE? ");
+    show_message(ctx.console, "LOAD WHICH FILE? ");
     char entry[kLoadFieldPlaces + 1] = {};
     edit_line(ctx, kLoadFieldPlaces, entry, false);
     con.clear_window();
@@ -52,7 +54,7 @@ void switch_data_file(Context& ctx) {
     ctx.state.active_pane = kDirectoryPane;
     ctx.state.directory_page = 0;
     ctx.state.operation_page = 0;
-    redraw_screen(ctx);
+    redraw_screen(ctx.console, ctx.store, ctx.state);
 }
 
 }  // namespace hs

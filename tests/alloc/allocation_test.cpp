@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "support/data_file_builder.h"
 #include "support/session.h"
 
 extern "C" {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "support/session.h"
+#include "support/files.h"
 #include "support/shell_run.h"
 
 namespace hs {
@@ -61,8 +63,18 @@ TEST(CommandLine, RefusalsBeforeTheScreenIsTouched) {
         {env + "HOPSCOTTER_DEFAULT_CODEWORD= " + binary(), "HOPSCOTTER_DEFAULT_CODEWORD"},
         {env + "HOPSCOTTER_DEFAULT_CODEWORD=thirteen-char " + binary(),
          "HOPSCOTTER_DEFAULT_CODEWORD"},
+        {env + "LC_ALL=C.UTF-8 HOPSCOTTER_DEFAULT_CODEWORD=\xE6\x97\xA5 " + binary(),
+         "HOPSCOTTER_DEFAULT_CODEWORD holds a character"},
         {"env -u HOME " + binary(), "no drive"},
         {"HOPSCOTTER_DRIVE_C=relative/path " + binary(), "HOPSCOTTER_DRIVE_C"},
+        // A missing directory stops the start only when no drive is left.
+        {"HOPSCOTTER_DRIVE_C=" + drive.file("unmounted") + " " + binary(),
+         "no drive can be used: HOPSCOTTER_DRIVE_C="},
+        {"env -u HOPSCOTTER_DRIVE_C HOME=" + drive.file("unmounted") + " " + binary(),
+         "no drive can be used: HOME="},
+        {"HOPSCOTTER_DRIVE_C=" + drive.file("unmounted") + " HOPSCOTTER_DRIVE_D=" + drive.path() +
+             " " + binary(),
+         "terminal"},
         {env + binary(), "terminal"},  // standard input is not a terminal
         {env + "TERM=no-such-terminal script -qec '" + binary() + "' /dev/null",
          "no-such-terminal"},
@@ -73,6 +85,7 @@ TEST(CommandLine, RefusalsBeforeTheScreenIsTouched) {
         EXPECT_EQ(r.status, 255);
         EXPECT_NE((r.err + r.out).find(c.says), std::string::npos) << r.err << r.out;
         EXPECT_EQ(r.err.find("thirteen-char"), std::string::npos) << "a codeword was echoed";
+        EXPECT_EQ(lines(r.err + r.out), 1u) << r.err << r.out;  // one line, wherever it went
     }
 }
 
@@ -104,15 +117,24 @@ TEST(CommandLine, InitWritesAStarterFileOnceAndItLoads) {
     EXPECT_EQ(run(env + binary() + " --init a/b").status, 255);
 }
 
-TEST(Installation, TheTreeHoldsTheProgramItsManualAndTheDemo) {
+// The same files go into the Debian package.
+TEST(Installation, TheTreeHoldsTheProgramItsManualTheReadmeAndTheDemoOnly) {
     TempDir dest;
     const std::string build = std::filesystem::path(HS_BINARY).parent_path();
     const Result staged =
         run("DESTDIR=" + dest.path() + " cmake --install " + build + " --prefix /opt/hs");
     ASSERT_EQ(staged.status, 0) << staged.err << staged.out;
-    for (const char* file : {"/opt/hs/bin/hopscotter", "/opt/hs/share/man/man1/hopscotter.1",
-                             "/opt/hs/share/hopscotter/hopper.dat"})
-        EXPECT_TRUE(std::filesystem::exists(dest.path() + file)) << file;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dest.path()))
+        if (!entry.is_directory())
+            files.push_back(entry.path().string().substr(dest.path().size()));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{
+                         "/opt/hs/bin/hopscotter",
+                         "/opt/hs/share/doc/hopscotter/README.md",
+                         "/opt/hs/share/doc/hopscotter/examples/hopper.dat",
+                         "/opt/hs/share/man/man1/hopscotter.1",
+                     }));
 }
 
 TEST(Manual, RendersWithoutWarnings) {

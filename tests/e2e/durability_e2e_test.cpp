@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "support/data_file_builder.h"
+#include "support/files.h"
 #include "support/screens.h"
-#include "support/session.h"
 #include "support/tmux_driver.h"
 
 namespace hs::test {

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "screen/help_text.h"
+#include "support/data_file_builder.h"
+#include "support/files.h"
 #include "support/recorder.h"
+#include "support/screen_form.h"
 #include "support/screens.h"
-#include "support/session.h"
 #include "support/terminal_capture.h"
 #include "support/tmux_driver.h"
 
@@ -84,7 +86,7 @@ const char* const kMainScreen =
 // Help page p (0-5) over the main screen: the help title in row 1, the page
 // in rows 3-22, the legend below.
 std::string help_screen(int page) {
-    std::vector<std::pair<int, std::string>> rows = {{1, pane_row1(kHelpTitle)}};
+    std::vector<std::pair<int, std::string>> rows = {{1, row1(kHelpTitle)}};
     for (int line = 0; line < kHelpPageLines; ++line) {
         std::string text = glyphs(help_line(page, line));
         while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -93,6 +95,9 @@ std::string help_screen(int page) {
     return with_rows(kMainScreen, rows);
 }
 
+// Each test starts the program on the sample file and presses one group of
+// keys, checking each key's answer before the next key goes, so that one
+// group's failure leaves the others to tell their own story.
 class KeysEndToEnd : public ::testing::Test {
   protected:
     KeysEndToEnd() {
@@ -102,12 +107,20 @@ class KeysEndToEnd : public ::testing::Test {
         std::filesystem::create_directory(drive_c_.file("WORK"));
     }
 
+    // The program on drive C, holding the data files, with drive D beside
+    // it, showing its main screen.
+    void SetUp() override {
+        if (!start(sample_file()))
+            GTEST_SKIP() << "the program shows no main screen:\n"
+                         << (session_ ? session_->screen() : std::string("no tmux session"));
+        ASSERT_TRUE(shows(kMainScreen));
+    }
+
     std::string recorder() const { return tools_.file("record.sh"); }
     std::string log() const { return tools_.file("commands.log"); }
     std::string c_root() const { return std::filesystem::canonical(drive_c_.path()).string(); }
 
-    // Starts the program on drive C, holding the data files, with drive D
-    // beside it; false when no main screen comes.
+    // False when no main screen comes.
     bool start(const std::string& data) {
         write_file(drive_c_.file("hopper.dat"), data);
         write_file(drive_c_.file("hopper.bak"), other_file());
@@ -162,36 +175,130 @@ class KeysEndToEnd : public ::testing::Test {
         return out;
     }
 
+    // F1: the directory C:\WORK, reported after the pause.
+    void change_to_work() {
+        tmux().press("F1");
+        ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
+    }
+
+    // -: the codeword typed at the prompt, masked, then Enter; the message
+    // that answers it.
+    void codeword_prompt(const std::string& prompt, const std::string& codeword,
+                         const std::string& answer) {
+        type("-");
+        ASSERT_TRUE(shows_row1(row1(field(prompt, "", 12))));
+        if (!codeword.empty()) {
+            type(codeword);
+            ASSERT_TRUE(shows_row1(row1(field(prompt, std::string(codeword.size(), '*'), 12))));
+        }
+        tmux().press("Enter");
+        ASSERT_TRUE(shows_row1(row1(answer)));
+    }
+    void lock_with(const std::string& codeword) {
+        codeword_prompt("SELECT CODEWORD> ", codeword, "INTERFACE LOCKED");
+    }
+    void free_with(const std::string& codeword) {
+        codeword_prompt("RETYPE CODEWORD> ", codeword, "INTERFACE FREED!");
+    }
+
+    // =: A moved onto C; B and C close up.
+    void move_a_onto_c() {
+        type("=");
+        ASSERT_TRUE(shows_row1(row1("MOVE FROM WHICH?")));
+        type("a");
+        ASSERT_TRUE(shows_row1(row1("MOVE ONTO WHICH?")));
+        type("c");
+        ASSERT_TRUE(shows_row1(row1("COPYING FINISHED")));
+        ASSERT_TRUE(shows_row(9, kMovedA));
+        ASSERT_TRUE(shows_row(10, kMovedB));
+        ASSERT_TRUE(shows_row(11, kMovedC));
+    }
+
+    // ]: F3 programmed; the pane shows its description.
+    void program_f3() {
+        type("]");
+        ASSERT_TRUE(shows_row1(row1("REPROGRAM WHICH?")));
+        tmux().press("F3");
+        ASSERT_TRUE(shows_row1(row1(field("KEY DESCRIPTION? ", "", 20))));
+        type("NEW DIR");
+        ASSERT_TRUE(shows_row1(row1(field("KEY DESCRIPTION? ", "NEW DIR", 20))));
+        tmux().press("Enter");
+        ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "", 50))));
+        type("\\WORK");
+        ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "\\WORK", 50))));
+        tmux().press("Enter");
+        ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY UPGRADED")));
+        ASSERT_TRUE(shows_row(6, kProgrammedF3));
+    }
+
+    // /: header background and text colour one step each, the option
+    // background one step; each step shows in the terminal's colours.
+    void step_colours() {
+        const std::vector<int> header_before = sgr_codes(tmux().colour_row(3));
+        EXPECT_TRUE(has_code(header_before, 44)) << tmux().colour_row(3);  // blue (PC 1)
+        EXPECT_TRUE(has_code(header_before, 93)) << tmux().colour_row(3);  // yellow (PC 14)
+        type("/");
+        ASSERT_TRUE(shows_row1(
+            row1("CHANGING HEADER COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
+        const std::string colour_title =
+            "PRESS ANY KEY EXCEPT COMMA AND PERIOD FOR NEXT STEP IN THIS PROCESS";
+        type(",");
+        ASSERT_TRUE(shows_row1(row1(colour_title)));
+        ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
+            return has_code(sgr_codes(tmux().colour_row(3)), 42);  // green (PC 2)
+        })) << tmux().colour_row(3);
+        EXPECT_FALSE(has_code(sgr_codes(tmux().colour_row(3)), 44)) << tmux().colour_row(3);
+        type(".");
+        ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
+            return has_code(sgr_codes(tmux().colour_row(3)), 97);  // white (PC 15)
+        })) << tmux().colour_row(3);
+        EXPECT_TRUE(has_code(sgr_codes(tmux().colour_row(22)), 97))
+            << tmux().colour_row(22);  // every header bar
+        type("x");
+        ASSERT_TRUE(shows_row1(
+            row1("CHANGING OPTION COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
+        EXPECT_FALSE(has_code(sgr_codes(tmux().colour_row(4)), 44)) << tmux().colour_row(4);
+        type(",");
+        ASSERT_TRUE(shows_row1(row1(colour_title)));
+        ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
+            return has_code(sgr_codes(tmux().colour_row(4)), 44);  // the option background, blue
+        })) << tmux().colour_row(4);
+        type("x");
+        ASSERT_TRUE(shows_row1(
+            row1("INTERFACE HEADER AND OPTION COLOR-CHANGING SEQUENCE IS NOW COMPLETE")));
+    }
+
+    // The rows that the move and the programming above change.
+    static constexpr const char* kMovedA =
+        "  A)  ECHO BEE              M)                        Y)";
+    static constexpr const char* kMovedB =
+        "  B)  KEY C                 N)                        Z)";
+    static constexpr const char* kMovedC =
+        "  C)  ECHO PARAMETER        O)                        0)";
+    static constexpr const char* kProgrammedF3 =
+        "  F3  NEW DIR               F6                        F9";
+
     TempDir drive_c_;
     TempDir drive_d_;
     TempDir tools_;
     std::unique_ptr<TmuxSession> session_;
 };
 
-#define START_OR_SKIP(data)                                                               \
-    if (!start(data)) {                                                                   \
-        GTEST_SKIP() << "the program shows no main screen:\n"                             \
-                     << (session_ ? session_->screen() : std::string("no tmux session")); \
-    }
-
-// One long session: each key's answer is checked before the next key goes.
-TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
-    START_OR_SKIP(sample_file());
-    ASSERT_TRUE(shows(kMainScreen));
-
-    // ? and ; — and keys that never reach the dispatch: F11 and a character
-    // without a code page 437 form are dropped, so the message stays.
+// ? and ; — and keys that never reach the dispatch: F11 and a character
+// without a code page 437 form are dropped, so the message stays.
+TEST_F(KeysEndToEnd, TheReleaseTextTheRedrawAndKeysThatNeverReachTheDispatch) {
     type("?");
-    ASSERT_TRUE(shows_row1(pane_row1(kRelease)));
+    ASSERT_TRUE(shows_row1(row1(kRelease)));
     tmux().press("F11");
     tmux().press("F12");
     type("€");
     ASSERT_TRUE(tmux().wait_stable(300));
-    EXPECT_EQ(tmux().rows()[0], pane_row1(kRelease));
+    EXPECT_EQ(tmux().rows()[0], row1(kRelease));
     type(";");
     ASSERT_TRUE(shows(kMainScreen));
+}
 
-    // Keys that no operation owns.
+TEST_F(KeysEndToEnd, KeysThatNoOperationOwnsAreInvalid) {
     const struct {
         const char* key;  // a tmux key name, or text to type when typed is set
         bool typed;
@@ -200,83 +307,91 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     for (const auto& k : unowned) {
         SCOPED_TRACE(k.key);
         type("?");
-        ASSERT_TRUE(shows_row1(pane_row1(kRelease)));
+        ASSERT_TRUE(shows_row1(row1(kRelease)));
         if (k.typed)
             type(k.key);
         else
             tmux().press(k.key);
-        ASSERT_TRUE(shows_row1(pane_row1("INVALID KEYPRESS")));
+        ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
     }
+}
 
-    // Home, Left, Right, End: the pane arrow.
+// Home, Left, Right, End: the pane arrow.
+TEST_F(KeysEndToEnd, TheArrowKeysChooseThePane) {
     tmux().press("Right");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION PANE ENABLED", "0 > 0")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
     tmux().press("Left");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY PANE ENABLED", "0 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
     tmux().press("End");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION PANE ENABLED", "0 > 0")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
     tmux().press("Home");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY PANE ENABLED", "0 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
+}
 
-    // Up, PgUp, Down, PgDn in each pane: message, indicator and page.
+// Up, PgUp, Down, PgDn in each pane: message, indicator and page.
+TEST_F(KeysEndToEnd, ThePageKeysTurnThePagesOfTheActivePane) {
     const std::string page1_f1 = "  F1  PAGE 1 F1             F4                        F7";
     const std::string page0_f1 = "  F1  WORK DIR              F4                        F7";
     tmux().press("Up");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS  10- 18", "1 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  10- 18", "1 < 0")));
     ASSERT_TRUE(shows_row(4, page1_f1));
     tmux().press("PgDn");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS   1-  9", "0 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS   1-  9", "0 < 0")));
     ASSERT_TRUE(shows_row(4, page0_f1));
     tmux().press("Down");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS  82- 90", "9 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  82- 90", "9 < 0")));
     ASSERT_TRUE(shows_row(4, "  F1                        F4                        F7"));
     tmux().press("PgUp");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS   1-  9", "0 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS   1-  9", "0 < 0")));
     tmux().press("End");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION PANE ENABLED", "0 > 0")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
     tmux().press("PgUp");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS  37- 72", "0 > 1")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS  37- 72", "0 > 1")));
     ASSERT_TRUE(shows_row(9, "  A)  PAGE 1 A              M)                        Y)"));
     ASSERT_TRUE(shows_row(4, page0_f1));
     tmux().press("Down");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS   1- 36", "0 > 0")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS   1- 36", "0 > 0")));
     tmux().press("PgDn");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS 325-360", "0 > 9")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS 325-360", "0 > 9")));
     tmux().press("Up");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS   1- 36", "0 > 0")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS   1- 36", "0 > 0")));
     tmux().press("Home");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY PANE ENABLED", "0 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
+}
 
-    // ': store nothing, load hopper.bak; then back to hopper.dat; then Esc.
+// ': store nothing, load hopper.bak; then back to hopper.dat; then Esc.
+TEST_F(KeysEndToEnd, TheQuoteKeyLoadsAnotherDataFileAndBack) {
     type("'");
-    ASSERT_TRUE(shows_row1(pane_row1("STORE THIS FILE?")));
+    ASSERT_TRUE(shows_row1(row1("STORE THIS FILE?")));
     type("n");
-    ASSERT_TRUE(shows_row1(pane_row1(field("LOAD WHICH FILE? ", "", 3))));
+    ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "", 3))));
     type("bak");
-    ASSERT_TRUE(shows_row1(pane_row1(field("LOAD WHICH FILE? ", "bak", 3))));
+    ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "bak", 3))));
     tmux().press("Enter");
     ASSERT_TRUE(shows_row(4, "  F1  OTHER FILE F1         F4                        F7"));
     ASSERT_TRUE(shows_row(9, "  A)  OTHER FILE A          M)                        Y)"));
-    ASSERT_TRUE(shows_row1(pane_row1(kTitle)));
+    ASSERT_TRUE(shows_row1(row1(kTitle)));
     type("'");
-    ASSERT_TRUE(shows_row1(pane_row1("STORE THIS FILE?")));
+    ASSERT_TRUE(shows_row1(row1("STORE THIS FILE?")));
     type("n");
-    ASSERT_TRUE(shows_row1(pane_row1(field("LOAD WHICH FILE? ", "", 3))));
+    ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "", 3))));
     tmux().press("Enter");
     ASSERT_TRUE(shows(kMainScreen));
     type("'");
-    ASSERT_TRUE(shows_row1(pane_row1("STORE THIS FILE?")));
+    ASSERT_TRUE(shows_row1(row1("STORE THIS FILE?")));
     type("n");
-    ASSERT_TRUE(shows_row1(pane_row1(field("LOAD WHICH FILE? ", "", 3))));
+    ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "", 3))));
     tmux().press("Escape");
-    ASSERT_TRUE(shows_row1(pane_row1("COMMAND CANCELED")));
+    ASSERT_TRUE(shows_row1(row1("COMMAND CANCELED")));
+}
 
-    // An operation key with a $: prompt, entry, the command on the normal
-    // screen, the return prompt, any key back to the main screen.
+// An operation key with a $: prompt, entry, the command on the normal
+// screen, the return prompt, any key back to the main screen.
+TEST_F(KeysEndToEnd, AnOperationKeyAsksForItsParameterThenRunsTheCommand) {
     type("a");
-    ASSERT_TRUE(shows_row1(pane_row1(field("A) PARAMETER #1? ", "", 50))));
+    ASSERT_TRUE(shows_row1(row1(field("A) PARAMETER #1? ", "", 50))));
     type("hello");
-    ASSERT_TRUE(shows_row1(pane_row1(field("A) PARAMETER #1? ", "hello", 50))));
+    ASSERT_TRUE(shows_row1(row1(field("A) PARAMETER #1? ", "hello", 50))));
     tmux().press("Enter");
     ASSERT_TRUE(shows_commands_run(1));
     EXPECT_EQ(commands(), std::vector<std::string>{"<-c><echo hello done> " + c_root()});
@@ -284,82 +399,95 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     ASSERT_TRUE(shows(kMainScreen));
     // Esc at the parameter prompt runs nothing.
     type("A");
-    ASSERT_TRUE(shows_row1(pane_row1(field("A) PARAMETER #1? ", "", 50))));
+    ASSERT_TRUE(shows_row1(row1(field("A) PARAMETER #1? ", "", 50))));
     tmux().press("Escape");
-    ASSERT_TRUE(shows_row1(pane_row1("COMMAND CANCELED")));
+    ASSERT_TRUE(shows_row1(row1("COMMAND CANCELED")));
     EXPECT_EQ(commands().size(), 1u);
+}
 
-    // [: the contents of an operation key and of a directory key.
+// [: the contents of an operation key and of a directory key.
+TEST_F(KeysEndToEnd, TheOpenBracketShowsAKeysContents) {
     type("[");
-    ASSERT_TRUE(shows_row1(pane_row1("REDISPLAY WHICH?")));
+    ASSERT_TRUE(shows_row1(row1("REDISPLAY WHICH?")));
     type("a");
-    ASSERT_TRUE(shows_row1(pane_row1("CONTENTS OF KEY: echo $ done")));
+    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY: echo $ done")));
     type("[");
-    ASSERT_TRUE(shows_row1(pane_row1("REDISPLAY WHICH?")));
+    ASSERT_TRUE(shows_row1(row1("REDISPLAY WHICH?")));
     tmux().press("F2");
-    ASSERT_TRUE(shows_row1(pane_row1("CONTENTS OF KEY: \\NOPE")));
+    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY: \\NOPE")));
+}
 
-    // F1 to an existing directory: the report after the pause. F2 to a
-    // missing one: the reason during the pause, then the unchanged directory.
-    tmux().press("F1");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY C:\\WORK")));
+// F1 to an existing directory: the report after the pause. F2 to a missing
+// one: the reason during the pause, then the unchanged directory.
+TEST_F(KeysEndToEnd, DirectoryKeysChangeTheDirectoryOrSayWhyNot) {
+    ASSERT_NO_FATAL_FAILURE(change_to_work());
     tmux().press("F2");
-    ASSERT_TRUE(shows_row1(pane_row1("CANNOT CHANGE DIRECTORY: No such file or directory")));
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY C:\\WORK")));
+    ASSERT_TRUE(shows_row1(row1("CANNOT CHANGE DIRECTORY: No such file or directory")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
     EXPECT_EQ(tmux().rows()[1], "");  // the report's line end is cleared away
+}
 
-    // Operation keys without a $ run at once, in the directory F1 chose: an
-    // upper-case letter, and a digit.
+// Operation keys without a $ run at once, in the directory F1 chose: an
+// upper-case letter, and a digit.
+TEST_F(KeysEndToEnd, OperationKeysWithoutParametersRunAtOnceInTheDirectoryChosen) {
+    ASSERT_NO_FATAL_FAILURE(change_to_work());
     type("B");
-    ASSERT_TRUE(shows_commands_run(2));
+    ASSERT_TRUE(shows_commands_run(1));
     tmux().press("Space");
     ASSERT_TRUE(shows(kMainScreen));
     type("9");
-    ASSERT_TRUE(shows_commands_run(3));
+    ASSERT_TRUE(shows_commands_run(2));
     type("q");
     ASSERT_TRUE(shows(kMainScreen));
-    EXPECT_EQ(commands(), (std::vector<std::string>{"<-c><echo hello done> " + c_root(),
-                                                    "<-c><echo bee> " + c_root() + "/WORK",
+    EXPECT_EQ(commands(), (std::vector<std::string>{"<-c><echo bee> " + c_root() + "/WORK",
                                                     "<-c><echo nine> " + c_root() + "/WORK"}));
+}
 
-    // F10 and the space bar: auto mode on with B, a directory key then runs
-    // B at once; off again; F10 refuses a key that is no operation key.
+// F10 and the space bar: auto mode on with B, a directory key then runs B
+// at once; off again; F10 refuses a key that is no operation key.
+TEST_F(KeysEndToEnd, F10AndTheSpaceBarSetAndReportAutoMode) {
+    ASSERT_NO_FATAL_FAILURE(change_to_work());
     tmux().press("F10");
-    ASSERT_TRUE(shows_row1(pane_row1("AUTO OPTION KEY?")));
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION KEY?")));
     type("b");
-    ASSERT_TRUE(shows_row1(pane_row1("AUTO OPTION IS B")));
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION IS B")));
     tmux().press("Space");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY C:\\WORK")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
     tmux().press("F1");
-    ASSERT_TRUE(shows_commands_run(4));
-    EXPECT_EQ(commands().back(), "<-c><echo bee> " + c_root() + "/WORK");
+    ASSERT_TRUE(shows_commands_run(1));
+    EXPECT_EQ(commands(), std::vector<std::string>{"<-c><echo bee> " + c_root() + "/WORK"});
     type("x");
     ASSERT_TRUE(shows(kMainScreen));
     tmux().press("F10");
-    ASSERT_TRUE(shows_row1(pane_row1("AUTO MODE IS OFF")));
+    ASSERT_TRUE(shows_row1(row1("AUTO MODE IS OFF")));
     tmux().press("Space");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY C:\\WORK")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
     tmux().press("F10");
-    ASSERT_TRUE(shows_row1(pane_row1("AUTO OPTION KEY?")));
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION KEY?")));
     tmux().press("F3");
-    ASSERT_TRUE(shows_row1(pane_row1("INVALID KEYPRESS")));
+    ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
+}
 
-    // Ins: drive D, back to C (which kept its directory), and a refusal.
+// Ins: drive D, back to C (which kept its directory), and a refusal.
+TEST_F(KeysEndToEnd, InsChangesTheDriveAndEachDriveKeepsItsDirectory) {
+    ASSERT_NO_FATAL_FAILURE(change_to_work());
     tmux().press("IC");
-    ASSERT_TRUE(shows_row1(pane_row1("ENTER NEW DRIVE>")));
+    ASSERT_TRUE(shows_row1(row1("ENTER NEW DRIVE>")));
     type("d");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY D:\\")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY D:\\")));
     tmux().press("IC");
-    ASSERT_TRUE(shows_row1(pane_row1("ENTER NEW DRIVE>")));
+    ASSERT_TRUE(shows_row1(row1("ENTER NEW DRIVE>")));
     type("C");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY C:\\WORK")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY C:\\WORK")));
     tmux().press("IC");
-    ASSERT_TRUE(shows_row1(pane_row1("ENTER NEW DRIVE>")));
+    ASSERT_TRUE(shows_row1(row1("ENTER NEW DRIVE>")));
     type("4");
-    ASSERT_TRUE(shows_row1(pane_row1("INVALID KEYPRESS")));
+    ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
+}
 
-    // +: six help pages, each turned by any key (Esc and Tab only turn it),
-    // then the main screen.
+// +: six help pages, each turned by any key (Esc and Tab only turn it),
+// then the main screen.
+TEST_F(KeysEndToEnd, ThePlusKeyTurnsSixHelpPagesThenTheMainScreenComesBack) {
     type("+");
     const char* const turn[] = {"Escape", "Tab", "x", "Enter", "Space", "z"};
     for (int page = 0; page < kHelpPages; ++page) {
@@ -368,111 +496,47 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
         tmux().press(turn[page]);
     }
     ASSERT_TRUE(shows(kMainScreen));
+}
 
-    // -: lock with a codeword (masked), = and ] refused, the wrong codeword,
-    // the right one; then the default codeword both ways.
-    type("-");
-    ASSERT_TRUE(shows_row1(pane_row1(field("SELECT CODEWORD> ", "", 12))));
-    type("secret");
-    ASSERT_TRUE(shows_row1(pane_row1(field("SELECT CODEWORD> ", "******", 12))));
-    tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(pane_row1("INTERFACE LOCKED")));
+// -: lock with a codeword (masked), = and ] refused, the wrong codeword,
+// the right one; then the default codeword both ways.
+TEST_F(KeysEndToEnd, TheMinusKeyLocksAndFreesAndTheLockRefusesReprogramming) {
+    ASSERT_NO_FATAL_FAILURE(lock_with("secret"));
     type("]");
-    ASSERT_TRUE(shows_row1(pane_row1("AUTHORITY DENIED")));
+    ASSERT_TRUE(shows_row1(row1("AUTHORITY DENIED")));
     type("?");
-    ASSERT_TRUE(shows_row1(pane_row1(kRelease)));
+    ASSERT_TRUE(shows_row1(row1(kRelease)));
     type("=");
-    ASSERT_TRUE(shows_row1(pane_row1("AUTHORITY DENIED")));
-    type("-");
-    ASSERT_TRUE(shows_row1(pane_row1(field("RETYPE CODEWORD> ", "", 12))));
-    tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(pane_row1("CODEWORD MISTAKE")));
-    type("-");
-    ASSERT_TRUE(shows_row1(pane_row1(field("RETYPE CODEWORD> ", "", 12))));
-    type("secret");
-    ASSERT_TRUE(shows_row1(pane_row1(field("RETYPE CODEWORD> ", "******", 12))));
-    tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(pane_row1("INTERFACE FREED!")));
-    type("-");
-    ASSERT_TRUE(shows_row1(pane_row1(field("SELECT CODEWORD> ", "", 12))));
-    tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(pane_row1("INTERFACE LOCKED")));
-    type("-");
-    ASSERT_TRUE(shows_row1(pane_row1(field("RETYPE CODEWORD> ", "", 12))));
-    tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(pane_row1("INTERFACE FREED!")));
+    ASSERT_TRUE(shows_row1(row1("AUTHORITY DENIED")));
+    ASSERT_NO_FATAL_FAILURE(codeword_prompt("RETYPE CODEWORD> ", "", "CODEWORD MISTAKE"));
+    ASSERT_NO_FATAL_FAILURE(free_with("secret"));
+    ASSERT_NO_FATAL_FAILURE(lock_with(""));
+    ASSERT_NO_FATAL_FAILURE(free_with(""));
+}
 
-    // =: A moved onto C; B and C close up.
-    type("=");
-    ASSERT_TRUE(shows_row1(pane_row1("MOVE FROM WHICH?")));
-    type("a");
-    ASSERT_TRUE(shows_row1(pane_row1("MOVE ONTO WHICH?")));
-    type("c");
-    ASSERT_TRUE(shows_row1(pane_row1("COPYING FINISHED")));
-    ASSERT_TRUE(shows_row(9, "  A)  ECHO BEE              M)                        Y)"));
-    ASSERT_TRUE(shows_row(10, "  B)  KEY C                 N)                        Z)"));
-    ASSERT_TRUE(shows_row(11, "  C)  ECHO PARAMETER        O)                        0)"));
+TEST_F(KeysEndToEnd, TheEqualsKeyMovesAKeyAndTheKeysBetweenCloseUp) {
+    ASSERT_NO_FATAL_FAILURE(move_a_onto_c());
+}
 
-    // ]: F3 programmed; the pane shows its description.
-    type("]");
-    ASSERT_TRUE(shows_row1(pane_row1("REPROGRAM WHICH?")));
-    tmux().press("F3");
-    ASSERT_TRUE(shows_row1(pane_row1(field("KEY DESCRIPTION? ", "", 20))));
-    type("NEW DIR");
-    ASSERT_TRUE(shows_row1(pane_row1(field("KEY DESCRIPTION? ", "NEW DIR", 20))));
-    tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(pane_row1(field("CONTENTS OF KEY? ", "", 50))));
-    type("\\WORK");
-    ASSERT_TRUE(shows_row1(pane_row1(field("CONTENTS OF KEY? ", "\\WORK", 50))));
-    tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(pane_row1("CONTENTS OF KEY UPGRADED")));
-    ASSERT_TRUE(shows_row(6, "  F3  NEW DIR               F6                        F9"));
+TEST_F(KeysEndToEnd, TheCloseBracketProgramsAKeyAndItsPaneShowsIt) {
+    ASSERT_NO_FATAL_FAILURE(program_f3());
+}
 
-    // /: header background and text colour one step each, the option
-    // background one step; each step shows in the terminal's colours.
-    const std::vector<int> header_before = sgr_codes(tmux().colour_row(3));
-    EXPECT_TRUE(has_code(header_before, 44)) << tmux().colour_row(3);  // blue (PC 1)
-    EXPECT_TRUE(has_code(header_before, 93)) << tmux().colour_row(3);  // yellow (PC 14)
-    type("/");
-    ASSERT_TRUE(shows_row1(
-        pane_row1("CHANGING HEADER COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
-    const std::string colour_title =
-        "PRESS ANY KEY EXCEPT COMMA AND PERIOD FOR NEXT STEP IN THIS PROCESS";
-    type(",");
-    ASSERT_TRUE(shows_row1(pane_row1(colour_title)));
-    ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
-        return has_code(sgr_codes(tmux().colour_row(3)), 42);  // green (PC 2)
-    })) << tmux().colour_row(3);
-    EXPECT_FALSE(has_code(sgr_codes(tmux().colour_row(3)), 44)) << tmux().colour_row(3);
-    type(".");
-    ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
-        return has_code(sgr_codes(tmux().colour_row(3)), 97);  // white (PC 15)
-    })) << tmux().colour_row(3);
-    EXPECT_TRUE(has_code(sgr_codes(tmux().colour_row(22)), 97))
-        << tmux().colour_row(22);  // every header bar
-    type("x");
-    ASSERT_TRUE(shows_row1(
-        pane_row1("CHANGING OPTION COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")));
-    EXPECT_FALSE(has_code(sgr_codes(tmux().colour_row(4)), 44)) << tmux().colour_row(4);
-    type(",");
-    ASSERT_TRUE(shows_row1(pane_row1(colour_title)));
-    ASSERT_TRUE(tmux().wait_until([&](const std::string&) {
-        return has_code(sgr_codes(tmux().colour_row(4)), 44);  // the option background, blue
-    })) << tmux().colour_row(4);
-    type("x");
-    ASSERT_TRUE(shows_row1(
-        pane_row1("INTERFACE HEADER AND OPTION COLOR-CHANGING SEQUENCE IS NOW COMPLETE")));
+TEST_F(KeysEndToEnd, TheSlashKeyStepsTheColoursOnTheTerminal) {
+    ASSERT_NO_FATAL_FAILURE(step_colours());
+}
 
-    // ;: the whole screen drawn again, with what the keys changed.
-    const std::string changed =
-        with_rows(kMainScreen, {{6, "  F3  NEW DIR               F6                        F9"},
-                                {9, "  A)  ECHO BEE              M)                        Y)"},
-                                {10, "  B)  KEY C                 N)                        Z)"},
-                                {11, "  C)  ECHO PARAMETER        O)                        0)"}});
+// ;: the whole screen drawn again, with what the keys changed.
+TEST_F(KeysEndToEnd, TheSemicolonRedrawsTheScreenWithWhatTheKeysChanged) {
+    ASSERT_NO_FATAL_FAILURE(move_a_onto_c());
+    ASSERT_NO_FATAL_FAILURE(program_f3());
     type(";");
-    ASSERT_TRUE(shows(changed));
+    ASSERT_TRUE(shows(
+        with_rows(kMainScreen, {{6, kProgrammedF3}, {9, kMovedA}, {10, kMovedB}, {11, kMovedC}})));
+}
 
-    // \: a blank screen that swallows every key but the backslash.
+// \: a blank screen that swallows every key but the backslash.
+TEST_F(KeysEndToEnd, TheBackslashBlanksTheScreenUntilItComesAgain) {
     type("\\");
     ASSERT_TRUE(shows(std::string(25, '\n')));
     type("x");
@@ -480,13 +544,20 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
     ASSERT_TRUE(tmux().wait_stable(300));
     EXPECT_EQ(tmux().screen(), std::string(25, '\n'));
     type("\\");
-    ASSERT_TRUE(shows(changed));
+    ASSERT_TRUE(shows(kMainScreen));
+}
 
-    // Tab: the file written with every change, exit status 0.
+// Tab: the file written with every change, exit status 0.
+TEST_F(KeysEndToEnd, TabWritesEveryChangeToTheDataFile) {
+    ASSERT_NO_FATAL_FAILURE(lock_with("secret"));
+    ASSERT_NO_FATAL_FAILURE(free_with("secret"));
+    ASSERT_NO_FATAL_FAILURE(move_a_onto_c());
+    ASSERT_NO_FATAL_FAILURE(program_f3());
+    ASSERT_NO_FATAL_FAILURE(step_colours());
     tmux().press("Tab");
     ASSERT_TRUE(tmux().wait_exit(kWaitMs)) << tmux().screen();
     EXPECT_EQ(tmux().exit_status(), 0);
-    EXPECT_EQ(commands().size(), 4u);
+    EXPECT_TRUE(commands().empty());
     const std::string written = read_file(drive_c_.file("hopper.dat"));
     std::vector<std::string> lines;
     std::istringstream in(written);
@@ -504,17 +575,15 @@ TEST_F(KeysEndToEnd, EveryKeyOfTheDispatchAnswersOnTheScreen) {
 }
 
 TEST_F(KeysEndToEnd, EscLeavesTheDataFileAsItWas) {
-    START_OR_SKIP(sample_file());
-    ASSERT_TRUE(shows(kMainScreen));
     type("]");
-    ASSERT_TRUE(shows_row1(pane_row1("REPROGRAM WHICH?")));
+    ASSERT_TRUE(shows_row1(row1("REPROGRAM WHICH?")));
     type("a");
-    ASSERT_TRUE(shows_row1(pane_row1(field("KEY DESCRIPTION? ", "", 20))));
+    ASSERT_TRUE(shows_row1(row1(field("KEY DESCRIPTION? ", "", 20))));
     type("CHANGED");
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(pane_row1(field("CONTENTS OF KEY? ", "", 50))));
+    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "", 50))));
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(pane_row1("CONTENTS OF KEY UPGRADED")));
+    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY UPGRADED")));
     ASSERT_TRUE(shows_row(9, "  A)  CHANGED               M)                        Y)"));
 
     tmux().press("Escape");

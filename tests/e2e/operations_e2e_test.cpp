@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/data_file_builder.h"
+#include "support/files.h"
 #include "support/host_paths.h"
 #include "support/recorder.h"
 #include "support/screens.h"
-#include "support/session.h"
 #include "support/terminal_capture.h"
 #include "support/tmux_driver.h"
 
@@ -67,11 +68,6 @@ const char* const kMainScreen =
   / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
 )";
 
-std::string with_row1(const std::string& screen, const std::string& message,
-                      const std::string& indicator = "0 < 0") {
-    return with_rows(screen, {{1, pane_row1(message, indicator)}});
-}
-
 class OperationsEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -98,12 +94,6 @@ class OperationsEndToEnd : public ::testing::Test {
         const std::string text = read_file(tools_.file("log"));
         std::remove(tools_.file("log").c_str());
         return text;
-    }
-
-    // Waits for the screen, then compares it (for a readable difference).
-    static void expect_screen(TmuxSession& session, const std::string& expected) {
-        session.wait_until([&](const std::string& s) { return s == expected; }, 5000);
-        EXPECT_EQ(session.screen(), expected);
     }
 
     // A known screen before a key whose outcome looks like the screen before
@@ -143,11 +133,14 @@ TEST_F(OperationsEndToEnd, ParametersAreAskedForAndTheLineGoesToTheInterpreterIn
     START_SHOWING(session, kMainScreen);
 
     session->type("d");
-    expect_screen(*session, with_row1(kMainScreen, field("D) PARAMETER #1? ", "", 50)));
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(kMainScreen, field("D) PARAMETER #1? ", "", 50)), 5000));
     session->type("a.txt");
-    expect_screen(*session, with_row1(kMainScreen, field("D) PARAMETER #1? ", "a.txt", 50)));
+    EXPECT_TRUE(session->shows_screen(
+        with_row1(kMainScreen, field("D) PARAMETER #1? ", "a.txt", 50)), 5000));
     session->press("Enter");
-    expect_screen(*session, with_row1(kMainScreen, field("D) PARAMETER #2? ", "", 50)));
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(kMainScreen, field("D) PARAMETER #2? ", "", 50)), 5000));
     session->type("b.txt");
     session->press("Enter");
 
@@ -161,16 +154,17 @@ TEST_F(OperationsEndToEnd, ParametersAreAskedForAndTheLineGoesToTheInterpreterIn
     EXPECT_EQ(recorded(), "[-c][copy a.txt b.txt]\n" + real_path(drive_.path()) + "\n");
 
     session->type("q");  // any key returns, and is not dispatched
-    expect_screen(*session, kMainScreen);
+    EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
     EXPECT_TRUE(session->alternate_screen());
 
     // Esc at the second prompt: nothing runs and the screen stays.
     session->type("d");
     session->type("x");
     session->press("Enter");
-    expect_screen(*session, with_row1(kMainScreen, field("D) PARAMETER #2? ", "", 50)));
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(kMainScreen, field("D) PARAMETER #2? ", "", 50)), 5000));
     session->press("Escape");
-    expect_screen(*session, with_row1(kMainScreen, "COMMAND CANCELED"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "COMMAND CANCELED"), 5000));
     EXPECT_EQ(recorded(), "");
 
     session->press("Escape");
@@ -184,10 +178,12 @@ TEST_F(OperationsEndToEnd, ARealShellsOutputShowsOnTheNormalScreenBeforeThePromp
     START_SHOWING(session, kMainScreen, options);
 
     session->type("e");
-    expect_screen(*session, with_row1(kMainScreen, field("E) PARAMETER #1? ", "", 50)));
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(kMainScreen, field("E) PARAMETER #1? ", "", 50)), 5000));
     session->type("big $world");  // the typed $ is the next parameter
     session->press("Enter");
-    expect_screen(*session, with_row1(kMainScreen, field("E) PARAMETER #2? ", "", 50)));
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(kMainScreen, field("E) PARAMETER #2? ", "", 50)), 5000));
     session->type("wide ");
     session->press("Enter");
     ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
@@ -195,7 +191,7 @@ TEST_F(OperationsEndToEnd, ARealShellsOutputShowsOnTheNormalScreenBeforeThePromp
     EXPECT_EQ(rows[1], "hello big wide world");
     EXPECT_EQ(rows[2], kReturnPrompt);
     session->type(" ");
-    expect_screen(*session, kMainScreen);
+    EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
 
     // Output without a line end: the prompt follows it on the same row,
     // below what the first command left on the normal screen.
@@ -207,7 +203,7 @@ TEST_F(OperationsEndToEnd, ARealShellsOutputShowsOnTheNormalScreenBeforeThePromp
     EXPECT_EQ(rows[2], kReturnPrompt);
     EXPECT_EQ(rows[3], std::string("no-newline") + kReturnPrompt);
     session->press("Enter");
-    expect_screen(*session, kMainScreen);
+    EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
 
     session->press("Escape");
     expect_ended(*session, 0);
@@ -224,41 +220,41 @@ TEST_F(OperationsEndToEnd, DirectoryKeysChangeWhereCommandsRun) {
     START_SHOWING(session, kMainScreen);
 
     session->press("F1");
-    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "DIRECTORY C:\\sub"), 5000));
     session->type("a");
     ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
     EXPECT_EQ(recorded(), "[-c][where]\n" + root + "/sub\n");
     session->type("a");
-    expect_screen(*session, kMainScreen);
+    EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
 
     // A missing directory leaves the current one; a relative path goes on
     // from it.
     session->press("F2");
-    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "DIRECTORY C:\\sub"), 5000));
     session->press("F3");
-    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub\\deeper"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "DIRECTORY C:\\sub\\deeper"), 5000));
     settle(*session);
     session->type(" ");
-    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub\\deeper"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "DIRECTORY C:\\sub\\deeper"), 5000));
 
     // Auto mode: a successful change runs the auto option key at once.
     session->press("F10");
-    expect_screen(*session, with_row1(kMainScreen, "AUTO OPTION KEY?"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "AUTO OPTION KEY?"), 5000));
     session->type("a");
-    expect_screen(*session, with_row1(kMainScreen, "AUTO OPTION IS A"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "AUTO OPTION IS A"), 5000));
     session->press("F1");
     ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
     EXPECT_EQ(recorded(), "[-c][where]\n" + root + "/sub\n");
     session->type("z");
-    expect_screen(*session, kMainScreen);
+    EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
     session->press("F2");  // a failed change runs nothing
-    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "DIRECTORY C:\\sub"), 5000));
     EXPECT_EQ(recorded(), "");
     settle(*session);
     session->type(" ");
-    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY C:\\sub"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "DIRECTORY C:\\sub"), 5000));
     session->press("F10");
-    expect_screen(*session, with_row1(kMainScreen, "AUTO MODE IS OFF"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "AUTO MODE IS OFF"), 5000));
 
     // Esc makes the drive's root current on the way out.
     session->press("Escape");
@@ -274,22 +270,22 @@ TEST_F(OperationsEndToEnd, InsSelectsASecondDriveAndTabWritesTheFileThere) {
     START_SHOWING(session, kMainScreen, options);
 
     session->press("IC");  // Ins
-    expect_screen(*session, with_row1(kMainScreen, "ENTER NEW DRIVE>"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "ENTER NEW DRIVE>"), 5000));
     session->type("4");
-    expect_screen(*session, with_row1(kMainScreen, "INVALID KEYPRESS"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "INVALID KEYPRESS"), 5000));
     session->press("IC");
     session->type("d");
-    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY D:\\"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "DIRECTORY D:\\"), 5000));
     session->type("a");
     ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
     EXPECT_EQ(recorded(), "[-c][where]\n" + real_path(drive_d.path()) + "\n");
     session->type("a");
-    expect_screen(*session, kMainScreen);
+    EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
 
     // A letter without a drive changes nothing.
     session->press("IC");
     session->type("q");
-    expect_screen(*session, with_row1(kMainScreen, "DIRECTORY D:\\"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "DIRECTORY D:\\"), 5000));
 
     session->press("Tab");
     expect_ended(*session, 0);
@@ -305,19 +301,22 @@ TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextSta
     START_SHOWING(session, kMainScreen);
 
     session->type("]");
-    expect_screen(*session, with_row1(kMainScreen, "REPROGRAM WHICH?"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "REPROGRAM WHICH?"), 5000));
     session->type("b");
-    expect_screen(*session, with_row1(kMainScreen, field("KEY DESCRIPTION? ", "", 20)));
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(kMainScreen, field("KEY DESCRIPTION? ", "", 20)), 5000));
     session->type("LIST FILES");
     session->press("Enter");
-    expect_screen(*session, with_row1(kMainScreen, field("CONTENTS OF KEY? ", "", 50)));
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(kMainScreen, field("CONTENTS OF KEY? ", "", 50)), 5000));
     session->type("ls -l $");
-    expect_screen(*session, with_row1(kMainScreen, field("CONTENTS OF KEY? ", "ls -l $", 50)));
+    EXPECT_TRUE(session->shows_screen(
+        with_row1(kMainScreen, field("CONTENTS OF KEY? ", "ls -l $", 50)), 5000));
     session->press("Enter");
     const std::string programmed =
-        with_rows(kMainScreen, {{1, pane_row1("CONTENTS OF KEY UPGRADED")},
+        with_rows(kMainScreen, {{1, row1("CONTENTS OF KEY UPGRADED")},
                                 {10, "  B)  LIST FILES            N)                        Z)"}});
-    expect_screen(*session, programmed);
+    EXPECT_TRUE(session->shows_screen(programmed, 5000));
 
     // A directory key on the directory pane's own page.
     session->press("Up");
@@ -328,8 +327,8 @@ TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextSta
     session->type("\\src");
     session->press("Enter");
     session->press("Down");
-    const std::string both = with_rows(programmed, {{1, pane_row1("DIRECTORY KEYS   1-  9")}});
-    expect_screen(*session, both);
+    const std::string both = with_rows(programmed, {{1, row1("DIRECTORY KEYS   1-  9")}});
+    EXPECT_TRUE(session->shows_screen(both, 5000));
 
     session->press("Tab");
     expect_ended(*session, 0);
@@ -344,20 +343,21 @@ TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextSta
     again->type("[");
     again->type("b");
     const std::string shown = with_row1(programmed, "CONTENTS OF KEY: ls -l $");
-    expect_screen(*again, shown);
+    EXPECT_TRUE(again->shows_screen(shown, 5000));
     again->press("Up");
     again->type("[");
     again->press("F2");
-    expect_screen(*again, with_rows(shown, {{1, pane_row1("CONTENTS OF KEY: \\src", "1 < 0")},
-                                            {4,
-                                             "  F1  PAGE 1 F1             F4"
-                                             "                        F7"},
-                                            {5,
-                                             "  F2  SRC                   F5"
-                                             "                        F8"},
-                                            {6,
-                                             "  F3                        F6"
-                                             "                        F9"}}));
+    EXPECT_TRUE(again->shows_screen(with_rows(shown, {{1, row1("CONTENTS OF KEY: \\src", "1 < 0")},
+                                                      {4,
+                                                       "  F1  PAGE 1 F1             F4"
+                                                       "                        F7"},
+                                                      {5,
+                                                       "  F2  SRC                   F5"
+                                                       "                        F8"},
+                                                      {6,
+                                                       "  F3                        F6"
+                                                       "                        F9"}}),
+                                    5000));
     again->press("Escape");
     expect_ended(*again, 0);
 }
@@ -368,13 +368,15 @@ TEST_F(OperationsEndToEnd, ALockSurvivesTabAndTheCodewordIsNeverInTheClear) {
     START_SHOWING(session, kMainScreen);
 
     session->type("-");
-    expect_screen(*session, with_row1(kMainScreen, field("SELECT CODEWORD> ", "", 12)));
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(kMainScreen, field("SELECT CODEWORD> ", "", 12)), 5000));
     session->type(codeword);
-    expect_screen(*session, with_row1(kMainScreen, field("SELECT CODEWORD> ", "*********", 12)));
+    EXPECT_TRUE(session->shows_screen(
+        with_row1(kMainScreen, field("SELECT CODEWORD> ", "*********", 12)), 5000));
     session->press("Enter");
-    expect_screen(*session, with_row1(kMainScreen, "INTERFACE LOCKED"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "INTERFACE LOCKED"), 5000));
     session->type("]");
-    expect_screen(*session, with_row1(kMainScreen, "AUTHORITY DENIED"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "AUTHORITY DENIED"), 5000));
     session->press("Tab");
     expect_ended(*session, 0);
     EXPECT_EQ(session->screen().find(codeword), std::string::npos);
@@ -389,22 +391,23 @@ TEST_F(OperationsEndToEnd, ALockSurvivesTabAndTheCodewordIsNeverInTheClear) {
     START_SHOWING(again, kMainScreen);
     for (const char* key : {"]", "="}) {
         again->type(key);
-        expect_screen(*again, with_row1(kMainScreen, "AUTHORITY DENIED"));
+        EXPECT_TRUE(again->shows_screen(with_row1(kMainScreen, "AUTHORITY DENIED"), 5000));
         settle(*again);
     }
     again->type("-");
-    expect_screen(*again, with_row1(kMainScreen, field("RETYPE CODEWORD> ", "", 12)));
+    EXPECT_TRUE(
+        again->shows_screen(with_row1(kMainScreen, field("RETYPE CODEWORD> ", "", 12)), 5000));
     again->type("swordfis");
     again->press("Enter");
-    expect_screen(*again, with_row1(kMainScreen, "CODEWORD MISTAKE"));
+    EXPECT_TRUE(again->shows_screen(with_row1(kMainScreen, "CODEWORD MISTAKE"), 5000));
     again->type("-");
     again->type(codeword);
     again->press("Enter");
-    expect_screen(*again, with_row1(kMainScreen, "INTERFACE FREED!"));
+    EXPECT_TRUE(again->shows_screen(with_row1(kMainScreen, "INTERFACE FREED!"), 5000));
     again->type("]");
-    expect_screen(*again, with_row1(kMainScreen, "REPROGRAM WHICH?"));
+    EXPECT_TRUE(again->shows_screen(with_row1(kMainScreen, "REPROGRAM WHICH?"), 5000));
     again->press("Escape");  // not a programmable key: nothing more is asked
-    expect_screen(*again, with_row1(kMainScreen, "INVALID KEYPRESS"));
+    EXPECT_TRUE(again->shows_screen(with_row1(kMainScreen, "INVALID KEYPRESS"), 5000));
 
     // Esc keeps the lock the file had.
     again->press("Escape");
@@ -419,7 +422,7 @@ TEST_F(OperationsEndToEnd, AnEmptyCodewordStandsForTheDefaultCodewordSetting) {
     START_SHOWING(session, kMainScreen, options);
     session->type("-");
     session->press("Enter");
-    expect_screen(*session, with_row1(kMainScreen, "INTERFACE LOCKED"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "INTERFACE LOCKED"), 5000));
     session->press("Tab");
     expect_ended(*session, 0);
     const std::string file = read_file(drive_.file("hopper.dat"));
@@ -432,18 +435,18 @@ TEST_F(OperationsEndToEnd, AnEmptyCodewordStandsForTheDefaultCodewordSetting) {
     START_SHOWING(wrong, kMainScreen, other);
     wrong->type("-");
     wrong->press("Enter");
-    expect_screen(*wrong, with_row1(kMainScreen, "CODEWORD MISTAKE"));
+    EXPECT_TRUE(wrong->shows_screen(with_row1(kMainScreen, "CODEWORD MISTAKE"), 5000));
     wrong->type("-");
     wrong->type("opensesame");
     wrong->press("Enter");
-    expect_screen(*wrong, with_row1(kMainScreen, "INTERFACE FREED!"));
+    EXPECT_TRUE(wrong->shows_screen(with_row1(kMainScreen, "INTERFACE FREED!"), 5000));
     wrong->press("Escape");
     expect_ended(*wrong, 0);
 
     START_SHOWING(right, kMainScreen, options);
     right->type("-");
     right->press("Enter");
-    expect_screen(*right, with_row1(kMainScreen, "INTERFACE FREED!"));
+    EXPECT_TRUE(right->shows_screen(with_row1(kMainScreen, "INTERFACE FREED!"), 5000));
     right->press("Escape");
     expect_ended(*right, 0);
 }
@@ -473,14 +476,14 @@ TEST_F(OperationsEndToEnd, SwitchingToAnotherDataFileAndBack) {
     session->press("Up");
     session->type("'");
     ASSERT_TRUE(session->wait_for_text("STORE THIS FILE?"));
-    EXPECT_EQ(session->rows()[0], pane_row1("STORE THIS FILE?", "1 > 1"));
+    EXPECT_EQ(session->rows()[0], row1("STORE THIS FILE?", "1 > 1"));
     session->type("n");
     ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
     session->type("BAK");
     ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE? BAK"));
-    EXPECT_EQ(session->rows()[0], pane_row1(field("LOAD WHICH FILE? ", "BAK", 3), "1 > 1"));
+    EXPECT_EQ(session->rows()[0], row1(field("LOAD WHICH FILE? ", "BAK", 3), "1 > 1"));
     session->press("Enter");
-    expect_screen(*session, backup_screen);
+    EXPECT_TRUE(session->shows_screen(backup_screen, 5000));
 
     // Back to hopper.dat with an empty entry, storing the backup on the way.
     session->type("]");
@@ -493,7 +496,7 @@ TEST_F(OperationsEndToEnd, SwitchingToAnotherDataFileAndBack) {
     session->type("y");
     ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
     session->press("Enter");
-    expect_screen(*session, kMainScreen);
+    EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
     EXPECT_EQ(read_file(drive_.file("hopper.bak")), DataFileBuilder()
                                                         .description(0, 36, "BACKUP F1")
                                                         .description(0, 0, "BACKUP A")
@@ -505,7 +508,7 @@ TEST_F(OperationsEndToEnd, SwitchingToAnotherDataFileAndBack) {
     session->type("Y");
     ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
     session->press("Escape");
-    expect_screen(*session, with_row1(kMainScreen, "COMMAND CANCELED"));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "COMMAND CANCELED"), 5000));
     session->press("Escape");
     expect_ended(*session, 0);
     EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
@@ -525,21 +528,23 @@ TEST_F(OperationsEndToEnd, ColourStepsShowOnTheTerminalAndTabWritesTheColourLine
     const std::string stepping =
         "PRESS ANY KEY EXCEPT COMMA AND PERIOD FOR NEXT STEP IN THIS PROCESS";
     session->type("/");
-    expect_screen(*session, with_row1(kMainScreen, header_prompt));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, header_prompt), 5000));
     session->type(",,");                  // 7, 0, 1
     session->type(std::string(14, '.'));  // 0 to 14
-    expect_screen(*session, with_row1(kMainScreen, stepping));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, stepping), 5000));
     session->wait_stable();
     colours = colour_runs(session->screen_with_colours());
     for (int row : {2, 7, 21}) EXPECT_EQ(colours[static_cast<size_t>(row)], "1Ex78") << row;
     EXPECT_EQ(colours[3], "07x56");
 
     session->type("x");
-    expect_screen(*session, with_row1(kMainScreen,
-                                      "CHANGING OPTION COLORS: COMMA FOR BACKGROUND, PERIOD FOR "
-                                      "FOREGROUND"));
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(kMainScreen,
+                                        "CHANGING OPTION COLORS: COMMA FOR BACKGROUND, PERIOD FOR "
+                                        "FOREGROUND"),
+                              5000));
     session->type(",");  // option background 0 to 1
-    expect_screen(*session, with_row1(kMainScreen, stepping));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, stepping), 5000));
     session->wait_stable();
     colours = colour_runs(session->screen_with_colours());
     for (int row : {2, 7, 21}) EXPECT_EQ(colours[static_cast<size_t>(row)], "1Ex78") << row;
@@ -547,9 +552,11 @@ TEST_F(OperationsEndToEnd, ColourStepsShowOnTheTerminalAndTabWritesTheColourLine
     EXPECT_EQ(colours[0].substr(0, 3), "17x");
 
     session->press("Tab");  // ends the phase: no other effect
-    expect_screen(*session, with_row1(kMainScreen,
-                                      "INTERFACE HEADER AND OPTION COLOR-CHANGING SEQUENCE IS NOW "
-                                      "COMPLETE"));
+    EXPECT_TRUE(session->shows_screen(
+        with_row1(kMainScreen,
+                  "INTERFACE HEADER AND OPTION COLOR-CHANGING SEQUENCE IS NOW "
+                  "COMPLETE"),
+        5000));
     session->press("Tab");
     expect_ended(*session, 0);
     const std::string file = read_file(drive_.file("hopper.dat"));
@@ -578,8 +585,8 @@ TEST_F(OperationsEndToEnd, TheHelpPagesTurnOneKeyAtATimeAndTheMainScreenComesBac
     auto check_page = [&](TmuxSession& s, std::vector<std::string>& seen) {
         ASSERT_TRUE(s.wait_stable());
         const std::vector<std::string> rows = s.rows();
-        EXPECT_EQ(rows[0], pane_row1("HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (ONLINE HELP "
-                                     "SECTION)"));
+        EXPECT_EQ(rows[0], row1("HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (ONLINE HELP "
+                                "SECTION)"));
         EXPECT_EQ(rows[1], "");
         EXPECT_EQ(rows[2], opening);
         EXPECT_EQ(rows[21], opening);
@@ -598,7 +605,7 @@ TEST_F(OperationsEndToEnd, TheHelpPagesTurnOneKeyAtATimeAndTheMainScreenComesBac
         session->type(page == 3 ? "\033" : "x");  // Esc is one more key here
         if (page == 3) session->wait_stable();
     }
-    expect_screen(*session, kMainScreen);
+    EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
 
     // An extended key is two characters: at page 4 an arrow turns two pages.
     std::vector<std::string> again;
@@ -610,7 +617,7 @@ TEST_F(OperationsEndToEnd, TheHelpPagesTurnOneKeyAtATimeAndTheMainScreenComesBac
     check_page(*session, again);
     EXPECT_EQ(again.back(), pages[5]);
     session->type("x");
-    expect_screen(*session, kMainScreen);
+    EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
 
     session->press("Escape");
     expect_ended(*session, 0);

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "support/data_file_builder.h"
+#include "support/files.h"
+#include "support/screen_form.h"
 #include "support/screens.h"
-#include "support/session.h"
 #include "support/terminal_capture.h"
 #include "support/tmux_driver.h"
 
@@ -75,9 +77,7 @@ TEST_F(TerminalEndToEnd, ATerminalOf24RowsLeavesOutRowTwo) {
     ASSERT_EQ(expected.size(), 25u);
     EXPECT_EQ(expected[1], "");
     expected.erase(expected.begin() + 1);
-    std::string expected_screen;
-    for (const std::string& row : expected) expected_screen += row + "\n";
-    EXPECT_EQ(shorter->screen(), expected_screen);
+    EXPECT_EQ(shorter->screen(), joined_rows(expected));
 }
 
 // The user's colours (header yellow on blue, options bright white on red)

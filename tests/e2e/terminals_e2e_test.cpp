@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "support/data_file_builder.h"
+#include "support/files.h"
 #include "support/screens.h"
-#include "support/session.h"
 #include "support/terminal_capture.h"
 #include "support/tmux_driver.h"
 
@@ -200,29 +201,29 @@ TEST_P(Terminals, MainScreenPromptAndLineEditor) {
 
     // Cursor, page and function keys as this terminal sends them.
     tmux().press("Up");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS  10- 18", "1 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  10- 18", "1 < 0")));
     tmux().press("PgDn");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY KEYS   1-  9", "0 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS   1-  9", "0 < 0")));
     tmux().press("End");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION PANE ENABLED", "0 > 0")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
     tmux().press("PgUp");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS  37- 72", "0 > 1")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS  37- 72", "0 > 1")));
     tmux().press("Down");
-    ASSERT_TRUE(shows_row1(pane_row1("OPERATION KEYS   1- 36", "0 > 0")));
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS   1- 36", "0 > 0")));
     tmux().press("Left");
-    ASSERT_TRUE(shows_row1(pane_row1("DIRECTORY PANE ENABLED", "0 < 0")));
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
     tmux().press("F10");
-    ASSERT_TRUE(shows_row1(pane_row1("AUTO OPTION KEY?")));
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION KEY?")));
     tmux().type("m");
-    ASSERT_TRUE(shows_row1(pane_row1("AUTO OPTION IS M")));
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION IS M")));
 
     // The ] prompt and the line editor: typing, the arrows, Home, End,
     // Backspace, Ctrl+Left, Del, Ins; Enter accepts, Esc cancels.
     tmux().type("]");
-    ASSERT_TRUE(shows_row1(pane_row1("REPROGRAM WHICH?")));
+    ASSERT_TRUE(shows_row1(row1("REPROGRAM WHICH?")));
     tmux().press("F3");
     const std::string prompt = "KEY DESCRIPTION? ";
-    ASSERT_TRUE(shows_row1(pane_row1(field(prompt, "", 20))));
+    ASSERT_TRUE(shows_row1(row1(field(prompt, "", 20))));
     struct Edit {
         const char* key;  // a tmux key name, or text to type when typed is set
         bool typed;
@@ -244,14 +245,14 @@ TEST_P(Terminals, MainScreenPromptAndLineEditor) {
             tmux().press(e.key);
         // A key that only moves the cursor changes nothing on the screen;
         // the next character typed shows where the cursor went.
-        ASSERT_TRUE(shows_row1(pane_row1(field(prompt, e.field, 20))));
+        ASSERT_TRUE(shows_row1(row1(field(prompt, e.field, 20))));
     }
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(pane_row1(field("CONTENTS OF KEY? ", "", 50))));
+    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "", 50))));
     tmux().type("never stored");
-    ASSERT_TRUE(shows_row1(pane_row1(field("CONTENTS OF KEY? ", "never stored", 50))));
+    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "never stored", 50))));
     tmux().press("Escape");
-    ASSERT_TRUE(shows_row1(pane_row1("CONTENTS OF KEY RETAINED")));
+    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY RETAINED")));
     ASSERT_TRUE(shows_row(
         6, "  F3  ZbYc>                 F6                        F9  LAST DIR KEY 20 CHRS"));
 

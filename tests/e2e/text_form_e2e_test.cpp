@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "support/codewords.h"
+#include "support/data_file_builder.h"
+#include "support/files.h"
 #include "support/recorder.h"
-#include "support/session.h"
 #include "support/shell_run.h"
 #include "support/tmux_driver.h"
 

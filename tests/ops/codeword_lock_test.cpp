@@ -12,6 +12,7 @@
 
 #include "store/codeword.h"
 #include "support/codewords.h"
+#include "support/data_file_builder.h"
 #include "support/screens.h"
 #include "support/session.h"
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "support/data_file_builder.h"
+#include "support/screen_form.h"
 #include "support/screens.h"
 #include "support/session.h"
 

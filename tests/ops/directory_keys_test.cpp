@@ -12,7 +12,10 @@
 
 #include "shell/program.h"
 #include "support/child_process.h"
+#include "support/data_file_builder.h"
+#include "support/files.h"
 #include "support/host_paths.h"
+#include "support/screen_form.h"
 #include "support/screens.h"
 #include "support/session.h"
 
@@ -21,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DataFileBuilder;
+using test::joined_rows;
 using test::kTitle;
 using test::process_directory;
 using test::real_path;
@@ -80,7 +84,7 @@ const char* const kBelowRow1 =
 )";
 
 std::string main_screen(const std::string& row1_text) {
-    return row1_text + kBelowRow1;
+    return row1_text + "\n" + kBelowRow1;
 }
 
 DataFileBuilder sample_builder() {
@@ -137,7 +141,6 @@ TEST_F(DirectoryKeys, EveryPathFormChangesTheDirectoryAndTheReportShowsIt) {
         {{"alpha\\..\\gamma"}, "C:\\gamma", "gamma"},
         {{"."}, "C:\\", ""},
         {{"\\"}, "C:\\", ""},
-        {{""}, "C:\\", ""},
         // .. never climbs above the root of the drive
         {{".."}, "C:\\", ""},
         {{"..\\..\\alpha"}, "C:\\alpha", "alpha"},
@@ -160,7 +163,7 @@ TEST_F(DirectoryKeys, EveryPathFormChangesTheDirectoryAndTheReportShowsIt) {
         Session s;
         ASSERT_NO_FATAL_FAILURE(press_keys_holding(s, c.paths));
         EXPECT_EQ(s.row(1), row1("DIRECTORY " + c.report));
-        EXPECT_EQ(s.row(2), "\n");
+        EXPECT_EQ(s.row(2), "");
         EXPECT_EQ(process_directory(), real_path(s.drive().path() + "/" + c.host));
         EXPECT_EQ(s.backend().sleeps(), c.paths.size());  // one pause per key
     }
@@ -208,7 +211,7 @@ TEST_F(DirectoryKeys, AMissingPathIsReportedAndTheDirectoryStaysAsItWas) {
         Session s;
         ASSERT_NO_FATAL_FAILURE(press_keys_holding(s, c.paths));
         EXPECT_EQ(s.row(1), row1(std::string("DIRECTORY ") + c.report));
-        EXPECT_EQ(s.row(2), "\n");
+        EXPECT_EQ(s.row(2), "");
         EXPECT_EQ(s.backend().sleeps(), c.paths.size());
     }
 }
@@ -227,6 +230,10 @@ TEST_F(DirectoryKeys, InsSelectsAMappedDriveAndReportsItsDirectory) {
         {"<F2><Ins>d", "DIRECTORY D:\\delta", 3, 2},  // D's directory changed while C was current
         {"<F2><Ins>d<Ins>c", "DIRECTORY C:\\", 2, 3},
         {"<Ins>d<F3>", "DIRECTORY D:\\delta", 3, 2},  // a relative path on the new drive
+        // A drive whose directory is missing exists: it becomes current, and
+        // the report says why it cannot be shown.
+        {"<Ins>e", "CANNOT ACCESS SPECIFIED DRIVE: No such file or directory", 4, 1},
+        {"<Ins>e<Ins>c", "DIRECTORY C:\\", 2, 2},
         {"<Ins>4", "INVALID KEYPRESS", 2, 0},
         {"<Ins><Enter>", "INVALID KEYPRESS", 2, 0},
         {"<Ins><Esc>", "INVALID KEYPRESS", 2, 0},  // used up: the program goes on
@@ -238,6 +245,7 @@ TEST_F(DirectoryKeys, InsSelectsAMappedDriveAndReportsItsDirectory) {
         Session s;
         make_tree(s.drive().path(), d());
         ASSERT_TRUE(s.ctx().drives.map_drive('D', d().c_str()));
+        ASSERT_TRUE(s.ctx().drives.map_drive('E', (d() + "/unmounted").c_str()));
         s.write_data_file(with_paths({"alpha", "D:\\delta", "delta"}).bytes());
         s.run(c.keys);
         EXPECT_FALSE(s.ended());
@@ -259,13 +267,21 @@ TEST_F(DirectoryKeys, InsShowsItsPromptAndTheReportAfterThePause) {
 }
 
 TEST_F(DirectoryKeys, CommandsRunInTheDirectoryTheKeysLeave) {
-    s_.write_data_file(with_paths({"alpha\\beta", "\\link"}).contents(0, 0, "pwd").bytes());
-    s_.run("ax<F1>ax<F2>ax<Ins>dax");
-    ASSERT_EQ(s_.backend().commands_run(), 4u);
-    EXPECT_EQ(real_path(s_.backend().recent_command(3).directory), real_path(c()));
-    EXPECT_EQ(real_path(s_.backend().recent_command(2).directory), real_path(c() + "/alpha/beta"));
-    EXPECT_EQ(real_path(s_.backend().recent_command(1).directory), real_path(d() + "/delta"));
-    EXPECT_EQ(real_path(s_.backend().recent_command(0).directory), real_path(d()));
+    s_.write_data_file(
+        with_paths({"alpha\\beta", "\\link", "\\LINK\\..\\ALPHA"}).contents(0, 0, "pwd").bytes());
+    s_.run("ax<F1>ax<F2>ax<Ins>dax<Ins>c<F3>ax");
+    // Each command is given the directory by the path the keys took, links
+    // kept, as a shell's PWD would be after the same cd.
+    const std::vector<std::string> expected = {c(), c() + "/alpha/beta", c() + "/link", d(),
+                                               c() + "/alpha"};
+    ASSERT_EQ(s_.backend().commands_run(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i]);
+        const char* given = s_.backend().recent_command(expected.size() - 1 - i).directory;
+        EXPECT_EQ(std::string(given), expected[i]);
+        EXPECT_EQ(real_path(given), real_path(expected[i]));
+    }
+    EXPECT_EQ(real_path(c() + "/link"), real_path(d() + "/delta"));
 }
 
 TEST_F(DirectoryKeys, TabAfterInsWritesTheDataFileIntoTheNewDrivesRoot) {
@@ -457,6 +473,11 @@ class WatchedRun {
     std::string start_;
 };
 
+// Row 1 of a screen text, with its line end.
+std::string first_row(const std::string& screen) {
+    return screen.substr(0, screen.find('\n') + 1);
+}
+
 TEST(DirectoryKeyPause, TheErrorStaysForThePauseThenTheReportReplacesIt) {
     auto run = std::make_unique<WatchedRun>();
     TempDir d;
@@ -468,6 +489,37 @@ TEST(DirectoryKeyPause, TheErrorStaysForThePauseThenTheReportReplacesIt) {
     EXPECT_EQ(run->backend().pause_screens[1],
               main_screen(row1("CANNOT CHANGE DIRECTORY: No such file or directory")));
     EXPECT_EQ(run->screen(), main_screen(row1("DIRECTORY C:\\alpha")));
+}
+
+TEST(DirectoryKeyPause, APathThatLeadsNowhereFailsAndInAutoModeRunsNothing) {
+    // F1 holds the path; key M the command auto mode would run.
+    const char* const paths[] = {
+        "",                      // an empty key
+        "\\nosuch\\..",          // .. after a missing name
+        "\\file.txt\\..",        // .. after a file
+        "\\nosuch\\..\\gamma",   // on to a directory that is there
+        "gamma\\nosuch\\.\\..",  // relative, with a . on the way
+        "E:\\",                  // a drive whose directory is missing
+        "E:",                    // the same, by its letter alone
+    };
+    for (const char* path : paths) {
+        for (const char* keys : {"<F1>", "<F10>m<F1>"}) {
+            SCOPED_TRACE(std::string(path) + " " + keys);
+            auto run = std::make_unique<WatchedRun>();
+            fs::create_directories(run->c() + "/gamma");
+            test::write_file(run->c() + "/file.txt", "not a directory\n");
+            ASSERT_TRUE(run->ctx().drives.map_drive('E', (run->c() + "/unmounted").c_str()));
+            run->write_data_file(
+                with_paths({path}).description(0, 12, "SHOW").contents(0, 12, "pwd").bytes());
+            run->run(keys);
+            EXPECT_EQ(run->backend().commands_run(), 0u);
+            ASSERT_EQ(run->backend().pause_screens.size(), 1u);
+            EXPECT_EQ(first_row(run->backend().pause_screens[0]),
+                      joined_rows({row1("CANNOT CHANGE DIRECTORY: No such file or directory")}));
+            EXPECT_EQ(first_row(run->screen()), joined_rows({row1("DIRECTORY C:\\")}));
+            EXPECT_EQ(process_directory(), real_path(run->c()));
+        }
+    }
 }
 
 TEST(DirectoryKeyPause, TheSpaceBarShowsTheModeForThePause) {
@@ -513,15 +565,14 @@ TEST(DirectoryKeyPause, ADirectoryThatMayNotBeEnteredIsPermissionDenied) {
     const auto result = unprivileged([&] {
         run->run("<F1><F2><F3>");
         std::string out;
-        for (const std::string& screen : run->backend().pause_screens)
-            out += screen.substr(0, screen.find('\n') + 1);
-        return out + run->screen().substr(0, run->screen().find('\n') + 1);
+        for (const std::string& screen : run->backend().pause_screens) out += first_row(screen);
+        return out + first_row(run->screen());
     });
     chmod((run->c() + "/locked").c_str(), 0755);
     if (!result) GTEST_SKIP() << "cannot run a process without privileges here";
-    EXPECT_EQ(*result, row1("") + row1("CANNOT CHANGE DIRECTORY: Permission denied") +
-                           row1("CANNOT CHANGE DIRECTORY: Permission denied") +
-                           row1("DIRECTORY C:\\alpha"));
+    EXPECT_EQ(*result, joined_rows({row1(""), row1("CANNOT CHANGE DIRECTORY: Permission denied"),
+                                    row1("CANNOT CHANGE DIRECTORY: Permission denied"),
+                                    row1("DIRECTORY C:\\alpha")}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/data_file_builder.h"
 #include "support/screens.h"
 #include "support/session.h"
 
@@ -283,9 +284,9 @@ TEST(ReprogramKey, OnAnotherPageThePaneShowsThatPage) {
     s.write_data_file(sample_file());
     s.run(std::string(kOperationPage7) + "]bSEVEN B<Enter><Esc>");
     EXPECT_EQ(s.row(1), row1("CONTENTS OF KEY RETAINED", "0 > 7"));
-    EXPECT_EQ(s.row(9), "  A)  PAGE 7 A              M)                        Y)\n");
-    EXPECT_EQ(s.row(10), "  B)  SEVEN B               N)                        Z)\n");
-    EXPECT_EQ(s.row(4), "  F1  HOME                  F4                        F7\n");
+    EXPECT_EQ(s.row(9), "  A)  PAGE 7 A              M)                        Y)");
+    EXPECT_EQ(s.row(10), "  B)  SEVEN B               N)                        Z)");
+    EXPECT_EQ(s.row(4), "  F1  HOME                  F4                        F7");
 }
 
 TEST(ReprogramKey, TheNewTextsReachTheDataFileOnlyWithTab) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/data_file_builder.h"
 #include "support/screens.h"
 #include "support/session.h"
 
@@ -233,8 +234,8 @@ TEST(MoveCopyKey, AMoveRedrawsItsPaneAndACopyNothing) {
     Session turned;
     turned.write_data_file(full_file());
     turned.run("=<F2><Up><Up>");
-    EXPECT_EQ(turned.row(4), "  F1  1 F1                  F4  1 F4                  F7  1 F7\n");
-    EXPECT_EQ(turned.row(5), "  F2  0 F2                  F5  1 F5                  F8  1 F8\n");
+    EXPECT_EQ(turned.row(4), "  F1  1 F1                  F4  1 F4                  F7  1 F7");
+    EXPECT_EQ(turned.row(5), "  F2  0 F2                  F5  1 F5                  F8  1 F8");
 }
 
 TEST(MoveCopyKey, TheFileHoldsTheMovedRecordsAfterTab) {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "screen/main_screen.h"
+#include "support/data_file_builder.h"
 #include "support/host_paths.h"
+#include "support/screen_form.h"
 #include "support/screens.h"
 #include "support/session.h"
 
@@ -51,7 +53,7 @@ const char* const kBelowRow1 =
 )";
 
 std::string main_screen(const std::string& row1_text) {
-    return row1_text + kBelowRow1;
+    return row1_text + "\n" + kBelowRow1;
 }
 
 DataFileBuilder sample_builder() {
@@ -247,7 +249,7 @@ TEST(OperationKey, TheLongestLineFitsTheBufferButIsNotRun) {
     ASSERT_GE(s.screens().size(), 2u);
     EXPECT_EQ(s.screens()[s.screens().size() - 2], kReturnScreen);
     EXPECT_EQ(s.row(1), row1(kTitle));
-    EXPECT_EQ(s.row(20), "  L)                        X)                        9)\n");
+    EXPECT_EQ(s.row(20), "  L)                        X)                        9)");
 }
 
 // A backend whose commands write their output through the console's error
@@ -274,7 +276,7 @@ class PrintingBackend : public ScriptedBackend {
 struct DirectRun {
     DirectRun() : platform(backend), ctx(platform) {
         ctx.state.colors = ColorScheme{7, 0, 1, 14};
-        redraw_screen(ctx);
+        redraw_screen(ctx.console, ctx.store, ctx.state);
     }
     PrintingBackend backend;
     Platform platform;

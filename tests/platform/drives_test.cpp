@@ -25,6 +25,7 @@ using test::unprivileged;
 
 // A temporary tree with drive C and drive D:
 //   c/alpha/beta  c/gamma  c/file.txt  c/link -> d/delta  c/café
+//   c/dup  c/Dup  c/DUP
 //   d/delta  cc (a sibling whose name starts like c)
 // The process's directory is checked before each report, since taking the
 // report enters the current directory again.
@@ -36,7 +37,8 @@ class DrivesTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(base), nullptr);
         base_ = base;
         chmod(base, 0755);  // let the unprivileged child of the permission tests in
-        for (const char* dir : {"c/alpha/beta", "c/gamma", "c/café", "d/delta", "cc"})
+        for (const char* dir :
+             {"c/alpha/beta", "c/gamma", "c/café", "c/dup", "c/Dup", "c/DUP", "d/delta", "cc"})
             fs::create_directories(base_ + "/" + dir);
         std::ofstream(base_ + "/c/file.txt") << "not a directory\n";
         fs::create_directory_symlink(base_ + "/d/delta", base_ + "/c/link");
@@ -122,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"alpha\\beta", "..", "C:\\alpha", "c/alpha"},
                       ChangeCase{"alpha\\beta", "..\\..\\gamma", "C:\\gamma", "c/gamma"},
                       ChangeCase{"alpha\\beta", "\\gamma", "C:\\gamma", "c/gamma"},
-                      // Nothing, or the drive letter alone, is the current directory.
-                      ChangeCase{"alpha", "", "C:\\alpha", "c/alpha"},
+                      // The drive letter alone, or ".", is the current directory.
                       ChangeCase{"alpha", "C:", "C:\\alpha", "c/alpha"},
                       ChangeCase{"alpha", ".", "C:\\alpha", "c/alpha"},
                       // A link is followed but keeps its name, and .. leaves it as typed.
@@ -133,7 +134,17 @@ INSTANTIATE_TEST_SUITE_P(
                       // Names ignore case, as on DOS, and show as they are on disk.
                       ChangeCase{nullptr, "C:\\ALPHA\\Beta", "C:\\alpha\\beta", "c/alpha/beta"},
                       ChangeCase{nullptr, "GAMMA", "C:\\gamma", "c/gamma"},
-                      ChangeCase{nullptr, "LINK\\..\\Alpha", "C:\\alpha", "c/alpha"}));
+                      ChangeCase{nullptr, "LINK\\..\\Alpha", "C:\\alpha", "c/alpha"},
+                      // A name as written wins; else the first in byte order of
+                      // those that differ only in case (the tree has DUP, Dup
+                      // and dup, made in an order unlike that one).
+                      ChangeCase{nullptr, "dup", "C:\\dup", "c/dup"},
+                      ChangeCase{nullptr, "Dup", "C:\\Dup", "c/Dup"},
+                      ChangeCase{nullptr, "DUP", "C:\\DUP", "c/DUP"},
+                      ChangeCase{nullptr, "dUP", "C:\\DUP", "c/DUP"},
+                      ChangeCase{nullptr, "duP", "C:\\DUP", "c/DUP"},
+                      // Only ASCII letters fold: \x82 is é, and matches only é.
+                      ChangeCase{nullptr, "\\CAF\x82", "C:\\caf\x82", "c/café"}));
 
 struct FailureCase {
     const char* path;
@@ -161,7 +172,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"E:\\", "No such file or directory"},
                       FailureCase{"e:", "No such file or directory"},
                       FailureCase{"D:\\missing", "No such file or directory"},
-                      FailureCase{"Caf\x82", "No such file or directory"}));
+                      FailureCase{"Caf\x82", "No such file or directory"},
+                      FailureCase{"\\caf\x90", "No such file or directory"},  // É is not é
+                      // An empty path names no directory.
+                      FailureCase{"", "No such file or directory"},
+                      // What .. takes away must be a directory, as for cd -L.
+                      FailureCase{"\\nosuch\\..", "No such file or directory"},
+                      FailureCase{"\\file.txt\\..", "No such file or directory"},
+                      FailureCase{"\\nosuch\\..\\gamma", "No such file or directory"},
+                      FailureCase{"nosuch\\..\\..\\gamma", "No such file or directory"},
+                      FailureCase{"\\gamma\\nosuch\\.\\..", "No such file or directory"},
+                      FailureCase{"D:\\nosuch\\..", "No such file or directory"}));
 
 TEST_F(DrivesTest, APathLongerThanTheLogicalBufferIsMissing) {
     const std::string name(60, 'n');
@@ -328,7 +349,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // Outside every drive: C, else the lowest letter.
                       StartCase{{{'Z', "c"}, {'C', "d"}}, "/", 2},
                       StartCase{{{'Z', "c"}, {'F', "d"}}, "/", 5},
-                      StartCase{{{'Z', "c"}, {'F', "d"}}, "/no/such/place", 5}));
+                      StartCase{{{'Z', "c"}, {'F', "d"}}, "/no/such/place", 5},
+                      // A drive whose directory is missing, or no directory,
+                      // cannot be started on: the rule picks among the others.
+                      StartCase{{{'C', "nosuch"}, {'D', "d"}}, "/", 3},
+                      StartCase{{{'A', "nosuch"}, {'B', "c/file.txt"}, {'F', "d"}}, "/", 5},
+                      StartCase{{{'C', "nosuch"}, {'B', "c"}, {'D', "d"}}, "d/delta", 3}));
 
 TEST_F(DrivesTest, TheHostRootCanBeADrive) {
     ASSERT_TRUE(drives_->map_drive('R', "/"));
@@ -361,14 +387,93 @@ TEST_F(DrivesTest, NoDriveMappedMeansNoCurrentDrive) {
     EXPECT_STREQ(drives_->last_reason(), "No such file or directory");
     EXPECT_EQ(report(), "!Permission denied");
     EXPECT_FALSE(drives_->select_drive(3));
+
+    // Nor is there one when no mapped drive can be entered.
+    ASSERT_TRUE(drives_->map_drive('C', (base_ + "/nosuch").c_str()));
+    ASSERT_TRUE(drives_->map_drive('D', (base_ + "/c/file.txt").c_str()));
+    drives_->choose_start_drive((base_ + "/c").c_str());
+    EXPECT_EQ(drives_->current_drive(), -1);
 }
 
-TEST_F(DrivesTest, MapDriveRefusesWhatIsNotAnAbsoluteDirectory) {
-    EXPECT_FALSE(drives_->map_drive('E', "c"));
-    EXPECT_FALSE(drives_->map_drive('E', (base_ + "/c/file.txt").c_str()));
-    EXPECT_FALSE(drives_->map_drive('E', (base_ + "/missing").c_str()));
+TEST_F(DrivesTest, MapDriveKeepsTheLogicalFormOfAnyAbsolutePath) {
+    const struct {
+        std::string path;
+        const char* root;  // the root as kept, below the tree; null: not mapped
+    } cases[] = {
+        {"c", nullptr},
+        {"", nullptr},
+        {"/" + std::string(kHostPathMax, 'x'), nullptr},
+        {base_ + "/c", "c"},
+        {base_ + "//c/./alpha/", "c/alpha"},
+        {base_ + "/c/alpha/../gamma", "c/gamma"},
+        // Links stay as written, and .. takes away the link's name, as cd -L does.
+        {base_ + "/c/link", "c/link"},
+        {base_ + "/c/link/../gamma", "c/gamma"},
+        // A directory that is not there (yet) is mapped all the same; a ..
+        // after a missing name leaves the path leading nowhere.
+        {base_ + "/unmounted", "unmounted"},
+        {base_ + "/c/file.txt", "c/file.txt"},
+        {base_ + "/nosuch/../c", "nosuch/../c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        drives_->unmap_all();
+        EXPECT_EQ(drives_->map_drive('E', c.path.c_str()), c.root != nullptr);
+        EXPECT_EQ(drives_->is_mapped(4), c.root != nullptr);
+        if (!c.root) continue;
+        drives_->select_drive(5);
+        EXPECT_EQ(std::string(drives_->host_root()), base_ + "/" + c.root);
+    }
     EXPECT_FALSE(drives_->map_drive('1', (base_ + "/c").c_str()));
-    EXPECT_FALSE(drives_->is_mapped(4));
+}
+
+TEST_F(DrivesTest, ADriveWhoseDirectoryIsMissingFailsOnlyWhenUsed) {
+    const std::string unmounted = base_ + "/unmounted";
+    ASSERT_TRUE(drives_->map_drive('E', unmounted.c_str()));
+    ASSERT_TRUE(drives_->change_directory("alpha"));
+    for (const char* path : {"E:", "e:\\", "E:sub", "E:\\..", "\\gamma\\..\\E:"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(drives_->change_directory(path));
+        EXPECT_STREQ(drives_->last_reason(), "No such file or directory");
+        EXPECT_EQ(process_directory(), host("c/alpha"));
+    }
+    // The drive exists, so it can be made current; it cannot be reported.
+    EXPECT_TRUE(drives_->select_drive(5));
+    EXPECT_EQ(report(), "!No such file or directory");
+    EXPECT_FALSE(drives_->change_directory("\\"));
+    EXPECT_STREQ(drives_->last_reason(), "No such file or directory");
+    EXPECT_STREQ(drives_->host_current_directory(), unmounted.c_str());
+
+    // Once its directory is there, the drive works.
+    fs::create_directories(unmounted + "/sub");
+    ASSERT_TRUE(drives_->change_directory("sub")) << drives_->last_reason();
+    EXPECT_EQ(report(), "E:\\sub");
+    EXPECT_EQ(process_directory(), real_path(unmounted + "/sub"));
+    EXPECT_TRUE(drives_->select_drive(3));
+    EXPECT_EQ(report(), "C:\\alpha");
+}
+
+TEST_F(DrivesTest, TheHostPathOfTheCurrentDirectoryKeepsTheLinksAsTheyWereGoneThrough) {
+    const struct {
+        const char* path;
+        const char* host;  // below the tree
+    } cases[] = {
+        {"link", "c/link"},
+        {"\\LINK", "c/link"},
+        {"\\alpha\\..\\link\\.", "c/link"},
+        {"\\link\\..\\gamma", "c/gamma"},
+        {"\\", "c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(drives_->change_directory(c.path)) << drives_->last_reason();
+        EXPECT_EQ(std::string(drives_->host_current_directory()), base_ + "/" + c.host);
+    }
+    // A drive mapped through a link keeps it too.
+    ASSERT_TRUE(drives_->map_drive('L', (base_ + "/c/link").c_str()));
+    ASSERT_TRUE(drives_->select_drive(12));
+    EXPECT_EQ(std::string(drives_->host_current_directory()), base_ + "/c/link");
+    EXPECT_EQ(process_directory(), host("d/delta"));
 }
 
 // Sets the drive variables and HOME for one test and puts back what was there.
@@ -438,33 +543,68 @@ TEST_F(EnvironmentTest, ReconfiguringForgetsTheOldDrives) {
     EXPECT_EQ(drives_->current_drive(), 4);
 }
 
-struct BadSetting {
-    const char* value;  // below the tree when it begins with '+', else as it is
-    const char* must_mention;
-};
-
-class BadEnvironmentTest : public EnvironmentTest,
-                           public ::testing::WithParamInterface<BadSetting> {};
-
-TEST_P(BadEnvironmentTest, FailsWithOneLineNamingTheVariable) {
-    setenv("HOME", (base_ + "/c").c_str(), 1);
-    set_drive('C', base_ + "/c");
-    const std::string value =
-        GetParam().value[0] == '+' ? base_ + "/" + (GetParam().value + 1) : GetParam().value;
-    set_drive('Q', value);
-    EXPECT_FALSE(configure());
-    const std::string error = error_;
-    EXPECT_NE(error.find("HOPSCOTTER_DRIVE_Q"), std::string::npos) << error;
-    EXPECT_NE(error.find(GetParam().must_mention), std::string::npos) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    EXPECT_EQ(error.rfind("hopscotter: ", 0), 0u) << error;
+TEST_F(EnvironmentTest, AMissingDirectoryStopsTheStartOnlyWhenNoDriveIsLeft) {
+    const std::string missing = base_ + "/unmounted";
+    const std::string file = base_ + "/c/file.txt";
+    const struct {
+        std::vector<std::pair<char, std::string>> drives;
+        const char* home;  // HOME below the tree, or null for none
+        int start;         // the start drive, or -1 when the start fails
+        std::string error;
+    } cases[] = {
+        {{{'C', missing}, {'D', base_ + "/d"}}, nullptr, 3, ""},
+        {{{'C', file}, {'D', base_ + "/d"}, {'Q', missing}}, "c", 3, ""},
+        {{{'Q', missing}},
+         "c",
+         -1,
+         "hopscotter: no drive can be used: HOPSCOTTER_DRIVE_Q=" + missing +
+             ": No such file or directory"},
+        {{{'R', file}, {'Q', missing}},
+         nullptr,
+         -1,
+         "hopscotter: no drive can be used: HOPSCOTTER_DRIVE_Q=" + missing +
+             ": No such file or directory, nor any other mapped drive"},
+        {{},
+         "unmounted",
+         -1,
+         "hopscotter: no drive can be used: HOME=" + missing + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        for (char letter = 'A'; letter <= 'Z'; ++letter) unsetenv(variable(letter).c_str());
+        for (const auto& [letter, dir] : c.drives) set_drive(letter, dir);
+        if (c.home)
+            setenv("HOME", (base_ + "/" + c.home).c_str(), 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(configure(), c.start >= 0);
+        EXPECT_EQ(error_, c.error);
+        EXPECT_EQ(drives_->current_drive(), c.start);
+        for (const auto& [letter, dir] : c.drives) EXPECT_TRUE(drives_->is_mapped(letter - 'A'));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, BadEnvironmentTest,
-                         ::testing::Values(BadSetting{"relative/dir", "absolute"},
-                                           BadSetting{"", "absolute"},
-                                           BadSetting{"+c/file.txt", "not a directory"},
-                                           BadSetting{"+missing", "not a directory"}));
+TEST_F(EnvironmentTest, ASettingThatNamesNoAbsolutePathIsRefusedInOneLine) {
+    const struct {
+        const char* value;
+        const char* error;
+    } cases[] = {
+        {"relative/dir",
+         "hopscotter: HOPSCOTTER_DRIVE_Q must name an absolute directory: relative/dir"},
+        {"", "hopscotter: HOPSCOTTER_DRIVE_Q must name an absolute directory: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        set_drive('C', base_ + "/c");
+        set_drive('Q', c.value);
+        EXPECT_FALSE(configure());
+        EXPECT_STREQ(error_, c.error);
+    }
+    set_drive('Q', "/" + std::string(kHostPathMax, 'x'));
+    EXPECT_FALSE(configure());
+    EXPECT_EQ(
+        std::string(error_).rfind("hopscotter: HOPSCOTTER_DRIVE_Q names too long a path: ", 0), 0u);
+}
 
 TEST_F(EnvironmentTest, NothingToMapIsAnError) {
     EXPECT_FALSE(configure());

@@ -18,9 +18,9 @@
 #include "platform/terminal_backend.h"
 #include "platform/terminal_signals.h"
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/host_paths.h"
 #include "support/recorder.h"
-#include "support/session.h"
 
 namespace hs {
 namespace {
@@ -176,6 +176,49 @@ TEST_F(RunCommand, ThePlatformRunsLinesOfUpTo121CharactersInTheCurrentDirectory)
     EXPECT_EQ(result_over, "not run");
     EXPECT_FALSE(fs::exists(dir_.path() + "/record"));
     EXPECT_EQ(real_path("."), start);  // the children's moves stay theirs
+}
+
+TEST_F(RunCommand, TheCommandSeesPwdByThePathTheKeysTook) {
+    // A shell prints PWD for pwd when it leads to where it runs; whatever
+    // PWD the program itself was given is not passed on.
+    fs::create_directory_symlink(work_, dir_.path() + "/link");
+    fs::create_directories(work_ + "/sub");
+    const struct {
+        const char* below;
+        std::string pwd;
+    } cases[] = {
+        {"", dir_.path()},
+        {"link", dir_.path() + "/link"},
+        {"\\link\\sub", dir_.path() + "/link/sub"},
+        {"\\LINK\\..\\work dir", dir_.path() + "/work dir"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.below);
+        std::remove((work_ + "/out").c_str());
+        const std::string result = in_child([&] {
+            unsetenv("COMSPEC");
+            setenv("PWD", "/somewhere/else", 1);
+            return through_platform(dir_.path(), c.below,
+                                    "printf '%s|' \"$PWD\" \"$(pwd)\" > \"" + work_ + "/out\"");
+        });
+        EXPECT_EQ(result, "ran");
+        EXPECT_EQ(read_file(work_ + "/out"), c.pwd + "|" + c.pwd + "|");
+    }
+}
+
+TEST_F(RunCommand, ADirectoryThatCannotBeEnteredRunsNothing) {
+    // The current drive's directory is gone (its disk unmounted): the command
+    // must not run wherever the program happens to be instead.
+    const std::string gone = dir_.path() + "/unmounted";
+    const std::string result = in_child([&] {
+        setenv("COMSPEC", recorder_.c_str(), 1);
+        if (chdir(work_.c_str()) != 0) return std::string("!chdir failed");
+        auto backend = std::make_unique<TerminalBackend>();
+        auto console = std::make_unique<Console>();
+        return "status=" + std::to_string(backend->run_command(*console, "true", gone.c_str()));
+    });
+    EXPECT_EQ(result, "status=-1");
+    EXPECT_FALSE(fs::exists(dir_.path() + "/record"));
 }
 
 TEST_F(RunCommand, TheLineReachesTheInterpreterInUtf8) {

@@ -29,7 +29,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "support/session.h"
+#include "support/files.h"
+#include "support/screen_form.h"
 
 namespace hs {
 namespace {

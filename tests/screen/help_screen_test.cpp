@@ -12,28 +12,13 @@
 #include "platform/scripted_backend.h"
 #include "screen/help_text.h"
 #include "screen/main_screen.h"
-#include "support/session.h"
+#include "support/screen_form.h"
 
 namespace hs {
 namespace {
 
-// One screen row as glyphs, trailing blanks dropped. Only the space counts as
-// a blank here, not the bytes that merely show as one (0 and 255), so a
-// stray byte at a row's end shows.
-std::string row_text(const Console& console, int row) {
-    std::string bytes;
-    int last = kScreenCols;
-    while (last > 0 && console.cell(row, last).ch == ' ') --last;
-    for (int col = 1; col <= last; ++col) bytes += static_cast<char>(console.cell(row, col).ch);
-    return test::glyphs(bytes);
-}
-
-// The 25 rows, one line each.
-std::string screen_text(const Console& console) {
-    std::string out;
-    for (int row = 1; row <= kScreenRows; ++row) out += row_text(console, row) + "\n";
-    return out;
-}
+using test::row_text;
+using test::screen_text;
 
 struct Snapshot {
     Cell cells[kScreenRows][kScreenCols];
@@ -64,7 +49,7 @@ class HelpScreenTest : public testing::Test {
         std::strcpy(ctx.store.pages[0][0].description, "LIST FILES\n");
         ctx.state.directory_page = 2;
         ctx.state.operation_page = 7;
-        redraw_screen(ctx);
+        redraw_screen(ctx.console, ctx.store, ctx.state);
         // As the key reader leaves it before the dispatch.
         ctx.console.select_window(1, 3, 1, 73);
         ctx.console.clear_window();
@@ -210,7 +195,7 @@ TEST_F(HelpScreenTest, EscAndTabOnlyTurnPagesAndTheMainScreenComesBack) {
     Context reference(other_platform);
     reference.store = ctx.store;
     reference.state = ctx.state;
-    redraw_screen(reference);
+    redraw_screen(reference.console, reference.store, reference.state);
     const Snapshot want(reference.console);
 
     EXPECT_TRUE(run("<Esc><Tab><Esc>+ <Tab>"));

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/scripted_backend.h"
+#include "support/screen_form.h"
+#include "support/screens.h"
 
 namespace hs {
 namespace {
@@ -20,22 +22,10 @@ constexpr const char* kPrompt = "PROMPT? ";
 constexpr int kFieldStart = 11;
 constexpr int kWidestField = kScreenCols - kFieldStart;  // leaves column n on row 1
 
-std::string row_text(const Console& console, int row) {
-    std::string s;
-    for (int col = 1; col <= kScreenCols; ++col) s += static_cast<char>(console.cell(row, col).ch);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string screen_text(const Console& console) {
-    std::string s;
-    for (int row = 1; row <= kScreenRows; ++row) s += row_text(console, row) + "\n";
-    return s;
-}
-
-// The screen as it should be: row 1 as given, every other row blank.
+// The screen as it should be: row 1 as given (in code page 437, as typed),
+// every other row blank.
 std::string screen_with_row1(const std::string& row1) {
-    return row1 + "\n" + std::string(kScreenRows - 1, '\n');
+    return test::with_rows(std::string(kScreenRows, '\n'), {{1, test::glyphs(row1)}});
 }
 
 // Records every byte write_char gets, and how many there were when each key
@@ -128,7 +118,7 @@ TEST_P(LineEditorKeyTest, ChangesTextCursorAndScreenExactly) {
     EXPECT_STREQ(destination, c.text);
     EXPECT_EQ(cursor_before_last_key(), c.cursor);
     EXPECT_EQ(written_from_key(keystroke_count(c.setup)), std::string(c.written));
-    EXPECT_EQ(screen_text(ctx.console), screen_with_row1(c.row1));
+    EXPECT_EQ(test::screen_text(ctx.console), screen_with_row1(c.row1));
     // The field leaves the screen cursor in row 1 at every key.
     EXPECT_EQ(ctx.console.cursor_row(), 1);
 }
@@ -217,7 +207,7 @@ TEST_F(LineEditorTest, StartDrawsUnderscoresAndBacksOverThem) {
     edit(5, "<Enter>");
     EXPECT_EQ(recorder.bytes, "_____\b\b\b\b\b");
     EXPECT_EQ(recorder.cursor_col_at_wait.at(0), kFieldStart);
-    EXPECT_EQ(screen_text(ctx.console), screen_with_row1("  PROMPT? _____"));
+    EXPECT_EQ(test::screen_text(ctx.console), screen_with_row1("  PROMPT? _____"));
 
     write_prompt();
     edit(0, "<Enter>");

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "support/data_file_builder.h"
+#include "support/screen_form.h"
 #include "support/screens.h"
 #include "support/session.h"
 
@@ -88,8 +90,8 @@ TEST(MainScreen, DescriptionsWithoutLineEndsPullLaterOnesUp) {
     Session s;
     s.write_data_file(bytes);
     s.run("");
-    EXPECT_EQ(s.row(4), "  F1  first                 F4                        F7\n");
-    EXPECT_EQ(s.row(5), "  F2  second                F5                        F8\n");
+    EXPECT_EQ(s.row(4), "  F1  first                 F4                        F7");
+    EXPECT_EQ(s.row(5), "  F2  second                F5                        F8");
 }
 
 struct KeyCase {
@@ -150,8 +152,8 @@ TEST(MainLoop, APageTurnRedrawsOnlyThatPane) {
     Session op;
     op.write_data_file(sample_file());
     op.run("<Right><PgUp>");
-    EXPECT_EQ(op.row(9), "  A)  PAGE 1 A              M)                        Y)\n");
-    EXPECT_EQ(op.row(4), "  F1  HOME                  F4                        F7\n");
+    EXPECT_EQ(op.row(9), "  A)  PAGE 1 A              M)                        Y)");
+    EXPECT_EQ(op.row(4), "  F1  HOME                  F4                        F7");
 }
 
 TEST(MainLoop, TheBlankerSwallowsEveryKeyButTheBackslash) {

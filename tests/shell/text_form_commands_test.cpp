@@ -12,7 +12,8 @@
 #include "platform/command_line_backend.h"
 #include "platform/file_layer.h"
 #include "platform/start_directory.h"
-#include "support/session.h"
+#include "support/data_file_builder.h"
+#include "support/files.h"
 
 namespace hs {
 namespace {
@@ -44,7 +45,11 @@ TEST(TextFormWrite, AFailedWriteKeepsTheOldFileAndARescueCopyOfTheNewKeys) {
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = import_data_file(*ctx, texts.file("keys.txt").c_str(), nullptr);
+    const std::string text_file = texts.file("keys.txt");
+    CommandLine command;
+    command.action = CommandLine::kImport;
+    command.text_file = text_file.c_str();
+    const int status = import_data_file(*ctx, command);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     start.go_back();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/codewords.h"
+#include "support/data_file_builder.h"
 #include "support/session.h"
 
 namespace hs {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "store/codeword.h"
-#include "support/session.h"
+#include "support/data_file_builder.h"
 #include "support/string_source.h"
 
 namespace hs {

@@ -20,7 +20,9 @@
 #include "platform/scripted_backend.h"
 #include "store/data_file.h"
 #include "store/data_file_format.h"
-#include "support/session.h"
+#include "support/data_file_builder.h"
+#include "support/files.h"
+#include "support/screen_form.h"
 
 namespace hs {
 namespace {
@@ -195,47 +197,50 @@ TEST(DataFileSave, ReplacesTheFileAndLeavesNothingBehind) {
     EXPECT_EQ(d.files(), std::vector<std::string>{"hopper.dat"});
     EXPECT_FALSE(has_unsaved_changes(*d.ctx));
     EXPECT_EQ(test::row_text(d.ctx->console, 13),
-              std::string(20, ' ') + "PLEASE BE PATIENT: writing the data file\n");
+              std::string(20, ' ') + "PLEASE BE PATIENT: writing the data file");
 }
+
+// A drive whose file layer records, holding the old file loaded and one
+// change not saved yet; the record starts after the load.
+struct RecordedDrive {
+    Drive drive;
+    RecordingFiles files{std::filesystem::canonical(drive.dir.path())};
+    RecordedDrive() {
+        drive.ctx->files = &files;
+        load(drive, kOld);
+        std::strcpy(drive.ctx->store.pages[0][0].description, "CHANGED\n");
+        files.calls.clear();
+    }
+};
 
 // What makes a save last, in its order: the new image is made whole and on
 // disk under a temporary name, then takes the file's name, and then the
 // directory's new entry goes to disk too.
 TEST(DataFileSave, ASaveWritesSyncsAndClosesATemporaryFileThenRenamesItAndSyncsTheDirectory) {
-    Drive d;
-    RecordingFiles files(std::filesystem::canonical(d.dir.path()));
-    d.ctx->files = &files;
-    load(d, kOld);
-    std::strcpy(d.ctx->store.pages[0][0].description, "NEW\n");
-    files.calls.clear();
-    EXPECT_EQ(d.save(), -1);
-    EXPECT_EQ(files.calls, (std::vector<std::string>{
-                               "create_temp .hopper.dat.XXXXXX",
-                               "write temp",
-                               "sync temp",
-                               "close temp",
-                               "rename temp hopper.dat",
-                               "sync_directory root",
-                           }));
+    RecordedDrive r;
+    EXPECT_EQ(r.drive.save(), -1);
+    EXPECT_EQ(r.files.calls, (std::vector<std::string>{
+                                 "create_temp .hopper.dat.XXXXXX",
+                                 "write temp",
+                                 "sync temp",
+                                 "close temp",
+                                 "rename temp hopper.dat",
+                                 "sync_directory root",
+                             }));
 }
 
 // A rescue copy is a new file of its own, never one that was there before,
 // and it is on disk before the program says where it is.
 TEST(DataFileSave, ARescueCopyIsCreatedNewThenWrittenSyncedAndClosed) {
-    Drive d;
-    RecordingFiles files(std::filesystem::canonical(d.dir.path()));
-    d.ctx->files = &files;
-    load(d, kOld);
-    std::strcpy(d.ctx->store.pages[0][0].description, "CHANGED\n");
-    files.calls.clear();
+    RecordedDrive r;
     char where[4096];
-    ASSERT_TRUE(write_rescue_copy(*d.ctx, where, sizeof where));
-    EXPECT_EQ(files.calls, (std::vector<std::string>{
-                               "create_exclusive hopper.rescue.1",
-                               "write new",
-                               "sync new",
-                               "close new",
-                           }));
+    ASSERT_TRUE(write_rescue_copy(*r.drive.ctx, where, sizeof where));
+    EXPECT_EQ(r.files.calls, (std::vector<std::string>{
+                                 "create_exclusive hopper.rescue.1",
+                                 "write new",
+                                 "sync new",
+                                 "close new",
+                             }));
 }
 
 TEST(DataFileSave, KeepsPermissionBitsAndNewFilesArePrivate) {

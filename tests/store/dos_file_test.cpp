@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/data_file_builder.h"
 #include "support/session.h"
 
 namespace hs {
@@ -56,7 +57,7 @@ TEST(DosDataFile, ShowsCodePage437Glyphs) {
     EXPECT_NE(first.find("  A)  MüLLER éTé ──"), std::string::npos) << first;
     EXPECT_NE(first.find("  F1  │ MüSIK"), std::string::npos) << first;
     // After the pause the report names the directory in code page 437.
-    EXPECT_EQ(s.row(1), "  DIRECTORY C:\\Müsik\\Café" + std::string(48, ' ') + "0 < 0\n");
+    EXPECT_EQ(s.row(1), "  DIRECTORY C:\\Müsik\\Café" + std::string(48, ' ') + "0 < 0");
     EXPECT_EQ(std::filesystem::current_path(), s.drive().path() + "/Müsik/Café");
 }
 

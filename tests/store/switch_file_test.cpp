@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/file_layer.h"
+#include "support/data_file_builder.h"
+#include "support/files.h"
+#include "support/screen_form.h"
 #include "support/screens.h"
 #include "support/session.h"
 

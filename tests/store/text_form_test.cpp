@@ -12,7 +12,8 @@
 #include "store/codeword.h"
 #include "store/data_file_format.h"
 #include "support/codewords.h"
-#include "support/session.h"
+#include "support/data_file_builder.h"
+#include "support/files.h"
 #include "support/string_source.h"
 
 namespace hs {

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "support/session.h"
+#include "support/files.h"
 
 namespace hs::test {
 

@@ -1,9 +1,8 @@
 // Test support: the expected texts of the main screen's rows, built the one
 // way every test file compares them, so that the tests of each key read as
-// their screens and not as string arithmetic.
-//
-// Two forms of a row: the screen model's (row_text(), Session::row()), which
-// ends in '\n', and a tmux pane's (TmuxSession::rows()), which does not.
+// their screens and not as string arithmetic. The rows and screens are in
+// the form of support/screen_form.h, which the screen model (Session) and a
+// tmux pane (TmuxSession) both give.
 #pragma once
 
 #include <cstddef>
@@ -25,11 +24,13 @@ inline constexpr const char* kNotice = "HOPSCOTTER needs a terminal of at least 
 // from column 21, on a cleared screen.
 std::string failure_screen();
 
+// The main screen of a data file whose keys are all empty, row 1 showing
+// the title, each row without its trailing blanks and ending in '\n'.
+std::string empty_main_screen();
+
 // Row 1 as the information window (from column 3) and the page indicator
-// (from column 74) share it, as the screen model gives it.
+// (from column 74) share it.
 std::string row1(const std::string& message, const std::string& indicator = "0 < 0");
-// The same row as a pane capture gives it: without the line end.
-std::string pane_row1(const std::string& message, const std::string& indicator = "0 < 0");
 
 // A prompt followed by the line editor's field of that many places: the
 // text typed so far, then an underscore for each free place.
@@ -43,13 +44,16 @@ using RowChanges = std::vector<std::pair<std::string, std::string>>;
 // first text beginning with the second instead. A text that begins no row
 // fails the test: the expected screen would be wrong.
 std::string with_rows_changed(std::string screen, const RowChanges& changes);
-// The screen with row 1 replaced by first_row (a row with its line end, as
-// row1() gives it), and the changes below made as with_rows_changed() does.
+// The screen with row 1 replaced by first_row (as row1() gives it), and the
+// changes below made as with_rows_changed() does.
 std::string screen_with(const std::string& screen, const std::string& first_row,
                         const RowChanges& changes = {});
+// The screen with row 1 showing the message and the indicator.
+std::string with_row1(const std::string& screen, const std::string& message,
+                      const std::string& indicator = "0 < 0");
 
-// The screen with whole rows, numbered 1-25, replaced; each new row without
-// its trailing blanks, as a pane capture shows it.
+// The screen with whole rows, numbered 1-25, replaced; each new row is taken
+// without its trailing blanks, as a row reads.
 std::string with_rows(const std::string& screen,
                       const std::vector<std::pair<int, std::string>>& rows);
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "support/session.h"
+#include "support/files.h"
 
 namespace hs::test {
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/screen_form.h"
 #include "support/terminal_capture.h"
 
 namespace hs::test {
@@ -183,9 +184,7 @@ std::vector<std::string> TmuxSession::rows() {
 }
 
 std::string TmuxSession::screen() {
-    std::string out;
-    for (const std::string& row : rows()) out += row + "\n";
-    return out;
+    return joined_rows(rows());
 }
 
 std::string TmuxSession::screen_with_colours() {

@@ -52,7 +52,8 @@ class TmuxSession {
     // The visible pane: one string per row, trailing blanks removed, exactly
     // as many rows as the pane has.
     std::vector<std::string> rows();
-    // The same rows joined, each ending in '\n'.
+    // The same rows joined, in the form of support/screen_form.h that the
+    // screen model is read in too.
     std::string screen();
     // The visible pane with the colour and attribute escapes tmux gives.
     std::string screen_with_colours();

@@ -1,0 +1,126 @@
+// What the program takes from outside before the screen: the command-line
+// argument and HOPSCOTTER_DEFAULT_CODEWORD, both in the locale's encoding.
+// Each case runs in a child process, since the locale and the environment
+// belong to the whole process.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scripted_backend.h"
+#include "shell/command_line.h"
+#include "support/child_process.h"
+#include "support/session.h"
+
+namespace hs {
+namespace {
+
+// The body's answer from a child process in the locale given (LC_CTYPE).
+std::string in_locale(const char* locale, const std::function<std::string()>& body) {
+    const auto child = test::run_in_child([&] {
+        if (!std::setlocale(LC_CTYPE, locale)) return std::string("!no locale ") + locale;
+        return body();
+    });
+    return child ? child->text : "!no child process";
+}
+
+// The extension the argument gives, or "!refused".
+std::string extension_of(std::vector<const char*> argv) {
+    argv.insert(argv.begin(), "hopscotter");
+    argv.push_back(nullptr);
+    const CommandLine line =
+        parse_command_line(static_cast<int>(argv.size()) - 1, const_cast<char**>(argv.data()));
+    return line.extension_refused ? "!refused" : line.extension;
+}
+
+TEST(Argument, IsConvertedFromTheLocaleAsTypedText) {
+    const struct {
+        const char* locale;
+        std::vector<const char*> argv;
+        std::string extension;
+    } cases[] = {
+        {"C.UTF-8", {}, ""},
+        {"C.UTF-8", {""}, ""},
+        {"C.UTF-8", {"Bak"}, "Bak"},
+        {"C.UTF-8", {"\xC3\xA9"}, "\x82"},  // é, as typed at LOAD WHICH FILE?
+        {"C.UTF-8", {"\xC3\xA9t\xC3\xA9"}, "\x82t\x82"},
+        {"C.UTF-8", {"--init", "\xC3\xA9"}, "\x82"},
+        {"C.UTF-8", {"--init", "--empty", "\xC3\xA9"}, "\x82"},
+        {"C", {"\xE9"}, "\x82"},                    // é in a Latin-1 terminal
+        {"C.UTF-8", {"\xE6\x97\xA5"}, "!refused"},  // 日: no form
+        {"C.UTF-8", {"\xE9"}, "!refused"},          // not UTF-8
+        {"C.UTF-8", {"\xE2\x98\xBA"}, "!refused"},  // the picture of byte 1
+        {"C.UTF-8", {"a-rather-long-argument"}, "!refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + (c.argv.empty() ? "" : c.argv.back()));
+        EXPECT_EQ(in_locale(c.locale, [&] { return extension_of(c.argv); }), c.extension);
+    }
+}
+
+// configure_run on a temporary drive C with the default codeword set (null:
+// unset): the default codeword then, or "!" and the error line; and whether
+// anything of the setting was left in the environment.
+std::string configure_with(const char* codeword) {
+    test::TempDir drive;
+    setenv("HOPSCOTTER_DRIVE_C", drive.path().c_str(), 1);
+    if (codeword)
+        setenv("HOPSCOTTER_DEFAULT_CODEWORD", codeword, 1);
+    else
+        unsetenv("HOPSCOTTER_DEFAULT_CODEWORD");
+    auto backend = std::make_unique<ScriptedBackend>();
+    auto platform = std::make_unique<Platform>(*backend);
+    auto ctx = std::make_unique<Context>(*platform);
+    char error[256] = "";
+    const bool ok = configure_run(*ctx, error, sizeof error);
+    std::string out = ok ? std::string(ctx->default_codeword) : "!" + std::string(error);
+    if (std::getenv("HOPSCOTTER_DEFAULT_CODEWORD")) out += " (still in the environment)";
+    return out;
+}
+
+TEST(DefaultCodeword, IsConvertedAsTypedTextAndLeavesTheEnvironment) {
+    const std::string too_long =
+        "!hopscotter: HOPSCOTTER_DEFAULT_CODEWORD must have 1 to 12 characters";
+    const std::string no_form =
+        "!hopscotter: HOPSCOTTER_DEFAULT_CODEWORD holds a character that cannot be typed at the "
+        "codeword prompts";
+    const struct {
+        const char* locale;
+        const char* value;
+        std::string result;
+    } cases[] = {
+        {"C.UTF-8", nullptr, "hopper"},
+        {"C.UTF-8", "opensesame", "opensesame"},
+        {"C.UTF-8", "\xC3\xA9t\xC3\xA9", "\x82t\x82"},  // été
+        {"C", "\xE9t\xE9", "\x82t\x82"},                // été in Latin-1
+        // 1 to 12 characters, not bytes: twelve é are 24 bytes of UTF-8.
+        {"C.UTF-8", "a", "a"},
+        {"C.UTF-8", "123456789012", "123456789012"},
+        {"C.UTF-8",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "\xC3\xA9",
+         std::string(12, '\x82')},
+        {"C.UTF-8", "", too_long},
+        {"C.UTF-8", "1234567890123", too_long},
+        {"C.UTF-8",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "\xC3\xA9\xC3\xA9",
+         too_long},
+        // A character that no prompt can take could never be typed for it.
+        {"C.UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC", no_form},  // 日本
+        {"C.UTF-8", "\xE9t\xE9", no_form},                 // Latin-1 bytes in UTF-8
+        {"C.UTF-8", "tab\there", no_form},
+        {"C.UTF-8", "\xE2\x99\xAA", no_form},  // ♪, the picture of byte 13
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        EXPECT_EQ(in_locale(c.locale, [&] { return configure_with(c.value); }), c.result);
+    }
+}
+
+}  // namespace
+}  // namespace hs

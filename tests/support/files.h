@@ -1,0 +1,30 @@
+// Test support: temporary directories and whole files read and written in
+// one call.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hs::test {
+
+// A temporary directory, removed with everything in it at the end.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// The names of the entries of a directory, sorted.
+std::vector<std::string> file_names(const std::string& directory);
+
+}  // namespace hs::test
