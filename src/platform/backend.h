@@ -35,6 +35,9 @@ class Backend {
     // Keeps one line for standard error, printed once the terminal is
     // restored at the end of the run (the terminal would hide it before).
     virtual void note_for_exit(const char* line) = 0;
+    // The terminal may no longer show what was last sent (something else
+    // wrote over it): the next time the model is shown, it goes out whole.
+    virtual void repaint_terminal() = 0;
     // Ends the run with the status. The terminal backend restores the
     // terminal and exits; the scripted backend lets the test see the end.
     [[noreturn]] virtual void end(int status) = 0;

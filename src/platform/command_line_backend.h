@@ -22,6 +22,8 @@ class CommandLineBackend : public Backend {
     // Nothing runs here: the commands run no command lines.
     int run_command(Console& console, const char* line, const char* host_directory) override;
     void note_for_exit(const char* line) override;
+    // There is no screen to paint.
+    void repaint_terminal() override {}
     [[noreturn]] void end(int status) override;
 };
 

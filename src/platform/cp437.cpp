@@ -126,6 +126,12 @@ int unicode_to_cp437(char32_t code_point) {
     return it->byte;
 }
 
+int typed_cp437(char32_t code_point) {
+    const int byte = unicode_to_cp437(code_point);
+    if (code_point >= 0x80 && (byte < 32 || byte == 127)) return -1;
+    return byte;
+}
+
 size_t cp437_to_utf8(const char* in, char* out, size_t out_cap) {
     if (out_cap == 0) return 0;
     size_t len = 0;

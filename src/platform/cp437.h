@@ -13,6 +13,12 @@ char32_t cp437_glyph(uint8_t byte);
 // The byte whose glyph is the code point, or -1 when there is none. Code
 // points below 128 map to themselves.
 int unicode_to_cp437(char32_t code_point);
+// The byte a character typed from the keyboard gives: as unicode_to_cp437,
+// except that the pictures of the control bytes (U+263A to U+25BC for 1-31,
+// U+2302 for 127) give -1. They stand for those bytes on the screen, but
+// typed or pasted they must not act as the keys the bytes are (Esc, Enter,
+// Backspace).
+int typed_cp437(char32_t code_point);
 
 // Writes the UTF-8 form of a code point of the Basic Multilingual Plane
 // (every glyph lies there) into out; returns its length, 1 to 3.

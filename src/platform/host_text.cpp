@@ -28,9 +28,9 @@ HostText host_text_to_cp437(const char* in, bool utf8, char* out, size_t out_cap
             used = step.length;
             code_point = step.code_point;
         }
-        const int byte = unicode_to_cp437(code_point);
-        // Control bytes are keys, not text, and their pictures are never
-        // typed as them; 0 ends the text.
+        // As the keyboard gives it; control bytes are keys, not text, and
+        // 0 ends the text.
+        const int byte = typed_cp437(code_point);
         if (byte < 32 || byte == 127) return HostText::kNoForm;
         if (len + 1 >= out_cap) return HostText::kTooLong;
         out[len++] = static_cast<char>(byte);

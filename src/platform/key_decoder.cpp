@@ -244,13 +244,13 @@ struct DecoderRules {
         if (b == 127) return key(plain_key(8), 1);  // the Backspace key
         if (b < 128) return key(plain_key(b), 1);
         if (!d.utf8_) {
-            const int c = unicode_to_cp437(b);
+            const int c = typed_cp437(b);
             return c > 0 ? key(plain_key(static_cast<uint8_t>(c)), 1) : drop(1);
         }
         const Utf8Step s = utf8_step(p, n);
         if (s.status == Utf8Step::Truncated) return final ? drop(s.length) : need_more();
         if (s.status == Utf8Step::Invalid) return drop(s.length);
-        const int c = unicode_to_cp437(s.code_point);
+        const int c = typed_cp437(s.code_point);
         return c > 0 ? key(plain_key(static_cast<uint8_t>(c)), s.length) : drop(s.length);
     }
 

@@ -30,7 +30,9 @@ class KeyDecoder {
     KeyDecoder();
 
     // Input is UTF-8 (typed characters are decoded and mapped to code page
-    // 437); otherwise bytes from 128 up are taken as Latin-1.
+    // 437); otherwise bytes from 128 up are taken as Latin-1. Characters
+    // without a code page 437 form are dropped, and so are the pictures of
+    // the control bytes (typed_cp437).
     void set_utf8(bool utf8) { utf8_ = utf8; }
     // The Linux console sends Shift+F1-F8 with the codes rxvt uses for
     // Shift+F3-F10 (ESC [ 25 ~ and on); on the console they mean what the

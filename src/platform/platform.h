@@ -30,6 +30,9 @@ class Platform {
     // a line end, on the console's error stream at the screen cursor.
     void report_error(const char* text);
     int32_t read_clock() { return backend_.clock_ms(); }
+    // The whole screen goes to the terminal again at the next update, for
+    // when something outside the program may have written over it.
+    void repaint_terminal() { backend_.repaint_terminal(); }
     // Waits 300 ms; keys typed meanwhile stay queued.
     void pause();
     // Runs a code page 437 command line in the current directory. A line of

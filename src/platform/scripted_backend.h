@@ -52,6 +52,8 @@ class ScriptedBackend : public Backend {
     int command_cursor_col() const { return command_col_; }
 
     size_t waits() const { return waits_; }
+    // How often the program asked for the whole screen to be sent again.
+    size_t repaints() const { return repaints_; }
     int32_t now() const { return clock_; }
     void advance_clock(int32_t ms) { clock_ += ms; }
 
@@ -61,6 +63,7 @@ class ScriptedBackend : public Backend {
     int run_command(Console& console, const char* line, const char* host_directory) override;
     [[noreturn]] void end(int status) override;
     void note_for_exit(const char* line) override;
+    void repaint_terminal() override { ++repaints_; }
     // The lines kept for standard error, one after the other, each ending in '\n'.
     const char* exit_notes() const { return notes_; }
 
@@ -74,7 +77,7 @@ class ScriptedBackend : public Backend {
     int command_status_ = 0;
     int command_row_ = 0, command_col_ = 0;
     int32_t clock_ = 0;
-    size_t waits_ = 0, sleeps_ = 0;
+    size_t waits_ = 0, sleeps_ = 0, repaints_ = 0;
     void (*wait_hook_)(void*, const Console&) = nullptr;
     void* wait_hook_data_ = nullptr;
     char notes_[2048] = {};

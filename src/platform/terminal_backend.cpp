@@ -1,10 +1,8 @@
 #include "platform/terminal_backend.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,10 +16,12 @@
 #include <cwchar>
 #include <exception>
 
+#include "platform/host_text.h"
 #include "platform/key_sequences.h"
 #include "platform/terminal_command.h"
 #include "platform/terminal_glyphs.h"
 #include "platform/terminal_layout.h"
+#include "platform/terminal_modes.h"
 #include "platform/terminal_signals.h"
 
 // curses comes last: its macros would otherwise meet the standard headers.
@@ -51,11 +51,6 @@ void put_error(char* error, size_t cap, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(error, cap, format, args);
     va_end(args);
-}
-
-bool locale_is_utf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
 }
 
 // A string capability of the terminfo entry, or null when the entry has
@@ -168,6 +163,9 @@ bool TerminalBackend::open(char* error, size_t cap) {
     decoder_.set_linux_console(std::strncmp(std::getenv("TERM"), "linux", 5) == 0);
     load_key_sequences();
     escape_delay_ = escape_delay_ms();
+    modes_.load(terminfo_string);
+    alternate_screen_ = terminfo_string("smcup") != nullptr;
+    load_command_screen();
 
     mode_ = Mode::kProgram;
     suspended_ = false;
@@ -193,11 +191,14 @@ void TerminalBackend::set_up_screen() {
     // Keys are read by us; curses must neither look at the input nor cut an
     // update short because keys are waiting.
     typeahead(-1);
-    if (has_colors()) start_color();
+    // Pair 0 keeps the terminal's own colours: they show wherever the
+    // model does not reach, beyond column 80 and row 25.
+    if (has_colors()) {
+        start_color();
+        use_default_colors();
+    }
     color_pairs_ = has_colors() ? COLOR_PAIRS : 0;
     depth_ = choose_color_depth(has_colors(), has_colors() ? COLORS : 0, color_pairs_);
-    if (pair_zero_is_white_on_black(depth_, color_pairs_))
-        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     std::memset(pair_ready_, 0, sizeof pair_ready_);
 
     struct termios t;
@@ -234,6 +235,18 @@ void TerminalBackend::load_key_sequences() {
     }
 }
 
+// What clears the normal screen for a command, in the terminal's own
+// colours: attributes off, the cursor home, everything below it erased.
+void TerminalBackend::load_command_screen() {
+    char plain[32], home[32], erase[32];
+    if (!capability_text(terminfo_string("sgr0"), plain, sizeof plain)) plain[0] = '\0';
+    if (!capability_text(terminfo_string("home"), home, sizeof home) || !home[0])
+        std::strcpy(home, "\x1b[H");
+    if (!capability_text(terminfo_string("ed"), erase, sizeof erase) || !erase[0])
+        std::strcpy(erase, "\x1b[J");
+    std::snprintf(clear_for_command_, sizeof clear_for_command_, "%s%s%s", plain, home, erase);
+}
+
 void TerminalBackend::set_cursor(int visibility) {
     if (cursor_shown_ == visibility) return;
     curs_set(visibility);
@@ -262,14 +275,54 @@ void TerminalBackend::present(const Console& console) {
     console_ = &console;
     if (!terminal_fits(LINES, COLS)) {
         if (!notice_shown_ || need_full_) paint_notice();
-        return;
+    } else {
+        if (notice_shown_) {
+            notice_shown_ = false;
+            need_full_ = true;
+        }
+        if (need_full_ || other_console || console.generation() != presented_generation_)
+            paint_model(console);
     }
-    if (notice_shown_) {
-        notice_shown_ = false;
-        need_full_ = true;
-    }
-    if (!need_full_ && !other_console && console.generation() == presented_generation_) return;
-    paint_model(console);
+    // Once the program's screen is up: some terminals keep a mode for each
+    // screen, the alternate one included.
+    set_program_modes(true);
+}
+
+void TerminalBackend::repaint_terminal() {
+    need_full_ = true;
+}
+
+void TerminalBackend::set_program_modes(bool on) {
+    if (program_modes_on_ == on) return;
+    char bytes[512];
+    const size_t n =
+        on ? modes_.program_on(bytes, sizeof bytes) : modes_.program_off(bytes, sizeof bytes);
+    write_out(bytes, n);
+    program_modes_on_ = on;
+}
+
+void TerminalBackend::turn_off_leftovers() {
+    char bytes[512];
+    write_out(bytes, modes_.leftovers_off(bytes, sizeof bytes));
+}
+
+int TerminalBackend::terminal_rows() const {
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+    return LINES > 0 ? LINES : kScreenRows;
+}
+
+// Line feeds from the cursor's row, one fewer than the screen has rows:
+// the first ones take the cursor to the bottom, the rest scroll every row
+// above it into the scroll-back, and the cursor's own row, where the next
+// output would have gone, ends up at the top.
+void TerminalBackend::push_into_scrollback() {
+    char feeds[64];
+    std::memset(feeds, '\n', sizeof feeds);
+    write_out("\r", 1);
+    for (int left = terminal_rows() - 1; left > 0; left -= static_cast<int>(sizeof feeds))
+        write_out(feeds,
+                  left < static_cast<int>(sizeof feeds) ? static_cast<size_t>(left) : sizeof feeds);
 }
 
 void TerminalBackend::paint_model(const Console& console) {
@@ -289,15 +342,15 @@ void TerminalBackend::paint_model(const Console& console) {
             shown = cell;
         }
     }
-    const int cursor_y =
-        console.cursor_visible() ? terminal_row_of(console.cursor_row(), rows) : -1;
-    if (cursor_y < 0)
-        set_cursor(0);
-    else
-        wmove(stdscr, cursor_y, console.cursor_col() - 1);
+    // The terminal's cursor goes to the text position whether it shows or
+    // not: a terminal that cannot hide it shows it where typing goes.
+    const int cursor_y = terminal_row_of(console.cursor_row(), rows);
+    if (cursor_y >= 0) wmove(stdscr, cursor_y, console.cursor_col() - 1);
+    const bool shown = console.cursor_visible() && cursor_y >= 0;
+    if (!shown) set_cursor(0);
     wnoutrefresh(stdscr);
     doupdate();
-    if (cursor_y >= 0) set_cursor(1);
+    if (shown) set_cursor(1);
     need_full_ = false;
     presented_generation_ = console.generation();
 }
@@ -349,11 +402,13 @@ short TerminalBackend::pair_for(const CellColors& colors) {
 }
 
 void TerminalBackend::put_cell(int y, int x, Cell cell) {
-    const CellColors colors = cell_colors(cell.attr, depth_);
-    attr_t attrs = glyphs_[cell.ch].attrs;
+    const CellColors colors = cell_colors(cell.attr, depth_, color_pairs_);
+    const GlyphCell& glyph = glyphs_[colors.blank ? ' ' : cell.ch];
+    attr_t attrs = glyph.attrs;
     if (colors.bold) attrs |= A_BOLD;
     if (colors.reverse) attrs |= A_REVERSE;
-    const wchar_t text[2] = {glyphs_[cell.ch].ch, L'\0'};
+    if (colors.dim) attrs |= A_DIM;
+    const wchar_t text[2] = {glyph.ch, L'\0'};
     cchar_t out;
     setcchar(&out, text, attrs, pair_for(colors), nullptr);
     // The last cell of the terminal's last row reports an error (the cursor
@@ -440,6 +495,9 @@ Keystroke TerminalBackend::wait_keystroke(const Console& console) {
         // output, or the shell's prompt once the program has ended.
         if (echo_line_open_) write_out("\r\n", 2);
         echo_line_open_ = false;
+        // Without an alternate screen the program's screen is drawn over
+        // the command's: the command's goes up into the scroll-back first.
+        if (!alternate_screen_) push_into_scrollback();
         mode_ = Mode::kProgram;
         return k;
     }
@@ -505,12 +563,14 @@ int TerminalBackend::run_command(Console& console, const char* line, const char*
     if (mode_ == Mode::kProgram) {
         present(console);
         if (!suspended_) {
+            set_program_modes(false);
             def_prog_mode();
             endwin();
             suspended_ = true;
         }
         set_modes(found_);
     }
+    if (mode_ != Mode::kClosed) clear_normal_screen();
     std::fflush(stdout);
 
     // As system() does: interrupts and quits from the keyboard are the
@@ -534,11 +594,22 @@ int TerminalBackend::run_command(Console& console, const char* line, const char*
     sigaction(SIGTSTP, &old_tstp, nullptr);
 
     if (mode_ != Mode::kClosed) {
+        // The terminal is the program's again: nothing the command left on
+        // stays on, neither for the return prompt nor for the screen after.
+        turn_off_leftovers();
         mode_ = Mode::kCommand;
         console.set_tap(&echo_);
         echoing_ = &console;
     }
     return status;
+}
+
+// The command's output starts in the top-left corner of the normal screen.
+// What the user had there goes up into the scroll-back; without an
+// alternate screen the screen shows only the program's, which just goes.
+void TerminalBackend::clear_normal_screen() {
+    if (alternate_screen_) push_into_scrollback();
+    write_out(clear_for_command_, std::strlen(clear_for_command_));
 }
 
 void TerminalBackend::write_out(const char* bytes, size_t len) {
@@ -584,9 +655,16 @@ void TerminalBackend::restore_terminal() {
         echoing_ = nullptr;
     }
     // endwin puts back the primary screen, the visible cursor and the modes
-    // curses found; the input side gets the modes we found, too.
-    if (!suspended_ && !isendwin()) endwin();
+    // curses found; the input side gets the modes we found, too. Modes the
+    // program set go first, while its screen is still up; modes a command
+    // may have left on go last.
+    if (!suspended_ && !isendwin()) {
+        set_program_modes(false);
+        endwin();
+    }
     std::fflush(stdout);
+    set_program_modes(false);
+    turn_off_leftovers();
     set_modes(found_);
     mode_ = Mode::kClosed;
     suspended_ = true;

@@ -28,6 +28,7 @@
 #include "platform/console.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_colors.h"
+#include "platform/terminal_modes.h"
 
 namespace hs {
 
@@ -56,6 +57,7 @@ class TerminalBackend : public Backend {
     void sleep_until(const Console& console, int32_t deadline_ms) override;
     int run_command(Console& console, const char* line, const char* host_directory) override;
     void note_for_exit(const char* line) override;
+    void repaint_terminal() override;
     [[noreturn]] void end(int status) override;
 
     // Puts the terminal back as it was found; safe to call at any time and
@@ -88,7 +90,13 @@ class TerminalBackend : public Backend {
     void set_up_screen();
     void load_key_sequences();
     void build_glyphs();
+    void load_command_screen();
     void set_cursor(int visibility);
+    void set_program_modes(bool on);
+    void turn_off_leftovers();
+    int terminal_rows() const;
+    void push_into_scrollback();
+    void clear_normal_screen();
 
     void present(const Console& console);
     void paint_model(const Console& console);
@@ -123,6 +131,11 @@ class TerminalBackend : public Backend {
     const Console* console_ = nullptr;  // the model last presented, for repaints
     uint32_t presented_generation_ = 0;
     Cell shadow_[kScreenRows][kScreenCols] = {};
+
+    TerminalModes modes_;
+    bool program_modes_on_ = false;
+    bool alternate_screen_ = false;  // the terminal has one (smcup)
+    char clear_for_command_[96] = {};
 
     KeyDecoder decoder_;
     int escape_delay_ = 25;

@@ -14,6 +14,11 @@ int combinations(ColorDepth depth) {
     return depth == ColorDepth::kSixteen ? 8 * 16 : 8 * 8;
 }
 
+// Whether pairs 1 up hold every combination the depth needs.
+bool pair_for_every_combination(ColorDepth depth, int color_pairs) {
+    return color_pairs > combinations(depth);
+}
+
 }  // namespace
 
 int terminal_color(int pc_color) {
@@ -28,7 +33,7 @@ ColorDepth choose_color_depth(bool has_colors, int colors, int color_pairs) {
     return ColorDepth::kMonochrome;
 }
 
-CellColors cell_colors(uint8_t attr, ColorDepth depth) {
+CellColors cell_colors(uint8_t attr, ColorDepth depth, int color_pairs) {
     const int text = attr_text(attr);
     const int background = attr_background(attr);
     CellColors out;
@@ -45,24 +50,23 @@ CellColors cell_colors(uint8_t attr, ColorDepth depth) {
         case ColorDepth::kMonochrome:
             out.bold = text >= 8;
             out.reverse = background != 0;
-            break;
+            return out;
+    }
+    if (out.fg == 0 && out.bg == 0 && !pair_for_every_combination(depth, color_pairs)) {
+        constexpr int kLightGrey = 7;
+        out.fg = kLightGrey;
+        out.dim = out.bold;
+        out.blank = !out.bold;
+        out.bold = false;
     }
     return out;
-}
-
-bool pair_zero_is_white_on_black(ColorDepth depth, int color_pairs) {
-    return depth != ColorDepth::kMonochrome && color_pairs <= combinations(depth);
 }
 
 int color_pair_for(int fg, int bg, ColorDepth depth, int color_pairs) {
     if (depth == ColorDepth::kMonochrome) return 0;
     const int width = depth == ColorDepth::kSixteen ? 16 : 8;
     const int index = bg * width + fg;
-    if (!pair_zero_is_white_on_black(depth, color_pairs)) return index + 1;
-    constexpr int kWhiteOnBlack = 7;  // bg 0, fg 7
-    if (index == kWhiteOnBlack) return 0;
-    if (index == 0) return kWhiteOnBlack;
-    return index;
+    return pair_for_every_combination(depth, color_pairs) ? index + 1 : index;
 }
 
 }  // namespace hs

@@ -24,21 +24,26 @@ ColorDepth choose_color_depth(bool has_colors, int colors, int color_pairs);
 
 // How one cell's attribute shows: terminal colours (when the depth has
 // colours) and the attributes that stand in for what the colours cannot say.
+// A blank cell shows a space instead of its character.
 struct CellColors {
     int fg = 0;
     int bg = 0;
     bool bold = false;
     bool reverse = false;
+    bool dim = false;
+    bool blank = false;
 };
-CellColors cell_colors(uint8_t attr, ColorDepth depth);
+// color_pairs is how many pairs the terminal has. Pair 0 is never the
+// model's: it stays the terminal's own colours, which show outside the
+// 80x25 area. A terminal with no pair to spare beyond the combinations the
+// depth needs (64 for 8 colours, 128 for 16) loses black on black: its
+// cells show as blanks in light grey on black, which looks the same, and
+// dark grey on black (black in bold on 8 colours) as dim light grey.
+CellColors cell_colors(uint8_t attr, ColorDepth depth, int color_pairs);
 
-// The colour pair that holds (fg, bg), terminal colours. Pairs are numbered
-// bg * n + fg + 1 where n is 16 or 8, when the terminal has that many pairs
-// and one more; a terminal with exactly as many pairs as combinations gets
-// white on black in pair 0 (see pair_zero_is_white_on_black) and black on
-// black in the pair white on black would have had.
+// The colour pair that holds (fg, bg), terminal colours as cell_colors
+// gives them: bg * n + fg where n is 16 or 8, plus 1 when the terminal has
+// a pair for every combination besides pair 0.
 int color_pair_for(int fg, int bg, ColorDepth depth, int color_pairs);
-// Whether color_pair_for uses pair 0, which then must be made white on black.
-bool pair_zero_is_white_on_black(ColorDepth depth, int color_pairs);
 
 }  // namespace hs

@@ -54,12 +54,14 @@ Stage select_pane(Context& ctx, int pane) {
     return kRedrawIndicator;
 }
 
-// The blanker: a black screen until the backslash comes again.
+// The blanker: a black screen until the backslash comes again. The screen
+// then comes back whole, whatever wrote over the black one meanwhile.
 Stage blank_screen(Context& ctx) {
     ctx.console.select_background_color(0);
     ctx.console.clear_whole_screen();
     while (ctx.keyboard.read_char() != '\\') {
     }
+    ctx.platform.repaint_terminal();
     return kRedrawAll;
 }
 
@@ -119,6 +121,9 @@ Stage dispatch(Context& ctx, KeyCode code) {
         case key::Slash:
             return then_read(ctx, change_colours);
         case key::Semicolon:
+            // The key for when something outside the program has written
+            // over its screen.
+            ctx.platform.repaint_terminal();
             return kRedrawAll;
         case key::Equals:
             return unless_locked(ctx, move_copy_key);

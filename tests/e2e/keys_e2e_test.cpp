@@ -4,6 +4,7 @@
 // nothing that the operation keys run has any effect beyond a log line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -151,20 +152,29 @@ class KeysEndToEnd : public ::testing::Test {
         return tmux().shows_screen(expected, kWaitMs);
     }
 
-    // A command has run: the normal screen shows the wrapper's marker and
-    // then the return prompt of each command so far, one to a row.
+    // A command has run: the cleared normal screen shows its return prompt
+    // alone, and the scroll-back the wrapper's marker and then the return
+    // prompt of each command before, one to a row.
     ::testing::AssertionResult shows_commands_run(int count) {
         std::vector<std::string> expected(25);
-        expected[0] = TmuxSession::kBeforeMarker;
-        for (int i = 1; i <= count; ++i) expected[static_cast<size_t>(i)] = kReturnPrompt;
+        expected[0] = kReturnPrompt;
+        std::vector<std::string> scrolled_off(static_cast<size_t>(count), kReturnPrompt);
+        scrolled_off[0] = TmuxSession::kBeforeMarker;
         if (tmux().wait_until(
                 [&](const std::string&) {
-                    return !tmux().alternate_screen() && tmux().rows() == expected;
+                    if (tmux().alternate_screen() || tmux().rows() != expected) return false;
+                    const std::vector<std::string> history = tmux().history();
+                    return history.size() >= scrolled_off.size() &&
+                           std::equal(scrolled_off.begin(), scrolled_off.end(),
+                                      history.end() - static_cast<long>(scrolled_off.size()));
                 },
                 kWaitMs))
             return ::testing::AssertionSuccess();
+        std::string history;
+        for (const std::string& row : tmux().history()) history += row + "\n";
         return ::testing::AssertionFailure() << "no return prompt number " << count << ":\n"
-                                             << tmux().screen();
+                                             << tmux().screen() << "scroll-back:\n"
+                                             << history;
     }
 
     // The commands the interpreter was given, one line each.

@@ -144,13 +144,13 @@ TEST_F(OperationsEndToEnd, ParametersAreAskedForAndTheLineGoesToTheInterpreterIn
     session->type("b.txt");
     session->press("Enter");
 
-    // The command's screen is the terminal's own: the wrapper's line, then
-    // the prompt right where the (silent) command left the cursor.
+    // The command's screen is the terminal's own, cleared: the prompt right
+    // where the (silent) command left the cursor, in the top-left corner.
     ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
     EXPECT_FALSE(session->alternate_screen());
     std::vector<std::string> rows = session->rows();
-    EXPECT_EQ(rows[0], TmuxSession::kBeforeMarker);
-    EXPECT_EQ(rows[1], kReturnPrompt);
+    EXPECT_EQ(rows[0], kReturnPrompt);
+    EXPECT_EQ(rows[1], "");
     EXPECT_EQ(recorded(), "[-c][copy a.txt b.txt]\n" + real_path(drive_.path()) + "\n");
 
     session->type("q");  // any key returns, and is not dispatched
@@ -188,20 +188,24 @@ TEST_F(OperationsEndToEnd, ARealShellsOutputShowsOnTheNormalScreenBeforeThePromp
     session->press("Enter");
     ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
     std::vector<std::string> rows = session->rows();
-    EXPECT_EQ(rows[1], "hello big wide world");
-    EXPECT_EQ(rows[2], kReturnPrompt);
+    EXPECT_EQ(rows[0], "hello big wide world");
+    EXPECT_EQ(rows[1], kReturnPrompt);
     session->type(" ");
     EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
 
-    // Output without a line end: the prompt follows it on the same row,
-    // below what the first command left on the normal screen.
+    // Output without a line end: the prompt follows it on the same row, on
+    // a screen cleared again; what the first command left is now in the
+    // scroll-back.
     session->type("p");
     ASSERT_TRUE(session->wait_for_text(std::string("no-newline") + kReturnPrompt))
         << session->screen();
     rows = session->rows();
-    EXPECT_EQ(rows[1], "hello big wide world");
-    EXPECT_EQ(rows[2], kReturnPrompt);
-    EXPECT_EQ(rows[3], std::string("no-newline") + kReturnPrompt);
+    EXPECT_EQ(rows[0], std::string("no-newline") + kReturnPrompt);
+    EXPECT_EQ(rows[1], "");
+    const std::vector<std::string> history = session->history();
+    ASSERT_GE(history.size(), 2u);
+    EXPECT_EQ(history[history.size() - 2], "hello big wide world");
+    EXPECT_EQ(history.back(), kReturnPrompt);
     session->press("Enter");
     EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,22 @@ const std::string kTitleRow = std::string("  ") + kTitle;
 // page 0.
 std::string data_file(const std::string& key_a_contents = "") {
     return DataFileBuilder().contents(0, 0, key_a_contents).bytes();
+}
+
+// What a row of a colour capture holds after its first cells (a cell is a
+// character, in UTF-8; the escapes in between do not count).
+std::string after_cells(const std::string& row, size_t cells) {
+    size_t i = 0;
+    for (size_t counted = 0; i < row.size() && counted < cells; ++i) {
+        if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+            i = row.find_first_of("m", i);
+            if (i == std::string::npos) return "";
+            continue;
+        }
+        if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++counted;
+    }
+    while (i < row.size() && (static_cast<unsigned char>(row[i]) & 0xC0) == 0x80) ++i;
+    return row.substr(i);
 }
 
 class TerminalEndToEnd : public ::testing::Test {
@@ -146,27 +164,216 @@ TEST_F(TerminalEndToEnd, HangUpAndTerminationRestoreTheTerminal) {
     }
 }
 
-TEST_F(TerminalEndToEnd, ACommandRunsOnTheNormalScreenInTheTerminalsOwnModes) {
-    START_OR_SKIP(session, {}, data_file("stty -g > modes.txt; echo command-output"));
+// A command runs on the normal screen in the terminal's own modes, cleared:
+// its output starts in row 1, column 1, and what the screen showed before
+// (the shell's lines, the last command's output) is in the scroll-back.
+// On terminals without an alternate screen as well; there the command's
+// screen goes into the scroll-back before the program's comes back over it.
+TEST_F(TerminalEndToEnd, ACommandRunsOnAClearedNormalScreenAndTheScrollBackKeepsTheRest) {
+    const struct {
+        const char* term;
+        bool alternate_screen;
+    } cases[] = {
+        {"tmux-256color", true}, {"xterm-256color", true}, {"vt100", false}, {"linux", false}};
+    const std::vector<std::string> output = {"command-output", kReturnPrompt};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        TmuxOptions options;
+        options.term = c.term;
+        START_OR_SKIP(session, options, data_file("stty -g > modes.txt; echo command-output"));
+        ASSERT_TRUE(session->wait_stable());
+        const std::string main_screen = session->screen();
+
+        session->type("a");
+        ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+        EXPECT_FALSE(session->alternate_screen());
+        EXPECT_TRUE(session->cursor_visible());
+        std::vector<std::string> rows = session->rows();
+        EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 3),
+                  (std::vector<std::string>{"command-output", kReturnPrompt, ""}))
+            << session->screen();
+        if (c.alternate_screen) {
+            const std::vector<std::string> history = session->history();
+            ASSERT_FALSE(history.empty());
+            EXPECT_EQ(history.back(), TmuxSession::kBeforeMarker);
+        }
+        std::string modes = read_file(drive_.file("modes.txt"));
+        if (!modes.empty() && modes.back() == '\n') modes.pop_back();
+        EXPECT_EQ(modes, session->modes_before());
+
+        session->type("x");
+        EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == main_screen; }))
+            << session->screen();
+        EXPECT_EQ(session->alternate_screen(), c.alternate_screen);
+
+        // The second command's screen is as clean; the first one's output
+        // went up into the scroll-back, right above it.
+        session->type("a");
+        ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+        rows = session->rows();
+        EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 3),
+                  (std::vector<std::string>{"command-output", kReturnPrompt, ""}))
+            << session->screen();
+        const std::vector<std::string> history = session->history();
+        if (c.alternate_screen) {
+            ASSERT_GE(history.size(), 3u);
+            EXPECT_EQ(std::vector<std::string>(history.end() - 3, history.end()),
+                      (std::vector<std::string>{TmuxSession::kBeforeMarker, "command-output",
+                                                kReturnPrompt}));
+        } else {
+            EXPECT_NE(std::search(history.begin(), history.end(), output.begin(), output.end()),
+                      history.end());
+        }
+        session->type("x");
+        EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == main_screen; }))
+            << session->screen();
+    }
+}
+
+// The terminal's cursor stands at the text position on every update, also
+// while it is hidden (the program hides it on the main screen and in every
+// field): a terminal that cannot hide it, and a user who looks for it, find
+// it where typing goes.
+TEST_F(TerminalEndToEnd, TheTerminalCursorStandsAtTheTextPositionShownOrNot) {
+    const struct {
+        const char* keys;  // typed, or a tmux key name when pressed is set
+        bool pressed;
+        std::string position;  // column and row, counted from 0
+    } steps[] = {
+        {"", false, "78 0"},   // after the page indicator
+        {"a", false, "19 0"},  // the fresh field after "A) PARAMETER #1? "
+        {"abc", false, "22 0"},   {"Left", true, "21 0"}, {"Left", true, "20 0"},
+        {"Home", true, "19 0"},   {"End", true, "22 0"},  {"BSpace", true, "21 0"},
+        {"Escape", true, "18 0"},  // after "COMMAND CANCELED"
+    };
+    for (const char* term : {"tmux-256color", "vt100"}) {
+        SCOPED_TRACE(term);
+        TmuxOptions options;
+        options.term = term;
+        START_OR_SKIP(session, options, data_file("echo $"));
+        ASSERT_TRUE(session->wait_stable());
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.keys);
+            if (step.pressed)
+                session->press(step.keys);
+            else if (step.keys[0])
+                session->type(step.keys);
+            EXPECT_TRUE(session->wait_until([&](const std::string&) {
+                return session->pane_format("#{cursor_x} #{cursor_y}") == step.position;
+            })) << session->pane_format("#{cursor_x} #{cursor_y}")
+                << "\n"
+                << session->screen();
+            if (std::string(term) != "vt100") {
+                EXPECT_FALSE(session->cursor_visible());  // vt100 cannot hide it
+            }
+        }
+    }
+}
+
+// ; is the key for a screen that something outside the program has written
+// over (a background job, a wall message), and the screen comes back whole
+// from the blanker as well: both send the whole screen, although the
+// program's own screen has not changed.
+TEST_F(TerminalEndToEnd, SemicolonAndTheBlankerRepaintAScreenWrittenOverFromOutside) {
+    START_OR_SKIP(session);
+    ASSERT_TRUE(session->wait_stable());
+    const std::string main_screen = session->screen();
+    const std::string tty = session->pane_format("#{pane_tty}");
+    auto write_over = [&](const std::string& text) {
+        std::ofstream pane(tty, std::ios::binary);
+        pane << "\x1b[H\x1b[2J\x1b[5;5H" << text << std::flush;
+        return session->wait_for_text(text);
+    };
+
+    ASSERT_TRUE(write_over("SOMETHING FROM OUTSIDE")) << session->screen();
+    session->type(";");
+    EXPECT_TRUE(session->shows_screen(main_screen));
+
+    session->type("\\");
+    ASSERT_TRUE(session->shows_screen(std::string(25, '\n')));
+    ASSERT_TRUE(write_over("WHILE THE SCREEN WAS BLANK")) << session->screen();
+    session->type("\\");
+    EXPECT_TRUE(session->shows_screen(main_screen));
+}
+
+// Modes that a command turns on and leaves on (mouse reporting, autowrap
+// off, application cursor keys and keypad, bracketed paste, its alternate
+// screen) are off again as soon as it has ended: the return prompt shows on
+// the normal screen, the program's screen then has the modes the program
+// sets (keypad mode) again, after every command, and the shell after the
+// program inherits none of them.
+TEST_F(TerminalEndToEnd, ModesACommandLeavesOnAreOffAgainAfterItAndAtTheEnd) {
+    write_file(
+        drive_.file("modes.sh"),
+        "printf '\\033[?1000h\\033[?1002h\\033[?1003h\\033[?1006h\\033[?7l\\033[?1h\\033=' \n"
+        "printf '\\033[?2004h\\033[?1049hON THE ALTERNATE SCREEN'\n");
+    START_OR_SKIP(session, {}, data_file("sh modes.sh"));
+    const std::string flags =
+        "#{alternate_on} mouse #{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}"
+        "#{mouse_sgr_flag} wrap #{wrap_flag} keypad #{keypad_cursor_flag}#{keypad_flag}";
+    EXPECT_EQ(session->pane_format(flags), "1 mouse 0000 wrap 1 keypad 11");
+
+    for (int command = 1; command <= 3; ++command) {
+        SCOPED_TRACE(command);
+        session->type("a");
+        ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
+        EXPECT_EQ(session->pane_format(flags), "0 mouse 0000 wrap 1 keypad 00");
+
+        session->type("x");
+        ASSERT_TRUE(session->wait_for_text(kTitleRow)) << session->screen();
+        ASSERT_TRUE(session->wait_stable());
+        EXPECT_EQ(session->pane_format(flags), "1 mouse 0000 wrap 1 keypad 11");
+    }
+
+    session->press("Escape");
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->pane_format(flags), "0 mouse 0000 wrap 1 keypad 00");
+}
+
+// Pasted text with the pictures of control bytes: "←" (Esc), "♪" (Enter),
+// "◘" (Backspace) and "⌂" (127) are dropped, not acted on as those keys.
+TEST_F(TerminalEndToEnd, PastedPicturesOfControlBytesAreDropped) {
+    START_OR_SKIP(session, {}, data_file("echo $"));
     ASSERT_TRUE(session->wait_stable());
     const std::string main_screen = session->screen();
 
-    session->type("a");
-    ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
-    EXPECT_FALSE(session->alternate_screen());
-    EXPECT_TRUE(session->cursor_visible());
-    const std::vector<std::string> rows = session->rows();
-    EXPECT_EQ(rows[0], TmuxSession::kBeforeMarker);
-    EXPECT_EQ(rows[1], "command-output");
-    EXPECT_EQ(rows[2], kReturnPrompt);
-    std::string modes = read_file(drive_.file("modes.txt"));
-    if (!modes.empty() && modes.back() == '\n') modes.pop_back();
-    EXPECT_EQ(modes, session->modes_before());
+    session->paste("←");  // on the main screen: neither Esc nor any other key
+    session->type("?");
+    ASSERT_TRUE(session->shows_row(
+        1, row1("RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700")));
 
-    session->type("x");
-    EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == main_screen; }))
-        << session->screen();
-    EXPECT_TRUE(session->alternate_screen());
+    session->type("a");
+    const std::string prompt = "A) PARAMETER #1? ";
+    ASSERT_TRUE(session->shows_row(1, row1(field(prompt, "", 50))));
+    session->paste("ab←c♪d◘e⌂f");
+    EXPECT_TRUE(session->shows_row(1, row1(field(prompt, "abcdef", 50))));
+    session->press("Escape");
+    EXPECT_TRUE(session->shows_row(1, row1("COMMAND CANCELED")));
+}
+
+// On a terminal larger than 80x25, everything beyond the model keeps the
+// terminal's own colours, with 256 colours and with the 64 pairs of an
+// 8-colour terminal.
+TEST_F(TerminalEndToEnd, BeyondTheScreenTheTerminalKeepsItsOwnColours) {
+    for (const char* term : {"tmux-256color", "screen"}) {
+        SCOPED_TRACE(term);
+        TmuxOptions options;
+        options.term = term;
+        options.cols = 100;
+        options.rows = 30;
+        START_OR_SKIP(session, options);
+        ASSERT_TRUE(session->wait_stable());
+        const std::vector<std::string> rows = capture_rows(session->screen_with_colours());
+        ASSERT_EQ(rows.size(), 30u);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            SCOPED_TRACE(r + 1);
+            const std::string beyond = after_cells(rows[r], r < 25 ? 80 : 0);
+            for (const int code : sgr_codes(beyond))
+                EXPECT_FALSE((code >= 40 && code <= 48) || (code >= 100 && code <= 107))
+                    << testing::PrintToString(beyond);
+            EXPECT_EQ(without_sgr(beyond).find_first_not_of(' '), std::string::npos);
+        }
+    }
 }
 
 TEST_F(TerminalEndToEnd, AnInteractiveCommandReadsTheTerminal) {
@@ -181,9 +388,9 @@ TEST_F(TerminalEndToEnd, AnInteractiveCommandReadsTheTerminal) {
     session->press("Enter");
     ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
     const std::vector<std::string> rows = session->rows();
-    EXPECT_EQ(rows[1], "hello");  // echoed as typed
-    EXPECT_EQ(rows[2], "got-hello");
-    EXPECT_EQ(rows[3], kReturnPrompt);
+    EXPECT_EQ(rows[0], "hello");  // echoed as typed
+    EXPECT_EQ(rows[1], "got-hello");
+    EXPECT_EQ(rows[2], kReturnPrompt);
 
     session->press("Escape");  // any key, Esc included, only returns
     EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == main_screen; }))

@@ -5,6 +5,7 @@
 // UTF-8, where the line drawing comes from the terminal's own set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -22,7 +23,8 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-enum class Colours { kSixteen, kEight, kNone };
+// kIndexed: 16 colours, sent in the 256-colour form (38;5;n and 48;5;n).
+enum class Colours { kSixteen, kIndexed, kEight, kNone };
 
 struct TerminalCase {
     const char* name;  // for the test's name
@@ -38,6 +40,11 @@ const TerminalCase kCases[] = {
     {"screen", "screen", "C.UTF-8", Colours::kEight, true},
     {"linux", "linux", "C.UTF-8", Colours::kEight, false},  // its description has 8 colours
     {"vt100", "vt100", "C.UTF-8", Colours::kNone, false},
+    // The emulators' own descriptions, where they are installed.
+    {"st_256color", "st-256color", "C.UTF-8", Colours::kSixteen, true},
+    {"rxvt_unicode_256color", "rxvt-unicode-256color", "C.UTF-8", Colours::kIndexed, true},
+    {"xterm_kitty", "xterm-kitty", "C.UTF-8", Colours::kSixteen, true},
+    {"alacritty", "alacritty", "C.UTF-8", Colours::kSixteen, true},
     {"xterm_256color_LANG_C", "xterm-256color", "C", Colours::kSixteen, true},
     {"vt100_LANG_C", "vt100", "C", Colours::kNone, false},
 };
@@ -114,6 +121,11 @@ bool sets_a_colour(int code) {
            (code >= 100 && code <= 107);
 }
 
+// Whether the codes hold these in a row.
+bool has_codes(const std::vector<int>& codes, const std::vector<int>& run) {
+    return std::search(codes.begin(), codes.end(), run.begin(), run.end()) != codes.end();
+}
+
 class Terminals : public ::testing::TestWithParam<TerminalCase> {
   protected:
     // Starts the program under this case's terminal and locale; why it
@@ -180,6 +192,10 @@ TEST_P(Terminals, MainScreenPromptAndLineEditor) {
             case Colours::kSixteen:
                 EXPECT_TRUE(has_code(codes, 44)) << rows[bar];  // blue background
                 EXPECT_TRUE(has_code(codes, 93)) << rows[bar];  // bright yellow text
+                break;
+            case Colours::kIndexed:
+                EXPECT_TRUE(has_codes(codes, {48, 5, 4})) << rows[bar];
+                EXPECT_TRUE(has_codes(codes, {38, 5, 11})) << rows[bar];
                 break;
             case Colours::kEight:
                 EXPECT_TRUE(has_code(codes, 44)) << rows[bar];
@@ -260,6 +276,49 @@ TEST_P(Terminals, MainScreenPromptAndLineEditor) {
     ASSERT_TRUE(tmux().wait_exit(kWaitMs)) << tmux().screen();
     EXPECT_EQ(tmux().exit_status(), 0);
     EXPECT_EQ(tmux().modes_after(), tmux().modes_before());
+}
+
+// The modes the program sets for the keys (keypad mode) are set again each
+// time it takes the terminal back after a command: the keys decode the same
+// after any number of commands, in fields as well.
+TEST_P(Terminals, KeysDecodeTheSameAfterCommands) {
+    if (const std::string why = start(); !why.empty()) GTEST_SKIP() << why;
+    const std::string flags = "#{keypad_cursor_flag}#{keypad_flag}";
+    ASSERT_TRUE(tmux().wait_stable());
+    const std::string before = tmux().pane_format(flags);
+    for (int command = 1; command <= 2; ++command) {
+        SCOPED_TRACE(command);
+        tmux().type("a");  // an empty command line
+        ASSERT_TRUE(tmux().wait_for_text(kReturnPrompt, kWaitMs)) << tmux().screen();
+        tmux().press("Down");  // any key returns; a whole sequence is the one key
+        ASSERT_TRUE(shows_row1(row1(kTitle)));
+        EXPECT_EQ(tmux().pane_format(flags), before);
+    }
+    tmux().press("Up");
+    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  10- 18", "1 < 0")));
+    tmux().press("End");
+    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "1 > 0")));
+    tmux().press("NPage");
+    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS 325-360", "1 > 9")));
+    tmux().press("F10");
+    ASSERT_TRUE(shows_row1(row1("AUTO OPTION KEY?", "1 > 9")));
+    tmux().press("Escape");
+    ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS", "1 > 9")));
+    tmux().type("]");
+    tmux().press("F3");
+    const std::string prompt = "KEY DESCRIPTION? ";
+    ASSERT_TRUE(shows_row1(row1(field(prompt, "", 20), "1 > 9")));
+    tmux().type("abcd");
+    for (const char* key : {"Left", "Left", "DC", "IC"}) tmux().press(key);
+    tmux().type("X");
+    ASSERT_TRUE(shows_row1(row1(field(prompt, "abX", 20), "1 > 9")));
+    tmux().press("Home");
+    tmux().press("C-End");
+    ASSERT_TRUE(shows_row1(row1(field(prompt, "", 20), "1 > 9")));
+    tmux().press("Escape");
+    ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "", 50), "1 > 9")));
+    tmux().press("Escape");
+    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY RETAINED", "1 > 9")));
 }
 
 // Leaving clears the whole screen. With an alternate screen the terminal's

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cp437.h"
+
 namespace hs {
 namespace {
 
@@ -699,14 +701,60 @@ TEST(KeyDecoderText, Utf8CharactersGiveTheirCp437Byte) {
         {"utf8", "\xC3\xB1", C(164)},      // ñ
         {"utf8", "\xE2\x94\x80", C(196)},  // ─
         {"utf8", "\xE2\x95\xAC", C(206)},  // ╬
-        {"utf8", "\xE2\x98\xBA", C(1)},    // ☺
-        {"utf8", "\xE2\x96\xB2", C(30)},   // ▲
         {"utf8", "\xC2\xA0", C(255)},      // no-break space
         {"utf8", "\xC3\x9F", C(225)},      // ß
         {"utf8", "\xCE\xB2", C(225)},      // β
         {"utf8", "\xE2\x96\xA0", C(254)},  // ■
     };
     for (const KeyCase& c : cases) expect_key(d, c);
+}
+
+// The pictures of the control bytes are what the screen shows for them,
+// but typed or pasted they are not the keys those bytes are: "←" (27) does
+// not leave, "♪" (13) does not accept a field, "◘" (8) does not delete.
+// Each is dropped, the text around it stays, and the keys themselves still
+// work. In a locale that is not UTF-8 the same goes for ¶ (20) and § (21).
+TEST(KeyDecoderText, PicturesOfControlBytesAreDropped) {
+    auto picture = [](int byte) {
+        char out[3];
+        return std::string(out, encode_utf8(cp437_glyph(static_cast<uint8_t>(byte)), out));
+    };
+    std::string pictures;
+    for (int b = 1; b < 32; ++b) pictures += "x" + picture(b);
+    pictures += "x" + picture(127) + "x";
+    const KeyDecoder d;
+    for (size_t chunk : {1, 3, 100}) {
+        SCOPED_TRACE(chunk);
+        const Fed fed = feed(d, pictures, chunk);
+        EXPECT_EQ(fed.keys, std::vector<Pair>(33, {'x', 0}));
+        EXPECT_EQ(fed.consumed, pictures.size());
+    }
+    const struct {
+        bool utf8;
+        std::string input;
+        std::vector<Pair> keys;
+    } cases[] = {
+        {true,
+         "a\xE2\x86\x90"
+         "b",
+         {{'a', 0}, {'b', 0}}},                                        // ←
+        {true, "\xE2\x99\xAA", {}},                                    // ♪
+        {true, "\xE2\x97\x98", {}},                                    // ◘
+        {true, "\xE2\x8C\x82", {}},                                    // ⌂
+        {true, E "\xE2\x86\x90", {}},                                  // Alt with ←
+        {true, "\r\x08\x7f\x1b", {{13, 0}, {8, 0}, {8, 0}, {27, 0}}},  // the keys
+        {true, "\xC2\xB6\xC2\xA7", {}},                                // ¶ §
+        {false, "\xB6\xA7", {}},                                       // ¶ § as Latin-1
+        {false, "\xB6x", {{'x', 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(show(c.input));
+        KeyDecoder decoder;
+        decoder.set_utf8(c.utf8);
+        const Fed fed = feed(decoder, c.input, 1);
+        EXPECT_EQ(fed.keys, c.keys);
+        EXPECT_EQ(fed.consumed, c.input.size());
+    }
 }
 
 TEST(KeyDecoderText, MalformedUtf8IsDroppedByteByByte) {

@@ -396,8 +396,9 @@ TEST(TerminalBackend, KeysTypedWhileTheProgramPausesStayQueued) {
 }
 
 // After the first full picture, a present sends only the cells that
-// changed, and nothing at all when nothing did.
-TEST(TerminalBackend, OnlyWhatChangedIsSent) {
+// changed, and nothing at all when nothing did; after a repaint is asked
+// for (something outside wrote over the screen) the whole picture again.
+TEST(TerminalBackend, OnlyWhatChangedIsSentUntilARepaintIsAskedFor) {
     PtyChild child(25, 80, kXterm, [](const Child& me) {
         auto backend = open_backend(me);
         Console console;
@@ -413,6 +414,10 @@ TEST(TerminalBackend, OnlyWhatChangedIsSent) {
         me.wait_for_go();
         present(*backend, console);
         me.report("third");
+        me.wait_for_go();
+        backend->repaint_terminal();
+        present(*backend, console);
+        me.report("fourth");
         me.wait_for_go();
         backend->end(0);
     });
@@ -434,6 +439,13 @@ TEST(TerminalBackend, OnlyWhatChangedIsSent) {
     ASSERT_EQ(child.next_report(), "third");
     child.settle();
     EXPECT_EQ(child.output().substr(mark), "");
+    mark = child.output().size();
+    child.go();
+    ASSERT_EQ(child.next_report(), "fourth");
+    child.settle();
+    const std::string whole = child.output().substr(mark);
+    EXPECT_NE(whole.find("HELLP WORLD"), std::string::npos) << testing::PrintToString(whole);
+    EXPECT_NE(whole.find("THE LAST LINE BUT FIVE"), std::string::npos);
     child.go();
     EXPECT_EQ(child.wait_exit(), 0);
 }
@@ -709,17 +721,19 @@ TEST(TerminalBackend, ACommandRunsOnTheNormalScreenAndTheScreenComesBack) {
     const std::string& out = child.output();
     const size_t screen = out.find("THE PROGRAM SCREEN");
     const size_t left = out.find(kLeaveAlternate);
-    const size_t output = out.find("command output << PRESS \xE2\x94\x80 KEY >>");
+    const size_t output = out.find("command output ");
+    const size_t prompt = out.find("<< PRESS \xE2\x94\x80 KEY >>", output);
     const size_t back = out.find(kEnterAlternate, left);
     const size_t again = out.find("THE PROGRAM SCREEN", back);
     ASSERT_NE(screen, std::string::npos);
     ASSERT_NE(left, std::string::npos);
     ASSERT_NE(output, std::string::npos) << testing::PrintToString(out);
+    ASSERT_NE(prompt, std::string::npos) << testing::PrintToString(out);
     ASSERT_NE(back, std::string::npos);
     ASSERT_NE(again, std::string::npos) << testing::PrintToString(out.substr(back));
     EXPECT_LT(screen, left);
     EXPECT_LT(left, output);
-    EXPECT_LT(output, back);
+    EXPECT_LT(prompt, back);
     EXPECT_EQ(out.find('!', output), out.find('!', back)) << "the '!' only in the program screen";
     // The cursor shows during the command.
     EXPECT_NE(out.substr(0, output).rfind(kShowCursor), std::string::npos);
@@ -732,6 +746,130 @@ TEST(TerminalBackend, ACommandRunsOnTheNormalScreenAndTheScreenComesBack) {
 
     child.send("x");
     EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// Whether the pieces occur in out in this order, each after the one before.
+::testing::AssertionResult in_order(const std::string& out,
+                                    const std::vector<std::string>& pieces) {
+    size_t at = 0;
+    for (const std::string& piece : pieces) {
+        const size_t found = out.find(piece, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure()
+                   << testing::PrintToString(piece) << " does not follow at " << at << " in "
+                   << testing::PrintToString(out);
+        at = found + piece.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// What the program turns off when it takes the terminal back from a command
+// and again at the end: an alternate screen, mouse reporting, bracketed
+// paste, application cursor keys and keypad, autowrap off, colours.
+const std::string kLeftoversOff =
+    "\x1b[?47l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l\x1b[?1l\x1b>\x1b[?7h\x1b[m";
+
+// A child that shows a screen, runs a command, prompts, takes one key,
+// shows the screen again and ends at the next key.
+void run_one_command(const Child& me) {
+    auto backend = open_backend(me);
+    Console console;
+    console.hide_cursor();
+    write_at(console, 1, 1, "THE PROGRAM SCREEN");
+    present(*backend, console);
+    backend->run_command(console, "printf COMMAND-RAN", "/");
+    for (const char c : std::string("<<PROMPT>>")) console.write_char(c);
+    me.report("prompted");
+    backend->wait_keystroke(console);
+    write_at(console, 1, 1, "THE PROGRAM SCREEN AGAIN");
+    present(*backend, console);
+    me.report("back");
+    backend->wait_keystroke(console);
+    backend->end(0);
+}
+
+// Everything run_one_command sends on a terminal of this type, with a key
+// for each of its two reads.
+std::string one_command_output(const char* term) {
+    PtyChild child(25, 80, with(kXterm, "TERM", term), run_one_command);
+    EXPECT_EQ(child.next_report(), "open");
+    EXPECT_EQ(child.next_report(), "prompted");
+    child.send("x");
+    EXPECT_EQ(child.next_report(), "back");
+    child.send("x");
+    EXPECT_EQ(child.wait_exit(), 0);
+    return child.output();
+}
+
+// The program's own modes (keypad mode, and xterm's "meta sends Escape"
+// where the terminal's description has xterm's meta mode) go on once its
+// screen is up, off before a command leaves that screen, on again once the
+// screen is back after it, and off at the end. What a command may have left
+// on goes off as soon as it has ended, before the return prompt, and again
+// at the end.
+TEST(TerminalBackend, TheProgramsModesAroundACommandAndAtTheEnd) {
+    const std::string meta_on = "\x1b[?1036s\x1b[?1036h";
+    const std::string meta_off = "\x1b[?1036l\x1b[?1036r";
+    const struct {
+        const char* term;
+        std::string on;   // the program's modes on
+        std::string off;  // and off
+    } cases[] = {
+        {"xterm-256color", "\x1b[?1h\x1b=" + meta_on, meta_off + "\x1b[?1l\x1b>"},
+        {"xterm", "\x1b[?1h\x1b=" + meta_on, meta_off + "\x1b[?1l\x1b>"},
+        {"alacritty", "\x1b[?1h\x1b=" + meta_on, meta_off + "\x1b[?1l\x1b>"},
+        {"xterm-kitty", "\x1b[?1h", "\x1b[?1l"},
+        {"tmux-256color", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+        {"rxvt-unicode-256color", "\x1b=", "\x1b>"},
+        {"vt100", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+        {"linux", "", ""},  // no keypad mode in its description
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        if (std::system((std::string("infocmp ") + c.term + " >/dev/null 2>&1").c_str()) != 0)
+            continue;  // no description of it on this machine
+        const std::string out = one_command_output(c.term);
+        EXPECT_TRUE(
+            in_order(out, {"THE PROGRAM SCREEN", c.on, c.off, "COMMAND-RAN", kLeftoversOff,
+                           "<<PROMPT>>", "THE PROGRAM SCREEN AGAIN", c.on, c.off, kLeftoversOff}));
+        EXPECT_EQ(out.find("1036") != std::string::npos, c.on.find("1036") != std::string::npos);
+    }
+}
+
+// A command's output starts in the top-left corner of the cleared normal
+// screen. With an alternate screen, what the normal screen showed first
+// goes up into the scroll-back: line feeds, one fewer than the screen has
+// rows, from where the cursor came back. Without one (vt100), the normal
+// screen shows the program's own screen, which is simply cleared; but then
+// the command's screen goes up into the scroll-back before the program's
+// screen comes back over it.
+TEST(TerminalBackend, ACommandStartsOnACleanScreenAndItsOutputStaysInTheScrollBack) {
+    const std::string feeds(24, '\n');
+    const std::string clear = "\x1b[H\x1b[J";
+    {
+        SCOPED_TRACE("xterm-256color");
+        const std::string out = one_command_output("xterm-256color");
+        const size_t left = out.find(kLeaveAlternate);
+        const size_t ran = out.find("COMMAND-RAN");
+        ASSERT_NE(left, std::string::npos);
+        ASSERT_NE(ran, std::string::npos);
+        std::string between = out.substr(left, ran - left);
+        std::erase(between, '\r');  // the terminal's own output modes add them
+        EXPECT_NE(between.find(feeds + "\x1b(B\x1b[m" + clear), std::string::npos)
+            << testing::PrintToString(between);
+        EXPECT_EQ(between.find(feeds + "\n"), std::string::npos) << "one fewer than the rows";
+    }
+    {
+        SCOPED_TRACE("vt100");
+        std::string out = one_command_output("vt100");
+        std::erase(out, '\r');
+        const size_t ran = out.find("COMMAND-RAN");
+        ASSERT_NE(ran, std::string::npos);
+        const std::string before = out.substr(0, ran);
+        EXPECT_TRUE(before.ends_with(clear)) << testing::PrintToString(before);
+        EXPECT_EQ(before.find(feeds), std::string::npos);
+        EXPECT_TRUE(in_order(out, {"<<PROMPT>>\n" + feeds, "THE PROGRAM SCREEN AGAIN"}));
+    }
 }
 
 // An exception that nothing catches still leaves the terminal restored.

@@ -175,6 +175,26 @@ TEST(MainLoop, TheBlankerSwallowsEveryKeyButTheBackslash) {
     EXPECT_EQ(shifted.screen(), kMainScreen);
 }
 
+// ; is the key for a screen that something outside has written over, and
+// the screen after the blanker may have been written over meanwhile: both
+// have the whole screen sent to the terminal again, not only what changed
+// in the model. No other key does.
+TEST(MainLoop, SemicolonAndTheEndOfTheBlankerRepaintTheWholeTerminal) {
+    const struct {
+        const char* keys;
+        size_t repaints;
+    } cases[] = {
+        {";", 1}, {"?;;", 2}, {"\\x\\", 1}, {"\\x", 0}, {"?<Up><End><F10><Esc>", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Session s;
+        s.write_data_file(sample_file());
+        s.run(c.keys);
+        EXPECT_EQ(s.backend().repaints(), c.repaints);
+    }
+}
+
 TEST(MainLoop, EscLeavesWithoutWritingAndTabWritesTheFile) {
     const std::string original = sample_file();
     Session esc;

@@ -155,6 +155,11 @@ void TmuxSession::type(const std::string& text) {
     tmux({"send-keys", "-t", "hs", "-l", arg});
 }
 
+void TmuxSession::paste(const std::string& text) {
+    tmux({"set-buffer", "-b", "hs", "--", text});
+    tmux({"paste-buffer", "-b", "hs", "-t", "hs"});
+}
+
 void TmuxSession::press(const std::string& key) {
     tmux({"send-keys", "-t", "hs", key});
 }
@@ -180,6 +185,18 @@ std::vector<std::string> TmuxSession::rows() {
         out.push_back(line);
     }
     out.resize(static_cast<size_t>(height > 0 ? height : 0));
+    return out;
+}
+
+std::vector<std::string> TmuxSession::history() {
+    const int size = std::atoi(pane_format("#{history_size}").c_str());
+    std::vector<std::string> out;
+    if (size <= 0) return out;
+    std::istringstream in(tmux({"capture-pane", "-p", "-t", "hs", "-S", "-", "-E", "-1"}));
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out.push_back(line);
+    }
     return out;
 }
 

@@ -45,6 +45,8 @@ class TmuxSession {
 
     // Typed as text (send-keys -l).
     void type(const std::string& text);
+    // Pasted as tmux pastes a buffer: the text arrives as typed, in one go.
+    void paste(const std::string& text);
     // Named keys as tmux knows them: "Escape", "Enter", "F1", "Up", "C-c".
     void press(const std::string& key);
     void resize(int cols, int rows);
@@ -55,6 +57,9 @@ class TmuxSession {
     // The same rows joined, in the form of support/screen_form.h that the
     // screen model is read in too.
     std::string screen();
+    // The rows that have scrolled off the top into the pane's history, the
+    // oldest first, trailing blanks removed.
+    std::vector<std::string> history();
     // The visible pane with the colour and attribute escapes tmux gives.
     std::string screen_with_colours();
     // Row 1-25 of that capture, empty past its last row.
