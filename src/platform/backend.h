@@ -12,6 +12,12 @@ namespace hs {
 
 class Console;
 
+// The end of the program, thrown by a backend whose caller goes on after it:
+// a test or fuzz target, or a command-line tool that reports it itself.
+struct ProgramEnded {
+    int status;
+};
+
 class Backend {
   public:
     virtual ~Backend() = default;

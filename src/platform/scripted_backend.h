@@ -12,9 +12,6 @@
 
 namespace hs {
 
-struct ProgramEnded {
-    int status;
-};
 // Thrown when the program asks for a key and the script has none left.
 struct KeysExhausted {};
 

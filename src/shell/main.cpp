@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/command_line_backend.h"
+#include "platform/start_directory.h"
 #include "platform/terminal_backend.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
+#include "shell/text_form_commands.h"
 #include "store/data_file.h"
 
 namespace {
@@ -32,6 +35,28 @@ void on_signal(void* data, int signal) {
     hs::note_signal_ending(ctx, what);
 }
 
+// --export, --import and --edit, which never take over the terminal.
+int run_text_command(const hs::CommandLine& command) {
+    static hs::CommandLineBackend backend;
+    static hs::Platform platform(backend);
+    static hs::Context ctx(platform);
+    const hs::StartDirectory start;
+    char error[512];
+    if (!hs::configure_run(ctx, error, sizeof error)) {
+        std::fprintf(stderr, "%s\n", error);
+        return hs::kWrongUsage;
+    }
+    start.go_back();
+    switch (command.action) {
+        case hs::CommandLine::kExport:
+            return hs::export_data_file(ctx, command);
+        case hs::CommandLine::kImport:
+            return hs::import_data_file(ctx, command);
+        default:
+            return hs::edit_data_file(ctx, command);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +66,9 @@ int main(int argc, char** argv) {
 
     const hs::CommandLine command = hs::parse_command_line(argc, argv);
     if (command.action == hs::CommandLine::kExit) return command.status;
+    if (command.action == hs::CommandLine::kExport || command.action == hs::CommandLine::kImport ||
+        command.action == hs::CommandLine::kEdit)
+        return run_text_command(command);
 
     static hs::TerminalBackend terminal;
     static hs::Platform platform(terminal);
