@@ -43,13 +43,8 @@ void free_lock(Context& ctx, char* entry) {
         ctx.console.write_text("COMMAND CANCELED");
         return;
     }
-    // The codeword itself stays until the next locking replaces it. A lock
-    // without a codeword (only a hand-edited file holds one) is freed by the
-    // default codeword, since an empty entry stands for it and nothing else
-    // could ever free such a lock.
-    const bool no_codeword = ctx.state.codeword[0] == '\0';
-    if (codeword_matches(ctx.state, entry) ||
-        (no_codeword && std::strcmp(entry, ctx.default_codeword) == 0)) {
+    // The codeword itself stays until the next locking replaces it.
+    if (entry_frees_lock(ctx.state, entry, ctx.default_codeword)) {
         ctx.state.lock_flag = 0;
         ctx.console.write_text("INTERFACE FREED!");
     } else {

@@ -13,6 +13,12 @@ namespace hs {
 
 class Console;
 
+// The end of the program, thrown by a backend whose caller goes on after it:
+// a test or fuzz target, or a command-line tool that reports it itself.
+struct ProgramEnded {
+    int status;
+};
+
 class Backend {
   public:
     virtual ~Backend() = default;
@@ -21,6 +27,10 @@ class Backend {
     // decides what a paste or the mouse gives (key_wait.h); whatever comes,
     // the result is a PC keystroke.
     virtual Keystroke wait_keystroke(const Console& console, const KeyWait& wait) = 0;
+    // Shows the model now, without waiting for anything or acting on a
+    // signal: for a progress message in the middle of a long pass. A
+    // backend without a screen of its own shows nothing.
+    virtual void show(const Console& console) { (void)console; }
     // Milliseconds since start, from a monotonic clock.
     virtual int32_t clock_ms() = 0;
     // Shows the model, then sleeps until clock_ms() reaches the given time.

@@ -8,16 +8,70 @@
 // a write last.
 #pragma once
 
+#include <limits.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace hs {
+
+// The reason given for a data file that is there but is no regular file (a
+// FIFO, a device, a socket): no errno says it, so it has a value of its own
+// beside them. A directory gives EISDIR.
+constexpr int kNotRegularFile = 4096;
+// The text of a reason: strerror, or the one for kNotRegularFile.
+const char* describe_error(int error);
+
+// Enough of a file to tell whether it is still what the program last read
+// or wrote: which file it is, its size and a checksum of its bytes.
+struct FileIdentity {
+    bool known = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    uint64_t checksum = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// A running checksum of bytes (64-bit FNV-1a): it tells two versions of a
+// file apart, and is no defence against anyone who wants them to collide.
+class Checksum {
+  public:
+    void add(const void* data, size_t size);
+    uint64_t value() const { return value_; }
+
+  private:
+    uint64_t value_ = 14695981039346656037ull;
+};
+
+// Told of a write's progress, for a message that shows when it takes long.
+class WriteProgress {
+  public:
+    virtual ~WriteProgress() = default;
+    // The file that receives the new contents is open.
+    virtual void started() {}
+    // Before each step that may take long (a flush to disk).
+    virtual void step() {}
+};
+
+// What replace_file did.
+struct SaveOutcome {
+    int error = 0;          // why it failed: the errno of the failing step
+    bool in_place = false;  // the file was rewritten in place
+    FileIdentity written;   // the file as it now is, after a success
+    // A failed rewrite in place may have left the file half written; the new
+    // contents are then whole in this file (else it is empty).
+    char safety_copy[PATH_MAX] = {};
+};
 
 class FileLayer {
   public:
     virtual ~FileLayer() = default;
-    // -1 on failure, as the system calls do.
+    // -1 on failure, with errno, as the system calls do.
+    // Opens an existing regular file for reading. Nothing else is one: it
+    // never waits for a FIFO's writer or takes a terminal, and a directory
+    // fails with EISDIR, any other kind of file with kNotRegularFile.
     virtual int open_read(const char* path);
     virtual ssize_t read(int fd, void* buffer, size_t size);
     // Creates a new file from a mkstemp template (ending in XXXXXX) with the
@@ -25,7 +79,16 @@ class FileLayer {
     virtual int create_temp(char* path_template, unsigned mode);
     // Creates a new file that must not exist yet.
     virtual int create_exclusive(const char* path, unsigned mode);
+    // Opens an existing regular file for writing, neither creating nor
+    // emptying it.
+    virtual int open_write(const char* path);
     virtual ssize_t write(int fd, const void* data, size_t size);
+    // Makes sure the disk has room for the file to hold size bytes, so that
+    // a full disk shows before anything is overwritten. A file system that
+    // cannot tell succeeds.
+    virtual int reserve(int fd, size_t size);
+    // Cuts the file to size bytes.
+    virtual int truncate(int fd, size_t size);
     virtual int sync(int fd);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
@@ -44,19 +107,70 @@ class FileLayer {
     // it to disk and closes it. False when any step failed; the file is then
     // removed again. fd is closed either way.
     bool write_durably(int fd, const char* path, const void* data, size_t size);
+    // The same with the bytes read from from_fd to its end (which stays
+    // open).
+    bool copy_durably(int from_fd, int fd, const char* path);
 
-    // Replaces the file at path (or creates it) with the buffer, atomically:
-    // the buffer goes durably into a temporary file beside it with the given
-    // permission bits, which is then renamed over path, and the directory is
-    // flushed so that the new name lasts too. after_create, when given, is
-    // called with data once the temporary file exists. On any failure the
-    // old file is untouched, no temporary file is left behind, and the
-    // result is false.
+    // Replaces the file at path (or creates it) with the buffer.
+    //
+    // As a rule atomically: the buffer goes durably into a temporary file
+    // beside it with the given permission bits, which is then renamed over
+    // path, and the directory is flushed so that the new name lasts too. On
+    // any failure the old file is untouched and no temporary file is left.
+    //
+    // In place where a new file would not do: the file has more than one
+    // link, belongs to another user or group (a rename would break the link
+    // or take the file over, and lock a group-shared file's owner out), or
+    // its directory allows no new files. The buffer first goes durably into
+    // a safety copy in $TMPDIR or /tmp (mode 0600), then the file is
+    // rewritten from its start, cut to length and flushed, and the safety
+    // copy goes. Owner, group, mode and links stay as they were. A failure
+    // before the file was touched leaves it as it was; one after leaves the
+    // safety copy, which the outcome names.
+    //
+    // The temporary file's name tells which process writes it, so that the
+    // next save or start can remove those that a killed save left behind
+    // (remove_stale_temporaries). A path that exists but is no regular file
+    // is not replaced (kNotRegularFile).
     bool replace_file(const char* path, const void* data, size_t size, unsigned mode,
-                      void (*after_create)(void*) = nullptr, void* data_for_hook = nullptr);
+                      WriteProgress* progress, SaveOutcome* outcome);
+
+    // Reads the whole file for its identity. False when it cannot be read;
+    // errno says why.
+    bool identify(const char* path, FileIdentity* out);
+
+    // Removes the temporary files that saves of the file at path left
+    // behind when they were killed: those named by a process of this host
+    // that no longer runs. A save in progress in another running copy keeps
+    // its file.
+    void remove_stale_temporaries(const char* path);
+
+  private:
+    bool replace_atomically(const char* path, const void* data, size_t size, unsigned mode,
+                            WriteProgress* progress, SaveOutcome* outcome, bool* no_new_files);
+    bool rewrite_in_place(const char* path, const void* data, size_t size, WriteProgress* progress,
+                          SaveOutcome* outcome);
 };
+
+// This host's name as the temporary files of saves carry it, after the
+// number of the process that writes one: ".NAME.saving.PID.HOST.XXXXXX".
+const char* temporary_host_tag();
+
+// Which file an open descriptor is (device and inode; size and checksum
+// stay 0 for the caller, who reads it). Not known when fstat fails.
+FileIdentity identify_open_file(int fd);
 
 // The real layer, shared by every run.
 FileLayer& system_file_layer();
+
+// Where files of the program's own go when they cannot go beside the data
+// file: $TMPDIR when it names an absolute directory, then /tmp. Gives the
+// number of places put into out (1 or 2).
+int spare_directories(const char* out[2]);
+
+// The path that a write of path goes to: a symbolic link is followed to its
+// final target, also when that target does not exist (yet), so that the
+// link stays a link. False when the links go round or the path is too long.
+bool write_target(const char* path, char* out, size_t cap);
 
 }  // namespace hs

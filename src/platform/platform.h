@@ -30,6 +30,8 @@ class Platform {
     // a line end, on the console's error stream at the screen cursor.
     void report_error(const char* text);
     int32_t read_clock() { return backend_.clock_ms(); }
+    // Shows the console now, for a progress message of a long pass.
+    void show_now() { backend_.show(console_); }
     // The whole screen goes to the terminal again at the next update, for
     // when something outside the program may have written over it.
     void repaint_terminal() { backend_.repaint_terminal(); }

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/scan_codes.h"
+#include "platform/visible_text.h"
 
 namespace hs {
 
@@ -228,6 +229,15 @@ Keystroke ScriptedBackend::wait_keystroke(const Console& console, const KeyWait&
     }
 }
 
+void ScriptedBackend::show(const Console& console) {
+    ++shows_;
+    for (int c = 1; c <= kScreenCols; ++c) {
+        const uint8_t ch = console.cell(13, c).ch;
+        shown_row13_[c - 1] = static_cast<char>(ch == 0 ? ' ' : ch);
+    }
+    shown_row13_[kScreenCols] = '\0';
+}
+
 void ScriptedBackend::sleep_until(const Console&, int32_t deadline_ms) {
     ++sleeps_;
     if (static_cast<int32_t>(static_cast<uint32_t>(deadline_ms) - static_cast<uint32_t>(clock_)) >
@@ -250,8 +260,12 @@ void ScriptedBackend::end(int status) {
 }
 
 void ScriptedBackend::note_for_exit(const char* line) {
+    // In the form the terminal backend prints it.
     const size_t used = std::strlen(notes_);
-    std::snprintf(notes_ + used, sizeof notes_ - used, "%s\n", line);
+    if (used + 2 > sizeof notes_) return;
+    const size_t len = visible_text(line, notes_ + used, sizeof notes_ - used - 1);
+    notes_[used + len] = '\n';
+    notes_[used + len + 1] = '\0';
 }
 
 }  // namespace hs

@@ -10,13 +10,11 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/console.h"
 #include "platform/key_wait.h"
 
 namespace hs {
 
-struct ProgramEnded {
-    int status;
-};
 // Thrown when the program asks for a key and the script has none left.
 struct KeysExhausted {};
 
@@ -71,6 +69,11 @@ class ScriptedBackend : public Backend {
     void advance_clock(int32_t ms) { clock_ += ms; }
 
     Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override;
+    // Counts the shows and keeps the screen's row 13 as the last one showed
+    // it, where the progress messages stand.
+    void show(const Console& console) override;
+    size_t shows() const { return shows_; }
+    const char* shown_row13() const { return shown_row13_; }
     int32_t clock_ms() override { return clock_; }
     void sleep_until(const Console& console, int32_t deadline_ms) override;
     int run_command(Console& console, const char* line, const char* host_directory) override;
@@ -102,7 +105,8 @@ class ScriptedBackend : public Backend {
     int command_status_ = 0;
     int command_row_ = 0, command_col_ = 0;
     int32_t clock_ = 0;
-    size_t waits_ = 0, sleeps_ = 0, repaints_ = 0;
+    size_t waits_ = 0, sleeps_ = 0, shows_ = 0, repaints_ = 0;
+    char shown_row13_[kScreenCols + 1] = {};
     void (*wait_hook_)(void*, const Console&) = nullptr;
     void* wait_hook_data_ = nullptr;
     char notes_[2048] = {};

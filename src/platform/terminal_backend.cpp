@@ -23,6 +23,7 @@
 #include "platform/terminal_layout.h"
 #include "platform/terminal_modes.h"
 #include "platform/terminal_signals.h"
+#include "platform/visible_text.h"
 
 // curses comes last: its macros would otherwise meet the standard headers.
 #include <ncursesw/curses.h>
@@ -264,6 +265,7 @@ void TerminalBackend::follow_terminal_size() {
 
 void TerminalBackend::present(const Console& console) {
     if (mode_ != Mode::kProgram) return;
+    const terminal_signals::TerminalOutput writing;
     if (suspended_) {
         // Back from a command: the update below brings back the program's
         // modes and the alternate screen, and everything is drawn anew.
@@ -656,10 +658,13 @@ int TerminalBackend::wait_for_child(int pid) {
         poll(&wake, 1, -1);
         const terminal_signals::Pending p = terminal_signals::take();
         if (p.ending && !ending) {
-            // The command ends first. The signal is passed on: a hang-up
-            // of the terminal has reached it already, but one sent to the
-            // program alone has not.
+            // The command ends first, but what is unsaved goes to a safe
+            // place now: the command may take its time, or ignore the
+            // signal altogether. The signal is passed on: a hang-up of the
+            // terminal has reached it already, but one sent to the program
+            // alone has not.
             ending = p.ending;
+            run_signal_hook(ending);
             kill(pid, ending);
         }
     }
@@ -712,6 +717,10 @@ int TerminalBackend::run_command(Console& console, const char* line, const char*
     return status;
 }
 
+void TerminalBackend::show(const Console& console) {
+    present(console);
+}
+
 // The command's output starts in the top-left corner of the normal screen.
 // What the user had there goes up into the scroll-back; without an
 // alternate screen the screen shows only the program's, which just goes.
@@ -721,6 +730,7 @@ void TerminalBackend::clear_normal_screen() {
 }
 
 void TerminalBackend::write_out(const char* bytes, size_t len) {
+    const terminal_signals::TerminalOutput writing;
     while (len > 0) {
         const ssize_t n = write(STDOUT_FILENO, bytes, len);
         if (n < 0) {
@@ -733,14 +743,20 @@ void TerminalBackend::write_out(const char* bytes, size_t len) {
 }
 
 void TerminalBackend::note_for_exit(const char* line) {
-    const size_t len = std::strlen(line);
-    if (notes_len_ + len + 1 > sizeof notes_) return;
-    std::memcpy(notes_ + notes_len_, line, len);
+    // Only the line end that ends it is a control character: a name with
+    // an escape sequence in it must not act on the terminal.
+    if (notes_len_ >= sizeof notes_) return;
+    const size_t len = visible_text(line, notes_ + notes_len_, sizeof notes_ - notes_len_);
+    if (notes_len_ + len + 1 >= sizeof notes_) {
+        notes_[notes_len_] = '\0';
+        return;
+    }
     notes_len_ += len;
     notes_[notes_len_++] = '\n';
 }
 
 void TerminalBackend::print_notes() {
+    const terminal_signals::TerminalOutput writing;
     std::fflush(stderr);
     const char* p = notes_;
     size_t left = notes_len_;
@@ -766,6 +782,7 @@ void TerminalBackend::restore_terminal() {
     // curses found; the input side gets the modes we found, too. Modes the
     // program set go first, while its screen is still up; modes a command
     // may have left on go last.
+    const terminal_signals::TerminalOutput writing;
     if (!suspended_ && !isendwin()) {
         set_program_modes(false);
         endwin();
@@ -780,22 +797,42 @@ void TerminalBackend::restore_terminal() {
 }
 
 void TerminalBackend::end(int status) {
+    // A signal that came while the program had no wait to notice it (during
+    // a save, say) ends the run as the signal would, the work done.
+    if (const int signal = terminal_signals::ending()) end_of_signal(signal);
     // A terminal without an alternate screen keeps what was last drawn: show
     // the program's final (cleared) screen there before leaving.
     if (mode_ == Mode::kProgram && console_ && !terminfo_string("smcup")) present(*console_);
     restore_terminal();
+    if (const int signal = terminal_signals::ending()) end_of_signal(signal);
     print_notes();
     std::fflush(nullptr);
     std::exit(status);
 }
 
+void TerminalBackend::run_signal_hook(int signal) {
+    if (!hook_) return;
+    void (*hook)(void*, int) = hook_;
+    hook_ = nullptr;
+    hook(hook_data_, signal);
+}
+
+bool TerminalBackend::terminal_takes_output() {
+    struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+    return poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0;
+}
+
 void TerminalBackend::end_of_signal(int signal) {
-    restore_terminal();
-    if (hook_) {
-        void (*hook)(void*, int) = hook_;
-        hook_ = nullptr;
-        hook(hook_data_, signal);
+    // A terminal that has stopped reading would hold the restoring back for
+    // as long as it stays stopped: what it has not taken goes, and CAN ends
+    // an escape sequence that may have been cut in two.
+    if (mode_ != Mode::kClosed &&
+        (terminal_signals::output_was_cut() || !terminal_takes_output())) {
+        tcflush(STDOUT_FILENO, TCOFLUSH);
+        write_out("\x18", 1);
     }
+    restore_terminal();
+    run_signal_hook(signal);
     print_notes();
     std::fflush(nullptr);
     terminal_signals::die_of(signal);

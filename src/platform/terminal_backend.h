@@ -20,11 +20,15 @@
 // KeyWait says.
 //
 // end(status) restores the terminal, prints the lines kept by note_for_exit
-// on standard error and exits. On SIGHUP or SIGTERM (and an interrupt sent
-// from outside) the backend notices the signal in its next wait, restores
+// on standard error and exits. On any signal whose default action ends the
+// program (a hang-up, a termination, an interrupt sent from outside, SIGQUIT,
+// SIGUSR1, ...) the backend notices the signal in its next wait, restores
 // the terminal, calls the signal hook (which may save data and call
-// note_for_exit), prints the kept lines and ends as the signal would. An
-// exception that escapes main restores the terminal before the program dies.
+// note_for_exit), prints the kept lines and ends as the signal would. A
+// signal that comes while a command runs calls the hook at once and ends the
+// run once the command has ended; one that comes while no wait notices it
+// (a save) ends the run at end(), instead of the status. An exception that
+// escapes main restores the terminal before the program dies.
 #pragma once
 
 #include <termios.h>
@@ -55,13 +59,15 @@ class TerminalBackend : public Backend {
     bool is_open() const { return mode_ != Mode::kClosed; }
     bool utf8() const { return utf8_; }
 
-    // Called once the terminal is restored after SIGHUP or SIGTERM, with the
-    // signal's number, before the process ends of it.
+    // Called once in a run with the number of a signal that ends it: once
+    // the terminal is restored, before the process ends of the signal, or,
+    // while a command runs, as soon as the signal comes.
     void set_signal_hook(void (*hook)(void* data, int signal), void* data) {
         hook_ = hook, hook_data_ = data;
     }
 
     Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override;
+    void show(const Console& console) override;
     int32_t clock_ms() override;
     void sleep_until(const Console& console, int32_t deadline_ms) override;
     int run_command(Console& console, const char* line, const char* host_directory) override;
@@ -131,6 +137,9 @@ class TerminalBackend : public Backend {
     void ask_terminal();
     void answer_signals();
     int wait_for_child(int pid);
+    // Calls the signal hook, once in a run.
+    void run_signal_hook(int signal);
+    static bool terminal_takes_output();
     [[noreturn]] void end_of_signal(int signal);
     void write_out(const char* bytes, size_t len);
     void print_notes();

@@ -17,6 +17,8 @@ namespace hs {
 
 namespace {
 
+constexpr const char* kFallbackInterpreter = "/bin/sh";
+
 void set_disposition(int signal, bool ignored) {
     struct sigaction sa = {};
     sa.sa_handler = ignored ? SIG_IGN : SIG_DFL;
@@ -32,7 +34,7 @@ const char* command_interpreter(const char* comspec) {
         if (stat(comspec, &st) == 0 && S_ISREG(st.st_mode) && access(comspec, X_OK) == 0)
             return comspec;
     }
-    return "/bin/sh";
+    return kFallbackInterpreter;
 }
 
 pid_t start_command(const char* interpreter, const char* line, const char* directory,
@@ -70,9 +72,16 @@ pid_t start_command(const char* interpreter, const char* line, const char* direc
             // A shell takes PWD for its current directory when it leads
             // there, so pwd in the command shows the links the user came by.
             if (directory && directory[0] == '/') setenv("PWD", directory, 1);
-            char* const argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"),
-                                  const_cast<char*>(line), nullptr};
+            char* argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"),
+                            const_cast<char*>(line), nullptr};
             execv(interpreter, argv);
+            // An interpreter that names a file the system cannot run (no
+            // format it knows, a #! line whose program is missing) is no
+            // interpreter: the line goes to /bin/sh, as without one.
+            if (std::strcmp(interpreter, kFallbackInterpreter) != 0) {
+                argv[0] = const_cast<char*>(kFallbackInterpreter);
+                execv(kFallbackInterpreter, argv);
+            }
             err = errno;
         }
         if (write(report[1], &err, sizeof err) < 0) {

@@ -15,9 +15,11 @@ const char* command_interpreter(const char* comspec);
 // Starts `interpreter -c line` (argv exactly that) in the directory, with
 // PWD set to it. The child gets SIGINT and SIGQUIT with default handling
 // unless they are ignored by the choice of whoever started the program
-// (int_ignored, quit_ignored). Returns the child's pid, or -1 when it could
-// not be started: fork failed, the directory could not be entered (said on
-// standard error), or exec failed (the child is then reaped).
+// (int_ignored, quit_ignored). An interpreter that cannot be run (exec
+// fails: no format the system knows, a missing #! program) gives way to
+// /bin/sh. Returns the child's pid, or -1 when it could not be started:
+// fork failed, the directory could not be entered (said on standard error),
+// or no exec succeeded (the child is then reaped).
 pid_t start_command(const char* interpreter, const char* line, const char* directory,
                     bool int_ignored, bool quit_ignored);
 

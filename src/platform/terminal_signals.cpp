@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,12 +13,43 @@ namespace {
 
 int pipe_fds[2] = {-1, -1};
 
+// Written by the handler, which runs with every other signal blocked, and
+// read by take() with the signals blocked: no update is lost between them.
+volatile sig_atomic_t resize_came = 0;
+volatile sig_atomic_t child_came = 0;
+volatile sig_atomic_t first_ending = 0;
+volatile sig_atomic_t wake_written = 0;  // a byte is in the pipe
+volatile sig_atomic_t writing = 0;       // TerminalOutput stretches open
+volatile sig_atomic_t cut = 0;
+
+bool xfsz_ignored = false;  // as found at install()
+sigset_t caught;            // every signal with our handler
+
+// The signals whose default action ends the process, beyond the realtime
+// ones. SIGXFSZ is not among them: it is ignored, so that a write past the
+// file size limit fails and the save takes its failure path.
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,  SIGUSR1,
+                                  SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU,  SIGPROF,
+                                  SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
+
 void on_signal(int signal) {
     const int saved = errno;
-    const unsigned char byte = static_cast<unsigned char>(signal);
-    // A full pipe already holds a wake-up; losing this byte loses nothing
-    // but a repeat.
-    if (write(pipe_fds[1], &byte, 1) < 0) {
+    if (signal == SIGWINCH) {
+        resize_came = 1;
+    } else if (signal == SIGCHLD) {
+        child_came = 1;
+    } else {
+        if (first_ending == 0) first_ending = signal;
+        // A write to a terminal that no longer reads would hold the ending
+        // back for as long as the terminal stays stopped: what it has not
+        // taken is thrown away, and the write goes on at once.
+        if (writing > 0 && tcflush(STDOUT_FILENO, TCOFLUSH) == 0) cut = 1;
+    }
+    if (!wake_written) {
+        wake_written = 1;
+        const unsigned char byte = 1;
+        if (write(pipe_fds[1], &byte, 1) < 0) {
+        }
     }
     errno = saved;
 }
@@ -25,14 +57,19 @@ void on_signal(int signal) {
 void catch_signal(int signal, int extra_flags) {
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
+    sigfillset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART | extra_flags;
-    sigaction(signal, &sa, nullptr);
+    if (sigaction(signal, &sa, nullptr) == 0) sigaddset(&caught, signal);
+}
+
+// Catches the signal unless whoever started the program had it ignored.
+void catch_unless_ignored(int signal) {
+    struct sigaction old = {};
+    if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    catch_signal(signal, 0);
 }
 
 }  // namespace
-
-static bool xfsz_ignored = false;  // as found at install()
 
 bool install() {
     if (installed()) return true;
@@ -40,13 +77,11 @@ bool install() {
         pipe_fds[0] = pipe_fds[1] = -1;
         return false;
     }
+    sigemptyset(&caught);
     catch_signal(SIGWINCH, 0);
-    catch_signal(SIGHUP, 0);
-    catch_signal(SIGTERM, 0);
     catch_signal(SIGCHLD, SA_NOCLDSTOP);
-    struct sigaction old_int = {};
-    sigaction(SIGINT, nullptr, &old_int);
-    if (old_int.sa_handler != SIG_IGN) catch_signal(SIGINT, 0);
+    for (const int signal : kEndingSignals) catch_unless_ignored(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catch_unless_ignored(signal);
     // A file grown past the size limit (ulimit -f, or a quota standing for a
     // full disk) fails its write instead of killing the program, so a save
     // takes its failure path and the terminal is restored.
@@ -72,25 +107,35 @@ int wake_fd() {
 Pending take() {
     Pending p;
     if (!installed()) return p;
-    unsigned char bytes[64];
-    for (;;) {
-        const ssize_t n = read(pipe_fds[0], bytes, sizeof bytes);
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            switch (bytes[i]) {
-                case SIGWINCH:
-                    p.resized = true;
-                    break;
-                case SIGCHLD:
-                    p.child_changed = true;
-                    break;
-                default:
-                    if (p.ending == 0) p.ending = bytes[i];
-                    break;
-            }
-        }
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &caught, &before);
+    unsigned char bytes[16];
+    while (read(pipe_fds[0], bytes, sizeof bytes) > 0) {
     }
+    wake_written = 0;
+    p.resized = resize_came != 0;
+    p.child_changed = child_came != 0;
+    p.ending = first_ending;
+    resize_came = 0;
+    child_came = 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     return p;
+}
+
+int ending() {
+    return first_ending;
+}
+
+TerminalOutput::TerminalOutput() {
+    writing = writing + 1;
+}
+
+TerminalOutput::~TerminalOutput() {
+    writing = writing - 1;
+}
+
+bool output_was_cut() {
+    return cut != 0;
 }
 
 void die_of(int signal) {

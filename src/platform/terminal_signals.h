@@ -1,8 +1,13 @@
-// The signals the terminal backend answers, turned into bytes on a pipe so
-// that every blocking wait (for a key, a pause, a command) notices them with
-// poll() and acts outside the handler: a resize repaints, a hang-up or a
-// termination restores the terminal and ends the run, a child's end lets the
-// command wait finish.
+// The signals the terminal backend answers. The handlers only note what
+// came, in one flag per kind, and wake every blocking wait (for a key, a
+// pause, a command) through a pipe that poll() watches; the backend acts
+// outside the handler: a resize repaints, a child's end lets the command
+// wait finish, and any signal whose default action would end the program
+// restores the terminal, saves what can be saved and ends the run.
+//
+// Flags, not bytes in the pipe, are the record: the pipe holds at most one
+// wake-up at a time, so no flood of resizes can fill it and push a
+// termination out.
 #pragma once
 
 namespace hs::terminal_signals {
@@ -10,14 +15,16 @@ namespace hs::terminal_signals {
 struct Pending {
     bool resized = false;
     bool child_changed = false;
-    int ending = 0;  // SIGHUP, SIGTERM or SIGINT when one came; else 0
+    int ending = 0;  // the first ending signal that came; else 0
 };
 
-// Creates the pipe and installs the handlers for SIGWINCH, SIGHUP, SIGTERM,
-// SIGCHLD, and SIGINT unless it was ignored when the program started (an
-// interrupt sent from outside; the terminal itself sends none). Installed
-// before curses starts, which then leaves these signals to us. False when
-// the pipe cannot be made.
+// Creates the pipe and installs the handlers: SIGWINCH, SIGCHLD, and every
+// signal whose default action ends the process (SIGHUP, SIGINT, SIGQUIT,
+// SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF
+// and the rest of their kind) unless it was ignored when the program
+// started: whoever started it with a signal ignored (nohup, an interrupt
+// kept from a background job) keeps it so. Installed before curses starts,
+// which then leaves these signals to us. False when the pipe cannot be made.
 bool install();
 bool installed();
 // Whether SIGXFSZ was ignored before install() ignored it; commands get it
@@ -25,8 +32,27 @@ bool installed();
 bool file_size_signal_was_ignored();
 // Readable when a signal has come since the last take().
 int wake_fd();
-// Everything that has come since the last call; never blocks.
+// Everything that has come since the last call; never blocks. An ending,
+// once it has come, stays: every later call reports it too.
 Pending take();
+// The ending signal that has come, or 0; takes nothing.
+int ending();
+
+// Marks the stretch in which the program writes to the terminal. An ending
+// signal that comes meanwhile throws away what the terminal has not taken
+// yet, so that a write blocked on a terminal that has stopped reading
+// returns and the ending is acted on at once.
+class TerminalOutput {
+  public:
+    TerminalOutput();
+    ~TerminalOutput();
+    TerminalOutput(const TerminalOutput&) = delete;
+    TerminalOutput& operator=(const TerminalOutput&) = delete;
+};
+// True once output was thrown away that way: the terminal may have been
+// left inside an escape sequence.
+bool output_was_cut();
+
 // Ends the process as the signal would have: default disposition, raised.
 [[noreturn]] void die_of(int signal);
 

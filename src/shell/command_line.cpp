@@ -21,6 +21,9 @@ namespace {
 constexpr const char* kUsage =
     "Usage: hopscotter [EXT]\n"
     "       hopscotter --init [--empty] [EXT]\n"
+    "       hopscotter --export [EXT]\n"
+    "       hopscotter --import FILE [EXT]\n"
+    "       hopscotter --edit [EXT]\n"
     "       hopscotter --help | --version\n"
     "\n"
     "A full-screen menu shell: F1-F9 change to one of 90 working directories,\n"
@@ -42,12 +45,26 @@ constexpr const char* kUsage =
     "                               (kitty, foot, WezTerm, ghostty, Alacritty 0.13+)\n"
     "  HOPSCOTTER_MOUSE=off         leave the mouse to the terminal (default: on)\n"
     "  HOPSCOTTER_DEFAULT_CODEWORD  text standing for an empty codeword (1-12 characters)\n"
+    "  VISUAL, EDITOR               the editor for --edit (else editor or vi on PATH)\n"
     "\n"
     "Mouse: click a key to press it, a pane's heading to make it active; the wheel\n"
     "turns a pane's page. Shift+drag selects text in most terminals. A paste types\n"
     "into a field and presses no key anywhere else.\n"
     "\n"
-    "--init writes a starter data file (the demo keys, or none with --empty).\n";
+    "--init writes a starter data file (the demo keys, or none with --empty).\n"
+    "--export writes the data file as text to standard output: the colours, the\n"
+    "lock line, then one line a key, by pane and page:\n"
+    "    [operation page 0]\n"
+    "    A   LIST DIRECTORY       | ls -la | less\n"
+    "    B   \"  CENTRED  \"        | \"echo \"\"hi\"\" \"\n"
+    "A text with blanks at its ends or a leading quote, and a description with a\n"
+    "bar, goes in double quotes, its quotes doubled; lines starting # are comments.\n"
+    "--import writes the data file from such a text (FILE - is standard input);\n"
+    "keys it does not list become empty. --edit opens the text in your editor\n"
+    "and checks it when the editor ends: errors show as FILE:LINE: what is wrong.\n"
+    "A locked data file asks for its codeword on the terminal first.\n"
+    "Exit status of these three: 0 done, 1 nothing written (errors, a wrong\n"
+    "codeword, a failed write, or you gave up), 2 wrong usage or no terminal.\n";
 
 }  // namespace
 
@@ -59,6 +76,29 @@ void convert_argument(CommandLine& line) {
     line.extension_refused = host_text_to_cp437(line.argument, locale_is_utf8(), line.extension,
                                                 sizeof line.extension) != HostText::kConverted;
     if (line.extension_refused) line.extension[0] = '\0';
+}
+
+// The arguments of --export, --import and --edit: FILE for --import, then
+// at most one extension.
+CommandLine text_form_options(CommandLine::Action action, int argc, char** argv, int i) {
+    CommandLine line;
+    line.action = action;
+    const char* option = argv[i++];
+    if (action == CommandLine::kImport) {
+        if (i == argc) {
+            std::fprintf(stderr, "hopscotter: --import needs a FILE (- for standard input)\n");
+            return CommandLine{CommandLine::kExit, 2};
+        }
+        line.text_file = argv[i++];
+    }
+    if (i < argc) line.argument = argv[i++];
+    convert_argument(line);
+    if (i < argc) {
+        std::fprintf(stderr, "hopscotter: %s takes %sat most one extension (try --help)\n", option,
+                     action == CommandLine::kImport ? "a FILE and " : "");
+        return CommandLine{CommandLine::kExit, 2};
+    }
+    return line;
 }
 
 // HOPSCOTTER_DEFAULT_CODEWORD, read once. It leaves the environment at once,
@@ -113,6 +153,12 @@ CommandLine parse_command_line(int argc, char** argv) {
             convert_argument(line);
             return line;
         }
+        if (std::strcmp(option, "--export") == 0)
+            return text_form_options(CommandLine::kExport, argc, argv, i);
+        if (std::strcmp(option, "--import") == 0)
+            return text_form_options(CommandLine::kImport, argc, argv, i);
+        if (std::strcmp(option, "--edit") == 0)
+            return text_form_options(CommandLine::kEdit, argc, argv, i);
         std::fprintf(stderr, "hopscotter: unknown option '%s' (try --help)\n", option);
         line.action = CommandLine::kExit;
         line.status = 255;
@@ -128,21 +174,26 @@ bool configure_run(Context& ctx, char* error, size_t error_cap) {
            ctx.drives.configure_from_environment(error, error_cap);
 }
 
-int write_starter_file(Context& ctx, const CommandLine& command) {
+bool name_data_file(Context& ctx, const CommandLine& command, char* path, size_t path_cap) {
     if (command.extension_refused ||
         (command.extension[0] && !extension_allowed(command.extension))) {
         std::fprintf(stderr, "hopscotter: '%s' cannot name a data file extension\n",
                      command.argument);
-        return 255;
+        return false;
     }
-    const bool empty = command.empty_starter;
-    char name[kDataFileNameCapacity];
-    data_file_name_for(command.extension, name, sizeof name);
-    char path[4096];
-    if (!ctx.drives.host_root_file(name, path, sizeof path)) {
+    data_file_name_for(command.extension, ctx.state.data_file_name,
+                       sizeof ctx.state.data_file_name);
+    if (!ctx.drives.host_root_file(ctx.state.data_file_name, path, path_cap)) {
         std::fprintf(stderr, "hopscotter: the drive's root path is too long\n");
-        return 255;
+        return false;
     }
+    return true;
+}
+
+int write_starter_file(Context& ctx, const CommandLine& command) {
+    const bool empty = command.empty_starter;
+    char path[4096];
+    if (!name_data_file(ctx, command, path, sizeof path)) return 255;
 
     const unsigned char* bytes = kDemoDataFile;
     size_t length = kDemoDataFile_size;

@@ -9,7 +9,7 @@
 namespace hs {
 
 struct CommandLine {
-    enum Action { kRun, kInit, kExit } action = kRun;
+    enum Action { kRun, kInit, kExport, kImport, kEdit, kExit } action = kRun;
     int status = 0;                  // for kExit
     const char* argument = nullptr;  // the data file extension as given, when given
     // The argument in code page 437, converted from the locale's encoding as
@@ -17,18 +17,25 @@ struct CommandLine {
     // without that form, or longer than any extension.
     char extension[16] = {};
     bool extension_refused = false;
-    bool empty_starter = false;  // --init --empty
+    bool empty_starter = false;       // --init --empty
+    const char* text_file = nullptr;  // --import FILE ("-" for standard input)
 };
 
 // Reads the options; --help and --version print and ask for exit 0, an
-// unknown option prints one line on standard error and asks for exit 255.
-// The locale is set before.
+// unknown option prints one line on standard error and asks for exit 255,
+// and a misused --export, --import or --edit asks for exit 2. The locale is
+// set before.
 CommandLine parse_command_line(int argc, char** argv);
 
 // The drive map and HOPSCOTTER_DEFAULT_CODEWORD, which is taken out of the
 // environment so that no command can read it. False with a one-line reason
 // when the program cannot run.
 bool configure_run(Context& ctx, char* error, size_t error_cap);
+
+// Names the data file for the command's extension (none: hopper.dat) in
+// ctx.state and puts its host path into path. False, with one line on
+// standard error, when the extension is refused or the path does not fit.
+bool name_data_file(Context& ctx, const CommandLine& command, char* path, size_t path_cap);
 
 // Writes a starter data file (--init) into the root of the current drive;
 // the exit status.

@@ -146,7 +146,7 @@ Stage dispatch(Context& ctx, KeyCode code) {
 void run_program(Context& ctx, const char* argument, bool argument_refused) {
     plain_screen_in_root(ctx);
     if (argument_refused || (argument && argument[0] != '\0' && !extension_allowed(argument)))
-        data_file_failure(ctx, "the data file extension was refused");
+        refuse_extension(ctx, argument_refused ? nullptr : argument);
     data_file_name_for(argument, ctx.state.data_file_name, sizeof ctx.state.data_file_name);
     load_data_file(ctx);
     // Device errors need no handler here: a failing call simply returns.

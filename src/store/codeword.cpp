@@ -79,11 +79,20 @@ bool codeword_matches(const InterfaceState& state, const char* entry) {
     return match;
 }
 
+bool entry_frees_lock(const InterfaceState& state, const char* entry,
+                      const char* default_codeword) {
+    return codeword_matches(state, entry) ||
+           (state.codeword[0] == '\0' && std::strcmp(entry, default_codeword) == 0);
+}
+
 bool seal_codeword(InterfaceState& state) {
     if (state.codeword[0] == '\0' || is_stored_codeword(state.codeword)) return true;
     char clear[kClearCodewordMax + 1];
     clip_entry(state.codeword, clear);
     const bool ok = set_codeword(state, clear);
+    // Without a digest the codeword stays as it was: dropping it would free
+    // the lock for the default codeword.
+    if (!ok) std::memcpy(state.codeword, clear, std::strlen(clear) + 1);
     explicit_bzero(clear, sizeof clear);
     return ok;
 }

@@ -22,8 +22,17 @@ bool set_codeword(InterfaceState& state, const char* entry);
 // as the empty text.
 bool codeword_matches(const InterfaceState& state, const char* entry);
 
+// True when the entry frees the lock: it is the codeword, or, for a lock
+// without a codeword (only a hand-edited file holds one), the default
+// codeword, since an empty entry stands for it and nothing else could ever
+// free such a lock. The caller has put the default in place of an empty
+// entry.
+bool entry_frees_lock(const InterfaceState& state, const char* entry, const char* default_codeword);
+
 // Turns a codeword held in the clear into its stored form, so that the data
 // file never holds it in the clear. Does nothing for a stored or empty one.
+// False when no digest could be made (no memory for it); the codeword is
+// then still held in the clear, as it was.
 bool seal_codeword(InterfaceState& state);
 
 }  // namespace hs

@@ -39,8 +39,22 @@ struct Context {
     // is current and empty; for checks in tests and fuzzing.
     void (*key_observer)(Context&) = nullptr;
     SavedImage saved;
+    // The rescue copy of the run's unsaved changes: a run tries one at most,
+    // so that a signal at the failure message writes no second.
+    struct Rescue {
+        bool tried = false;
+        bool written = false;
+        char path[4096] = {};
+    } rescue;
+    // The one line on standard error that says why the run ends has been
+    // kept; a signal that comes after it adds none.
+    bool ending_noted = false;
     // Scratch for one file image being written or compared.
     char image[kDataFileImageMax];
+    // A load reads into these copies and keeps them only when the whole
+    // file could be read.
+    KeyStore loading_store{};
+    InterfaceState loading_state{};
 };
 
 }  // namespace hs

@@ -1,51 +1,168 @@
 #include "store/data_file.h"
 
 #include <limits.h>
-#include <stdlib.h>
+#include <string.h>  // explicit_bzero
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/file_layer.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"
+#include "store/data_file_rescue.h"
 
 namespace hs {
 
 namespace {
 
-FileLayer& files_of(Context& ctx) {
-    return ctx.files ? *ctx.files : system_file_layer();
-}
-
-class FileSource : public ByteSource {
-  public:
-    FileSource(FileLayer& files, int fd) : files_(files), fd_(fd) {}
-    ssize_t read_some(char* buffer, size_t size) override { return files_.read(fd_, buffer, size); }
-
-  private:
-    FileLayer& files_;
-    int fd_;
-};
+// How long a pass over the data file may take before its "PLEASE BE
+// PATIENT" message is put on the terminal: long enough that an ordinary
+// file never flashes it, short enough that a slow one is never silent.
+constexpr int32_t kPatienceMs = 100;
 
 void show_progress(Context& ctx, const char* text) {
     ctx.console.select_window(13, 21, 13, 61);
     ctx.console.write_text(text);
 }
 
-// The host path of the data file in use. A data file that is a symbolic
-// link is written at the link's target, so the link stays a link.
-bool data_file_path(Context& ctx, char* out, size_t cap, bool follow_link) {
-    if (!ctx.drives.host_root_file(ctx.state.data_file_name, out, cap)) return false;
-    if (follow_link) {
-        char target[PATH_MAX];
-        if (::realpath(out, target) && std::strlen(target) < cap) std::strcpy(out, target);
+// Shows the progress message once the pass has taken kPatienceMs.
+class Patience {
+  public:
+    explicit Patience(Context& ctx) : ctx_(ctx), start_(ctx.platform.read_clock()) {}
+    void check() {
+        if (shown_) return;
+        const int32_t now = ctx_.platform.read_clock();
+        if (static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(start_)) <
+            kPatienceMs)
+            return;
+        ctx_.platform.show_now();
+        shown_ = true;
     }
-    return true;
+
+  private:
+    Context& ctx_;
+    int32_t start_;
+    bool shown_ = false;
+};
+
+// The data file's bytes for the reader. It counts and sums them for the
+// file's identity, notes the first read error, and shows the reading
+// message when the pass takes long.
+class FileSource : public ByteSource {
+  public:
+    FileSource(Context& ctx, FileLayer& files, int fd) : files_(files), fd_(fd), patience_(ctx) {}
+    ssize_t read_some(char* buffer, size_t size) override {
+        if (error_) return -1;
+        const ssize_t n = files_.read(fd_, buffer, size);
+        patience_.check();
+        if (n < 0) {
+            error_ = errno != 0 ? errno : EIO;
+            return -1;
+        }
+        sum_.add(buffer, static_cast<size_t>(n));
+        size_ += static_cast<uint64_t>(n);
+        return n;
+    }
+    // Reads what the reader left, to the end, for the identity (and for a
+    // read error further on).
+    void read_rest() {
+        char buffer[16 * 1024];
+        while (read_some(buffer, sizeof buffer) > 0) {
+        }
+    }
+    int error() const { return error_; }
+    uint64_t size() const { return size_; }
+    uint64_t checksum() const { return sum_.value(); }
+
+  private:
+    FileLayer& files_;
+    int fd_;
+    Patience patience_;
+    Checksum sum_;
+    uint64_t size_ = 0;
+    int error_ = 0;
+};
+
+// The writing message once the new file is open, shown when the save takes
+// long.
+class SaveProgress : public WriteProgress {
+  public:
+    explicit SaveProgress(Context& ctx) : ctx_(ctx), patience_(ctx) {}
+    void started() override {
+        show_progress(ctx_, "PLEASE BE PATIENT: writing the data file");
+        started_ = true;
+        patience_.check();
+    }
+    void step() override {
+        if (started_) patience_.check();
+    }
+
+  private:
+    Context& ctx_;
+    Patience patience_;
+    bool started_ = false;
+};
+
+// The host path of the data file in use; a name too long for the drive's
+// root fails as the system would fail it.
+void data_file_path(Context& ctx, char* out, size_t cap, const char* failing) {
+    if (ctx.drives.host_root_file(ctx.state.data_file_name, out, cap)) return;
+    char why[256];
+    std::snprintf(why, sizeof why, "%s %s: %s", failing, ctx.state.data_file_name,
+                  describe_error(ENAMETOOLONG));
+    data_file_failure(ctx, why);
 }
 
-void announce_write(void* data) {
-    show_progress(*static_cast<Context*>(data), "PLEASE BE PATIENT: writing the data file");
+[[noreturn]] void path_failure(Context& ctx, const char* failing, const char* path,
+                               const char* reason, const char* then = "") {
+    char why[PATH_MAX + 512];
+    std::snprintf(why, sizeof why, "%s %s: %s%s", failing, path, reason, then);
+    data_file_failure(ctx, why);
+}
+
+[[noreturn]] void load_failure(Context& ctx, const char* failing, const char* path, int error) {
+    // The first run on a drive: the file is not there yet.
+    char hint[64] = "";
+    if (error == ENOENT) {
+        const char* name = ctx.state.data_file_name;
+        const bool plain = std::strcmp(name, "hopper.dat") == 0;
+        std::snprintf(hint, sizeof hint, "; 'hopscotter --init%s%s' creates one", plain ? "" : " ",
+                      plain ? "" : name + 7);
+    }
+    path_failure(ctx, failing, path, describe_error(error), hint);
+}
+
+constexpr const char* kCannotWrite = "cannot write data file";
+
+// When the file on disk is no longer what this run last read or wrote,
+// someone else has written it (another copy of the program, an editor): the
+// save would replace that version, so it is kept as a rescue copy first,
+// and standard error names it at the end. A version that cannot be kept
+// stops the save.
+void keep_replaced_version(Context& ctx, FileLayer& files, const char* path) {
+    if (!ctx.saved.disk.known) return;
+    FileIdentity now;
+    if (!files.identify(path, &now)) {
+        if (errno == ENOENT) return;  // nothing there to replace
+        path_failure(ctx, kCannotWrite, path, describe_error(errno));
+    }
+    if (now == ctx.saved.disk) return;
+    char kept[PATH_MAX];
+    const int from = files.open_read(path);
+    int to = -1;
+    if (from >= 0) to = create_rescue_file(ctx, kept, sizeof kept);
+    const bool copied = to >= 0 && files.copy_durably(from, to, kept);
+    const int err = errno;
+    if (from >= 0) files.close(from);
+    if (!copied)
+        path_failure(ctx, kCannotWrite, path, describe_error(err),
+                     " (another program had changed it, and its version could not be kept)");
+    char line[2 * PATH_MAX + 128];
+    std::snprintf(line, sizeof line,
+                  "hopscotter: %s had been changed by another program; that version is kept in %s",
+                  path, kept);
+    ctx.platform.backend().note_for_exit(line);
 }
 
 }  // namespace
@@ -58,108 +175,78 @@ void plain_screen_in_root(Context& ctx) {
     ctx.console.clear_window();
 }
 
-void remember_saved_image(Context& ctx) {
-    ctx.saved.length =
-        format_data_file(ctx.store, ctx.state, ctx.saved.bytes, sizeof ctx.saved.bytes);
-    ctx.saved.valid = true;
-}
-
-bool has_unsaved_changes(Context& ctx) {
-    if (!ctx.saved.valid) return false;
-    const size_t n = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
-    return n != ctx.saved.length || std::memcmp(ctx.image, ctx.saved.bytes, n) != 0;
-}
-
 void load_data_file(Context& ctx) {
-    FileLayer& files = files_of(ctx);
+    FileLayer& files = data_file_layer(ctx);
     char path[PATH_MAX];
-    const int fd = data_file_path(ctx, path, sizeof path, false) ? files.open_read(path) : -1;
-    if (fd < 0) {
-        if (!ctx.saved.valid) {
-            // The first run on a drive: say where the file was looked for.
-            char line[PATH_MAX + 160];
-            const char* name = ctx.state.data_file_name;
-            const bool plain = std::strcmp(name, "hopper.dat") == 0;
-            std::snprintf(
-                line, sizeof line,
-                "hopscotter: cannot open data file %s; 'hopscotter --init%s%s' creates one", path,
-                plain ? "" : " ", plain ? "" : name + 7);
-            ctx.platform.backend().note_for_exit(line);
-        }
-        data_file_failure(ctx, "the data file could not be read");
-    }
+    data_file_path(ctx, path, sizeof path, "cannot open data file");
+    // What a killed save left beside the file goes at the next start.
+    char target[PATH_MAX];
+    if (write_target(path, target, sizeof target)) files.remove_stale_temporaries(target);
+
+    const int fd = files.open_read(path);
+    if (fd < 0) load_failure(ctx, "cannot open data file", path, errno);
     show_progress(ctx, "PLEASE BE PATIENT: reading the data file");
-    FileSource source(files, fd);
-    parse_data_file(source, ctx.store, ctx.state);
+    const FileIdentity opened = identify_open_file(fd);
+    FileSource source(ctx, files, fd);
+    ctx.loading_store = ctx.store;
+    ctx.loading_state = ctx.state;
+    parse_data_file(source, ctx.loading_store, ctx.loading_state);
+    source.read_rest();
     files.close(fd);
+    if (source.error()) {
+        explicit_bzero(ctx.loading_state.codeword, sizeof ctx.loading_state.codeword);
+        load_failure(ctx, "cannot read data file", path, source.error());
+    }
+
+    ctx.store = ctx.loading_store;
+    ctx.state.lock_flag = ctx.loading_state.lock_flag;
+    std::memcpy(ctx.state.codeword, ctx.loading_state.codeword, sizeof ctx.state.codeword);
+    ctx.state.colors = ctx.loading_state.colors;
+    explicit_bzero(ctx.loading_state.codeword, sizeof ctx.loading_state.codeword);
     remember_saved_image(ctx);
+    ctx.saved.disk = opened;
+    ctx.saved.disk.size = source.size();
+    ctx.saved.disk.checksum = source.checksum();
 }
 
 void save_data_file(Context& ctx) {
-    FileLayer& files = files_of(ctx);
+    FileLayer& files = data_file_layer(ctx);
+    char link[PATH_MAX];
+    data_file_path(ctx, link, sizeof link, kCannotWrite);
     char path[PATH_MAX];
-    constexpr const char* why = "the data file could not be written";
-    if (!data_file_path(ctx, path, sizeof path, true)) data_file_failure(ctx, why);
+    if (!write_target(link, path, sizeof path))
+        path_failure(ctx, kCannotWrite, link, describe_error(errno));
     unsigned mode = 0600;
-    if (files.exists(path, &mode) && !files.writable(path)) data_file_failure(ctx, why);
+    if (files.exists(path, &mode) && !files.writable(path))
+        path_failure(ctx, kCannotWrite, path, describe_error(EACCES));
     // The file never holds a codeword in the clear.
-    if (!seal_codeword(ctx.state)) data_file_failure(ctx, why);
+    if (!seal_codeword(ctx.state))
+        path_failure(ctx, kCannotWrite, path, "no digest of the codeword could be made");
     const size_t length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
-    if (!files.replace_file(path, ctx.image, length, mode, announce_write, &ctx))
-        data_file_failure(ctx, why);
+    keep_replaced_version(ctx, files, path);
+
+    SaveProgress progress(ctx);
+    SaveOutcome outcome;
+    if (!files.replace_file(path, ctx.image, length, mode, &progress, &outcome)) {
+        char then[PATH_MAX + 128] = " (the file may be half written)";
+        if (outcome.safety_copy[0]) {
+            // The new contents are whole in the safety copy: it is the rescue
+            // copy of the unsaved changes, and the file's if none are.
+            std::memcpy(ctx.rescue.path, outcome.safety_copy, sizeof ctx.rescue.path);
+            ctx.rescue.tried = ctx.rescue.written = true;
+            if (!has_unsaved_changes(ctx))
+                std::snprintf(then, sizeof then,
+                              " (the file may be half written); its contents are whole in %s",
+                              outcome.safety_copy);
+        } else {
+            then[0] = '\0';
+        }
+        path_failure(ctx, kCannotWrite, path, describe_error(outcome.error), then);
+    }
     std::memcpy(ctx.saved.bytes, ctx.image, length);
     ctx.saved.length = length;
     ctx.saved.valid = true;
-}
-
-bool write_rescue_copy(Context& ctx, char* out, size_t out_cap) {
-    if (!has_unsaved_changes(ctx)) return false;
-    FileLayer& files = files_of(ctx);
-    seal_codeword(ctx.state);
-    const size_t length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
-    const char* tmp = std::getenv("TMPDIR");
-    const char* places[3] = {ctx.drives.current_drive() >= 0 ? ctx.drives.host_root() : nullptr,
-                             tmp && tmp[0] == '/' ? tmp : nullptr, "/tmp"};
-    for (const char* dir : places) {
-        if (!dir) continue;
-        for (int n = 1; n < 1000; ++n) {
-            char path[PATH_MAX];
-            if (std::snprintf(path, sizeof path, "%s/hopper.rescue.%d", dir, n) >=
-                static_cast<int>(sizeof path))
-                break;
-            const int fd = files.create_exclusive(path, 0600);
-            if (fd < 0) {
-                if (files.exists(path, nullptr)) continue;
-                break;
-            }
-            if (!files.write_durably(fd, path, ctx.image, length)) break;
-            std::snprintf(out, out_cap, "%s", path);
-            return true;
-        }
-    }
-    return false;
-}
-
-void data_file_failure(Context& ctx, const char* why) {
-    char rescue[PATH_MAX];
-    const bool rescued = write_rescue_copy(ctx, rescue, sizeof rescue);
-    ctx.console.select_window(13, 21, 13, 61);
-    ctx.console.write_text("FILE ACCESS ERROR: cannot open data file");
-    ctx.keyboard.read_char();
-    ctx.console.select_window(1, 1, 25, 80);
-    ctx.console.clear_window();
-    if (rescued) {
-        char line[PATH_MAX + 128];
-        std::snprintf(line, sizeof line, "hopscotter: %s; the unsaved changes were written to %s",
-                      why, rescue);
-        ctx.platform.backend().note_for_exit(line);
-    } else if (has_unsaved_changes(ctx)) {
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "hopscotter: %s; the unsaved changes could not be written anywhere", why);
-        ctx.platform.backend().note_for_exit(line);
-    }
-    ctx.platform.end_program(255);
+    ctx.saved.disk = outcome.written;
 }
 
 }  // namespace hs

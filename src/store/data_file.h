@@ -1,7 +1,17 @@
 // Reading and writing the data file in the root of the current drive.
-// A write replaces the file atomically: the new image goes to a temporary
-// file beside it, is flushed to disk and renamed over the old one, so that a
-// crash or a failure at any moment leaves either the old or the new file.
+//
+// A load reads the whole file into a copy of the store and keeps it only
+// when every byte could be read: a read error is a file that cannot be read,
+// never an end that leaves keys empty for the next save to write out. Only a
+// regular file is a data file.
+//
+// A save replaces the file through the file layer: atomically as a rule, in
+// place where the file's links, owner or group must stay. When the file is
+// no longer what this run last read or wrote (another copy of the program,
+// an editor), what it holds is first kept as a rescue copy.
+//
+// Every way of ending with status 255 leaves one line on standard error:
+// what failed, where, why, and where the unsaved changes went.
 #pragma once
 
 #include "store/context.h"
@@ -14,7 +24,8 @@ namespace hs {
 void plain_screen_in_root(Context& ctx);
 
 // Reads the file named by data_file_name over the store. When it cannot be
-// opened, the program ends with status 255 after the file access message.
+// opened or read, the program ends with status 255 after the file access
+// message.
 void load_data_file(Context& ctx);
 // Writes the store to the file named by data_file_name. When it cannot be
 // written, the program ends with status 255 after the file access message
@@ -23,9 +34,12 @@ void save_data_file(Context& ctx);
 
 // The file access failure: message in row 13, one key, cleared screen, and
 // the end of the program with status 255. A rescue copy of unsaved changes
-// is written first.
-// why says, for that line on standard error, what went wrong.
+// is written first. why begins the line on standard error ("cannot open
+// data file PATH: REASON"), which goes on to say where the changes went.
 [[noreturn]] void data_file_failure(Context& ctx, const char* why);
+// The same for an extension that names no data file ("exe", a path); the
+// extension may be null or empty.
+[[noreturn]] void refuse_extension(Context& ctx, const char* extension);
 
 // True when the keys, lock or colours differ from what the data file last
 // read or written holds.
@@ -34,8 +48,15 @@ bool has_unsaved_changes(Context& ctx);
 // Writes a rescue copy of the store when it holds unsaved changes: into the
 // root of the current drive as hopper.rescue.N, else into $TMPDIR or /tmp.
 // The path goes into out. False when there was nothing to save or no copy
-// could be written.
+// could be written. A run writes one at most: later calls give the first
+// one's outcome.
 bool write_rescue_copy(Context& ctx, char* out, size_t out_cap);
+
+// Keeps the line on standard error for a run that ends of a signal: what
+// (e.g. "terminated"), and where the unsaved changes went, after writing
+// the rescue copy. Nothing when nothing is unsaved, or when the line of a
+// failure that ends the run was kept already.
+void note_signal_ending(Context& ctx, const char* what);
 
 // The file image last read or written, for has_unsaved_changes.
 void remember_saved_image(Context& ctx);

@@ -46,8 +46,7 @@ void switch_data_file(Context& ctx) {
     // "exe" and "com" would name a program, and an extension holding a path
     // separator or naming "." or ".." no plain file in the root: all are
     // refused before anything is loaded.
-    if (entry[0] != '\0' && !extension_allowed(entry))
-        data_file_failure(ctx, "the data file extension was refused");
+    if (entry[0] != '\0' && !extension_allowed(entry)) refuse_extension(ctx, entry);
     data_file_name_for(entry, ctx.state.data_file_name, sizeof ctx.state.data_file_name);
     load_data_file(ctx);
 

@@ -2,7 +2,6 @@
 // starter data file, the settings it refuses, and its installation.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/shell_run.h"
 
 namespace hs {
 namespace {
@@ -19,21 +19,10 @@ namespace {
 using test::read_file;
 using test::TempDir;
 
-struct Result {
-    int status;
-    std::string out;  // standard output
-    std::string err;  // standard error
-};
+using Result = test::ShellResult;
 
-// Runs a shell command line, with stdin from /dev/null so that nothing can
-// wait for a terminal.
 Result run(const std::string& command) {
-    TempDir dir;
-    const std::string line =
-        "(" + command + ") </dev/null >" + dir.file("out") + " 2>" + dir.file("err");
-    const int rc = std::system(line.c_str());
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read_file(dir.file("out")),
-            read_file(dir.file("err"))};
+    return test::run_shell(command);
 }
 
 std::string binary() {
@@ -50,8 +39,10 @@ TEST(CommandLine, HelpAndVersion) {
     const Result help = run(binary() + " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: hopscotter", 0), 0u) << help.out;
-    for (const char* word : {"HOPSCOTTER_DRIVE_", "COMSPEC", "ESCDELAY", "HOPSCOTTER_MOUSE",
-                             "HOPSCOTTER_DEFAULT_CODEWORD", "--init", "Tab", "Esc", "Shift+drag"})
+    for (const char* word :
+         {"HOPSCOTTER_DRIVE_", "COMSPEC", "ESCDELAY", "HOPSCOTTER_MOUSE",
+          "HOPSCOTTER_DEFAULT_CODEWORD", "--init", "--export", "--import FILE", "--edit", "VISUAL",
+          "EDITOR", "Tab", "Esc", "Shift+drag"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(help.err, "");
 

@@ -5,17 +5,21 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/data_file_builder.h"
 #include "support/files.h"
+#include "support/not_files.h"
 #include "support/screens.h"
 #include "support/tmux_driver.h"
 
@@ -64,18 +68,20 @@ constexpr const char* kTrapScript =
 class DurabilityEndToEnd : public ::testing::Test {
   protected:
     // Starts the program on drive C through sh, with its standard error in
-    // a file of its own; before is shell text run first (a ulimit, a trap).
-    std::unique_ptr<TmuxSession> start(const std::string& before = "", TmuxOptions options = {}) {
+    // a file of its own; before is shell text run first (a ulimit, a trap),
+    // and the argument, when not empty, is the program's.
+    std::unique_ptr<TmuxSession> start(const std::string& before = "", TmuxOptions options = {},
+                                       const std::string& argument = "") {
         options.env.push_back({"HOPSCOTTER_DRIVE_C", drive_.path()});
         options.env.push_back({"HOME", drive_.path()});
         options.env.push_back({"COMSPEC", ""});
         options.env.push_back({"TMPDIR", spare_.path()});
         const std::string err = spare_.file("stderr." + std::to_string(++runs_));
         last_stderr_ = err;
-        auto session = std::make_unique<TmuxSession>(
-            std::vector<std::string>{"/bin/sh", "-c", before + "exec \"$0\" 2>\"$1\"", HS_BINARY,
-                                     err},
-            options);
+        std::vector<std::string> argv = {
+            "/bin/sh", "-c", before + "e=$1; shift; exec \"$0\" \"$@\" 2>\"$e\"", HS_BINARY, err};
+        if (!argument.empty()) argv.push_back(argument);
+        auto session = std::make_unique<TmuxSession>(argv, options);
         EXPECT_TRUE(session->started()) << "tmux did not start";
         return session;
     }
@@ -98,6 +104,17 @@ class DurabilityEndToEnd : public ::testing::Test {
         ASSERT_TRUE(session.wait_exit());
         EXPECT_EQ(session.exit_status(), 255);
         expect_restored(session);
+    }
+
+    // The ' key: the answer to STORE THIS FILE?, then the extension.
+    static void switch_to(TmuxSession& session, const std::string& answer,
+                          const std::string& extension) {
+        session.type("'");
+        ASSERT_TRUE(session.wait_for_text("STORE THIS FILE?"));
+        session.type(answer);
+        ASSERT_TRUE(session.wait_for_text("LOAD WHICH FILE?"));
+        session.type(extension);
+        session.press("Enter");
     }
 
     // Programs key A of page 0 as changed() has it.
@@ -127,39 +144,124 @@ class DurabilityEndToEnd : public ::testing::Test {
 // ---------------------------------------------------------------------------
 // Hang-ups and terminations
 
-TEST_F(DurabilityEndToEnd, HangUpAndTerminationPutUnsavedKeysInARescueCopy) {
-    struct Case {
-        int signal;
-        const char* why;
-        bool rescue_1_taken;  // a rescue copy from an earlier run is kept
-    } cases[] = {{SIGHUP, "hung up", false}, {SIGTERM, "terminated", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.signal);
-        write_file(drive_.file("hopper.dat"), sample().bytes());
-        for (const std::string& name : names_in(drive_.path()))
-            if (name != "hopper.dat") std::filesystem::remove(drive_.file(name));
-        if (c.rescue_1_taken) write_file(drive_.file("hopper.rescue.1"), "earlier");
-        const std::string rescue =
-            drive_.file(c.rescue_1_taken ? "hopper.rescue.2" : "hopper.rescue.1");
-        START_OR_SKIP(session);
-        change_key_a(*session);
+// Every signal whose default action ends the program: the terminal is
+// restored, the unsaved keys go to a rescue copy, one line says so, and the
+// program ends as the signal would. Each signal is a test of its own, so
+// that they run side by side.
+struct FatalSignal {
+    int signal;
+    const char* why;  // what the line on standard error says
+};
 
-        ASSERT_EQ(kill(session->program_pid(), c.signal), 0);
-        ASSERT_TRUE(session->wait_exit()) << session->screen();
-        EXPECT_EQ(session->exit_status(), 128 + c.signal);
-        expect_restored(*session);
+void PrintTo(const FatalSignal& s, std::ostream* out) {
+    *out << sigabbrev_np(s.signal);
+}
 
-        EXPECT_EQ(read_file(rescue), changed());
-        EXPECT_EQ(mode_of(rescue), 0600u);
-        EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
-        if (c.rescue_1_taken) {
-            EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), "earlier");
-        }
-        const std::string err = standard_error();
-        EXPECT_NE(err.find(rescue), std::string::npos) << err;
-        EXPECT_NE(err.find(c.why), std::string::npos) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+class FatalSignalEndToEnd : public DurabilityEndToEnd,
+                            public ::testing::WithParamInterface<FatalSignal> {};
+
+TEST_P(FatalSignalEndToEnd, RestoresTheTerminalAndPutsUnsavedKeysInARescueCopy) {
+    const FatalSignal& c = GetParam();
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    // A rescue copy from an earlier run is kept; SIGQUIT and SIGXCPU would
+    // leave a core file.
+    write_file(drive_.file("hopper.rescue.1"), "earlier");
+    const std::string rescue = drive_.file("hopper.rescue.2");
+    START_OR_SKIP(session, "ulimit -c 0; ");
+    change_key_a(*session);
+
+    ASSERT_EQ(kill(session->program_pid(), c.signal), 0);
+    ASSERT_TRUE(session->wait_exit()) << session->screen();
+    EXPECT_EQ(session->exit_status(), 128 + c.signal);
+    expect_restored(*session);
+
+    EXPECT_EQ(read_file(rescue), changed());
+    EXPECT_EQ(mode_of(rescue), 0600u);
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
+    EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), "earlier");
+    EXPECT_EQ(names_in(drive_.path()),
+              (std::set<std::string>{"hopper.dat", "hopper.rescue.1", "hopper.rescue.2"}));
+    EXPECT_EQ(standard_error(), std::string("hopscotter: ") + c.why +
+                                    "; the unsaved changes were written to " + rescue + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignal, FatalSignalEndToEnd,
+                         ::testing::Values(FatalSignal{SIGHUP, "the terminal hung up"},
+                                           FatalSignal{SIGINT, "interrupted"},
+                                           FatalSignal{SIGQUIT, "ended by SIGQUIT"},
+                                           FatalSignal{SIGTERM, "terminated"},
+                                           FatalSignal{SIGUSR1, "ended by SIGUSR1"},
+                                           FatalSignal{SIGUSR2, "ended by SIGUSR2"},
+                                           FatalSignal{SIGALRM, "ended by SIGALRM"},
+                                           FatalSignal{SIGPIPE, "ended by SIGPIPE"},
+                                           FatalSignal{SIGXCPU, "ended by SIGXCPU"},
+                                           FatalSignal{SIGVTALRM, "ended by SIGVTALRM"},
+                                           FatalSignal{SIGPROF, "ended by SIGPROF"}),
+                         [](const ::testing::TestParamInfo<FatalSignal>& info) {
+                             return std::string(sigabbrev_np(info.param.signal));
+                         });
+
+// About a million and a half resizes, then a termination: it is acted on,
+// not lost behind them.
+TEST_F(DurabilityEndToEnd, ATerminationAfterAFloodOfResizesEndsTheProgram) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    START_OR_SKIP(session);
+    change_key_a(*session);
+    const pid_t pid = session->program_pid();
+    for (int i = 0; i < 1500000; ++i)
+        if (kill(pid, SIGWINCH) != 0) break;
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(session->wait_exit(30000)) << "the termination was not acted on";
+    EXPECT_EQ(session->exit_status(), 128 + SIGTERM);
+    expect_restored(*session);
+    EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
+}
+
+// Whether the process is blocked in a write (from /proc; false when that
+// cannot be read).
+bool blocked_in_write(pid_t pid) {
+    const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+    return !call.empty() && std::atol(call.c_str()) == SYS_write;
+}
+
+// The terminal stops reading (its tmux server is stopped) while the program
+// has a screen to send: the program blocks in its write. A termination then
+// still ends it at once: the rescue copy is written and the program ends
+// before the terminal reads again; when it does, it is restored.
+TEST_F(DurabilityEndToEnd, ATerminationWhileTheTerminalHasStoppedReadingEndsTheProgram) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    START_OR_SKIP(session);
+    change_key_a(*session);
+    const pid_t pid = session->program_pid();
+    const pid_t server = session->server_pid();
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    struct Resume {
+        pid_t server;
+        ~Resume() { kill(server, SIGCONT); }
+    } resume{server};
+
+    // Each resize repaints the whole screen, until the terminal takes no more.
+    bool blocked = false;
+    for (int i = 0; i < 2000 && !blocked; ++i) {
+        kill(pid, SIGWINCH);
+        usleep(2000);
+        blocked = blocked_in_write(pid);
     }
+    if (!blocked) GTEST_SKIP() << "the program could not be seen blocked in a write";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(session->wait_exit(5000)) << "the program waits for the terminal";
+    EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
+    EXPECT_NE(standard_error().find(drive_.file("hopper.rescue.1")), std::string::npos)
+        << standard_error();
+
+    kill(server, SIGCONT);
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->exit_status(), 128 + SIGTERM);
+    EXPECT_TRUE(session->wait_until([](const std::string& s) {
+        return s.rfind(TmuxSession::kBeforeMarker, 0) == 0;
+    })) << session->screen();
+    expect_restored(*session);
 }
 
 TEST_F(DurabilityEndToEnd, AHangUpWithNothingUnsavedWritesNoRescueCopy) {
@@ -234,6 +336,41 @@ TEST_F(DurabilityEndToEnd, ACommandRunningAtAHangUpGetsTheSignalAndIsWaitedFor) 
             << standard_error();
         kill(sleeper, SIGKILL);
     }
+}
+
+// A command that ignores the hang-up runs on: the program writes the rescue
+// copy at once, and ends once the command has ended.
+TEST_F(DurabilityEndToEnd, AHangUpDuringACommandThatIgnoresItRescuesAtOnce) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    write_file(drive_.file("trap.sh"),
+               "trap '' HUP\n"
+               "echo $$ > cmd.pid\n"
+               "echo command-running\n"
+               "while [ ! -e stop ]; do sleep 0.05; done\n");
+    START_OR_SKIP(session);
+    change_key_a(*session);
+    session->type("b");
+    ASSERT_TRUE(session->wait_for_text("command-running")) << session->screen();
+    const pid_t command = static_cast<pid_t>(std::atoi(read_file(drive_.file("cmd.pid")).c_str()));
+    ASSERT_GT(command, 0);
+
+    ASSERT_EQ(kill(session->program_pid(), SIGHUP), 0);
+    const std::string rescue = drive_.file("hopper.rescue.1");
+    for (int i = 0; i < 250 && read_file(rescue) != changed(); ++i) usleep(20000);
+    EXPECT_EQ(read_file(rescue), changed()) << "no rescue copy while the command runs";
+    EXPECT_EQ(kill(command, 0), 0) << "the command should still run";
+    EXPECT_FALSE(session->wait_exit(300));
+
+    write_file(drive_.file("stop"), "");
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->exit_status(), 128 + SIGHUP);
+    // The command's screen stays; the terminal is the user's again.
+    EXPECT_FALSE(session->alternate_screen());
+    EXPECT_TRUE(session->cursor_visible());
+    EXPECT_EQ(session->modes_after(), session->modes_before());
+    EXPECT_EQ(
+        standard_error(),
+        "hopscotter: the terminal hung up; the unsaved changes were written to " + rescue + "\n");
 }
 
 TEST_F(DurabilityEndToEnd, ATerminalThatGoesAwayLeavesARescueCopy) {
@@ -345,9 +482,11 @@ TEST_F(DurabilityEndToEnd, AFullDiskAtTabLeavesTheOldFileWhole) {
     struct Case {
         const char* name;
         const char* before;
+        bool change;  // a key is changed first
     } cases[] = {
-        {"SIGXFSZ as found", "ulimit -f 1; "},
-        {"SIGXFSZ ignored", "trap '' XFSZ; ulimit -f 1; "},
+        {"SIGXFSZ as found", "ulimit -f 1; ", true},
+        {"SIGXFSZ ignored", "trap '' XFSZ; ulimit -f 1; ", true},
+        {"nothing unsaved", "ulimit -f 1; ", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,7 +494,7 @@ TEST_F(DurabilityEndToEnd, AFullDiskAtTabLeavesTheOldFileWhole) {
         write_file(drive_.file("hopper.dat"), sample().bytes());
         chmod(drive_.file("hopper.dat").c_str(), 0640);
         START_OR_SKIP(session, c.before);
-        change_key_a(*session);
+        if (c.change) change_key_a(*session);
 
         session->press("Tab");
         ASSERT_NO_FATAL_FAILURE(expect_failure_then_end(*session));
@@ -363,8 +502,12 @@ TEST_F(DurabilityEndToEnd, AFullDiskAtTabLeavesTheOldFileWhole) {
         EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
         EXPECT_EQ(mode_of(drive_.file("hopper.dat")), 0640u);
         EXPECT_EQ(names_in(drive_.path()), std::set<std::string>{"hopper.dat"});
-        // Nothing could be rescued; nothing claims otherwise.
-        EXPECT_EQ(standard_error().find("written to"), std::string::npos) << standard_error();
+        // One line says what failed and why; nothing could be rescued, and
+        // nothing claims otherwise.
+        EXPECT_EQ(
+            standard_error(),
+            "hopscotter: cannot write data file " + drive_.file("hopper.dat") + ": File too large" +
+                (c.change ? "; the unsaved changes could not be written anywhere" : "") + "\n");
         for (const std::string& name : names_in(spare_.path()))
             EXPECT_EQ(name.rfind("stderr.", 0), 0u) << name;
     }
@@ -377,12 +520,7 @@ TEST_F(DurabilityEndToEnd, ASwitchThatEndsTheProgramRescuesTheUnsavedKeys) {
         write_file(drive_.file("hopper.dat"), sample().bytes());
         START_OR_SKIP(session);
         change_key_a(*session);
-        session->type("'");
-        ASSERT_TRUE(session->wait_for_text("STORE THIS FILE?"));
-        session->type("n");
-        ASSERT_TRUE(session->wait_for_text("LOAD WHICH FILE?"));
-        session->type(extension);
-        session->press("Enter");
+        ASSERT_NO_FATAL_FAILURE(switch_to(*session, "n", extension));
         ASSERT_NO_FATAL_FAILURE(expect_failure_then_end(*session));
         EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
         EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
@@ -391,10 +529,72 @@ TEST_F(DurabilityEndToEnd, ASwitchThatEndsTheProgramRescuesTheUnsavedKeys) {
     }
 }
 
+// A termination while the failure message waits for its key: the rescue
+// copy written before the message is the only one, and the line on standard
+// error is the failure's.
+TEST_F(DurabilityEndToEnd, ATerminationAtTheFailureMessageWritesNoSecondRescueCopy) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    START_OR_SKIP(session);
+    change_key_a(*session);
+    ASSERT_NO_FATAL_FAILURE(switch_to(*session, "n", "zz"));
+    ASSERT_TRUE(
+        session->wait_until([](const std::string& s) { return s == failure_screen(); }, 5000))
+        << session->screen();
+
+    ASSERT_EQ(kill(session->program_pid(), SIGTERM), 0);
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->exit_status(), 128 + SIGTERM);
+    expect_restored(*session);
+    EXPECT_EQ(names_in(drive_.path()), (std::set<std::string>{"hopper.dat", "hopper.rescue.1"}));
+    EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
+    EXPECT_EQ(standard_error(), "hopscotter: cannot open data file " + drive_.file("hopper.zz") +
+                                    ": No such file or directory; 'hopscotter --init zz' creates "
+                                    "one; the unsaved changes were written to " +
+                                    drive_.file("hopper.rescue.1") + "\n");
+}
+
+// A data file that is no regular file, named at start or at a switch: the
+// failure message comes at once (nothing waits for a FIFO's writer or reads
+// a device for ever), and a key ends the program with status 255.
+class NotAFileEndToEnd : public DurabilityEndToEnd,
+                         public ::testing::WithParamInterface<NotAFile> {};
+
+TEST_P(NotAFileEndToEnd, EndsWith255AtStartAndAtASwitch) {
+    const NotAFile& c = GetParam();
+    const std::string path = drive_.file(std::string("hopper.") + c.extension);
+    ASSERT_TRUE(c.make(path));
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    for (const bool at_switch : {false, true}) {
+        SCOPED_TRACE(at_switch ? "at a switch" : "at start");
+        std::unique_ptr<TmuxSession> session;
+        if (at_switch) {
+            session = start();
+            ASSERT_TRUE(session->wait_for_text(kTitleRow, 20000)) << session->screen();
+            ASSERT_NO_FATAL_FAILURE(switch_to(*session, "n", c.extension));
+        } else {
+            session = start("", {}, c.extension);
+        }
+        EXPECT_TRUE(
+            session->wait_until([](const std::string& s) { return s == failure_screen(); }, 5000))
+            << session->screen();
+        session->type("x");
+        ASSERT_TRUE(session->wait_exit(5000)) << session->screen();
+        EXPECT_EQ(session->exit_status(), 255);
+        expect_restored(*session);
+        EXPECT_EQ(standard_error(),
+                  "hopscotter: cannot open data file " + path + ": " + c.reason + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, NotAFileEndToEnd, ::testing::ValuesIn(not_files()),
+                         [](const ::testing::TestParamInfo<NotAFile>& info) {
+                             return std::string(info.param.label);
+                         });
+
 // ---------------------------------------------------------------------------
 // Saves that succeed
 
-TEST_F(DurabilityEndToEnd, TwoCopiesOnOneFileTheLaterTabWinsAndTheFileIsWhole) {
+TEST_F(DurabilityEndToEnd, TwoCopiesOnOneFileTheLaterTabWinsAndKeepsTheEarlierVersion) {
     write_file(drive_.file("hopper.dat"), sample().bytes());
     chmod(drive_.file("hopper.dat").c_str(), 0640);
     START_OR_SKIP(first);
@@ -411,13 +611,21 @@ TEST_F(DurabilityEndToEnd, TwoCopiesOnOneFileTheLaterTabWinsAndTheFileIsWhole) {
     ASSERT_TRUE(first->wait_exit());
     EXPECT_EQ(first->exit_status(), 0);
     EXPECT_EQ(read_file(drive_.file("hopper.dat")), changed());
+    const std::string first_error = standard_error();
     second->press("Tab");
     ASSERT_TRUE(second->wait_exit());
     EXPECT_EQ(second->exit_status(), 0);
     EXPECT_EQ(read_file(drive_.file("hopper.dat")),
               sample().description(0, 1, "SECOND").contents(0, 1, "").bytes());
     EXPECT_EQ(mode_of(drive_.file("hopper.dat")), 0640u);
-    EXPECT_EQ(names_in(drive_.path()), std::set<std::string>{"hopper.dat"});
+    // What the first copy saved is not lost: the second keeps it.
+    EXPECT_EQ(names_in(drive_.path()), (std::set<std::string>{"hopper.dat", "hopper.rescue.1"}));
+    EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
+    EXPECT_EQ(first_error, "");
+    EXPECT_EQ(standard_error(), "hopscotter: " + drive_.file("hopper.dat") +
+                                    " had been changed by another program; that version is kept "
+                                    "in " +
+                                    drive_.file("hopper.rescue.1") + "\n");
 }
 
 TEST_F(DurabilityEndToEnd, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {

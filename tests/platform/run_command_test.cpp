@@ -96,6 +96,10 @@ TEST_F(RunCommand, ComspecNamesTheInterpreterWhichGetsDashCAndTheLine) {
 TEST_F(RunCommand, AComspecThatIsNoExecutableFileFallsBackToBinSh) {
     write_file(dir_.path() + "/plain", "#!/bin/sh\nexit 9\n");
     chmod((dir_.path() + "/plain").c_str(), 0644);
+    // Executable files the system cannot run: no format it knows (exec
+    // fails with ENOEXEC), and a #! line naming a program that is not there.
+    test::write_script(dir_.path() + "/no format", "exit 9\n\x7f\x01\x02 not a program\n");
+    test::write_script(dir_.path() + "/no interpreter", "#!/nowhere/sh\nexit 9\n");
     // The recorder by a name relative to the directory it is in: never
     // looked for there.
     ASSERT_TRUE(fs::copy_file(recorder_, work_ + "/recorder"));
@@ -109,6 +113,8 @@ TEST_F(RunCommand, AComspecThatIsNoExecutableFileFallsBackToBinSh) {
         {"a directory", work_},
         {"relative", "recorder"},
         {"relative with dot", "./recorder"},
+        {"no format the system runs", dir_.path() + "/no format"},
+        {"a missing #! interpreter", dir_.path() + "/no interpreter"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -9,30 +9,13 @@
 
 #include "store/codeword.h"
 #include "support/data_file_builder.h"
+#include "support/string_source.h"
 
 namespace hs {
 namespace {
 
 using test::DataFileBuilder;
-
-// Hands the reader a string a few bytes at a time, so that line ends and
-// numbers fall across buffer edges too.
-class StringSource : public ByteSource {
-  public:
-    explicit StringSource(std::string bytes, size_t step = 7)
-        : bytes_(std::move(bytes)), step_(step) {}
-    ssize_t read_some(char* buffer, size_t size) override {
-        const size_t n = std::min({size, step_, bytes_.size() - pos_});
-        std::memcpy(buffer, bytes_.data() + pos_, n);
-        pos_ += n;
-        return static_cast<ssize_t>(n);
-    }
-
-  private:
-    std::string bytes_;
-    size_t step_;
-    size_t pos_ = 0;
-};
+using test::StringSource;
 
 struct Loaded {
     std::unique_ptr<KeyStore> store = std::make_unique<KeyStore>();

@@ -278,7 +278,7 @@ TEST(SwitchDataFile, RefusedExtensionsEndTheProgramBeforeAnythingIsLoaded) {
                                             "hopper.rescue.1"}));
         EXPECT_EQ(s.data_file("hopper.rescue.1"), kDatWithHeader2);
         const std::string notes = s.backend().exit_notes();
-        EXPECT_NE(notes.find("the data file extension was refused"), std::string::npos) << notes;
+        EXPECT_EQ(notes.rfind("hopscotter: refused extension", 0), 0u) << notes;
         EXPECT_NE(notes.find(s.drive().file("hopper.rescue.1")), std::string::npos) << notes;
     }
 }
@@ -308,13 +308,21 @@ TEST(SwitchDataFile, AMissingFileEndsWith255AndRescuesOnlyWhatWasNotStored) {
         EXPECT_EQ(s.screens().back(), failure_screen());
         EXPECT_EQ(s.screen(), kClearedScreen);
         EXPECT_EQ(s.data_file(), c.dat_after);
+        // One line says which file could not be opened, why, how to make
+        // one, and where the unsaved changes went.
+        const std::string line = "hopscotter: cannot open data file " +
+                                 s.drive().file("hopper.zz") +
+                                 ": No such file or directory; 'hopscotter --init zz' creates one";
         if (c.rescue.empty()) {
             EXPECT_EQ(file_names(s.drive().path()), std::vector<std::string>{"hopper.dat"});
-            EXPECT_STREQ(s.backend().exit_notes(), "");
+            EXPECT_EQ(std::string(s.backend().exit_notes()), line + "\n");
         } else {
             EXPECT_EQ(file_names(s.drive().path()),
                       (std::vector<std::string>{"hopper.dat", "hopper.rescue.1"}));
             EXPECT_EQ(s.data_file("hopper.rescue.1"), c.rescue);
+            EXPECT_EQ(std::string(s.backend().exit_notes()),
+                      line + "; the unsaved changes were written to " +
+                          s.drive().file("hopper.rescue.1") + "\n");
         }
     }
 }

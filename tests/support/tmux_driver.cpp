@@ -324,6 +324,11 @@ pid_t TmuxSession::program_pid() {
     }
 }
 
+pid_t TmuxSession::server_pid() {
+    const std::string text = tmux({"display-message", "-p", "#{pid}"});
+    return text.empty() ? -1 : static_cast<pid_t>(std::atoi(text.c_str()));
+}
+
 void expect_restored(TmuxSession& session) {
     EXPECT_FALSE(session.alternate_screen());
     EXPECT_TRUE(session.cursor_visible());

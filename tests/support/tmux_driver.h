@@ -95,6 +95,9 @@ class TmuxSession {
     std::string modes_after() const;
     // The program's process (a child of the pane's shell), or -1.
     pid_t program_pid();
+    // The tmux server's process, which reads the pane's terminal: stopped,
+    // it stands for a terminal that has stopped reading.
+    pid_t server_pid();
 
   private:
     std::string tmux(const std::vector<std::string>& args, int* status = nullptr) const;

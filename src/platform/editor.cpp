@@ -1,0 +1,96 @@
+#include "platform/editor.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace hs {
+
+namespace {
+
+// A program on PATH. Empty and relative entries are passed over, so that
+// no editor is ever taken from the current directory.
+std::string find_on_path(const char* program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return {};
+    for (const char* p = path; *p;) {
+        const char* end = std::strchr(p, ':');
+        const std::string dir(p, end ? static_cast<size_t>(end - p) : std::strlen(p));
+        p = end ? end + 1 : p + dir.size();
+        if (dir.empty() || dir[0] != '/') continue;
+        std::string candidate = dir + "/" + program;
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+const char* from_environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] ? value : nullptr;
+}
+
+}  // namespace
+
+int run_editor(const char* path, std::string& name) {
+    // A setting may hold options ("emacs -nw", "code --wait"), so it is
+    // given to the shell, with the file as its first argument.
+    const char* setting = from_environment("VISUAL");
+    if (!setting) setting = from_environment("EDITOR");
+    std::string program, shell_line;
+    if (setting) {
+        name = setting;
+        shell_line = std::string(setting) + " \"$1\"";
+    } else {
+        for (const char* candidate : {"editor", "vi"}) {
+            program = find_on_path(candidate);
+            if (!program.empty()) break;
+        }
+        if (program.empty()) {
+            name.clear();
+            return -1;
+        }
+        name = program;
+    }
+
+    struct sigaction ignore = {}, old_int, old_quit;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // What the waiting program ignores is the editor's to decide.
+        for (const int sig : {SIGINT, SIGQUIT, SIGXFSZ}) signal(sig, SIG_DFL);
+        if (setting)
+            execl("/bin/sh", "sh", "-c", shell_line.c_str(), "sh", path,
+                  static_cast<char*>(nullptr));
+        else
+            execl(program.c_str(), program.c_str(), path, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = -1;
+    if (pid > 0) {
+        int wait_status = 0;
+        pid_t r;
+        do r = waitpid(pid, &wait_status, 0);
+        while (r < 0 && errno == EINTR);
+        if (r == pid)
+            status = WIFEXITED(wait_status)     ? WEXITSTATUS(wait_status)
+                     : WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status)
+                                                : -1;
+    }
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    return status;
+}
+
+}  // namespace hs

@@ -1,0 +1,34 @@
+// Whole text files for the command-line tools: reading one (or standard
+// input) into memory, and the private temporary file that --edit hands to
+// the user's editor.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace hs {
+
+// Reads the whole file at path, or standard input for "-", into out. False,
+// with the reason in why, when it cannot be read or holds more than max bytes.
+bool read_text_file(const char* path, size_t max, std::string& out, std::string& why);
+
+// A temporary file that only its owner may read (mode 0600), in $TMPDIR
+// (when it names an absolute directory) or /tmp. It is removed when the
+// object goes, and also when a hang-up, an interrupt, a quit or a
+// termination ends the process while it exists. One at a time.
+class PrivateTempFile {
+  public:
+    PrivateTempFile() = default;
+    ~PrivateTempFile();
+    PrivateTempFile(const PrivateTempFile&) = delete;
+    PrivateTempFile& operator=(const PrivateTempFile&) = delete;
+
+    // Creates the file, its name made from the hint, holding the contents.
+    // False, with the reason in why, when it cannot be written.
+    bool create(const char* name_hint, std::string_view contents, std::string& why);
+    // Its path; empty before create.
+    const char* path() const;
+};
+
+}  // namespace hs

@@ -1,0 +1,87 @@
+// --edit: the data file as text in the user's own editor, checked when the
+// editor ends and written only when it holds no errors; as crontab -e does,
+// errors are shown with their lines and the user may edit again or give up.
+#include <limits.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/editor.h"
+#include "platform/terminal_prompt.h"
+#include "platform/text_files.h"
+#include "shell/command_line.h"
+#include "shell/text_form_commands.h"
+
+namespace hs {
+
+namespace {
+
+// "Edit again? [y/n]" until the answer is one of them; the end of the
+// input gives up.
+bool edit_again() {
+    for (;;) {
+        char answer[64];
+        if (!ask_line("Edit again? [y/n] ", answer, sizeof answer)) {
+            std::fputc('\n', stderr);
+            return false;
+        }
+        const char* p = answer;
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p == 'y' || *p == 'Y') return true;
+        if (*p == 'n' || *p == 'N') return false;
+    }
+}
+
+}  // namespace
+
+int edit_data_file(Context& ctx, const CommandLine& command) {
+    char path[PATH_MAX];
+    if (!name_data_file(ctx, command, path, sizeof path)) return kWrongUsage;
+    if (!read_data_file(ctx)) return kNothingWritten;
+    if (const int status = pass_lock(ctx); status != kTextCommandDone) return status;
+    std::string text, why;
+    if (!export_text(ctx, text)) return kNothingWritten;
+
+    // The temporary file goes when this function ends, on every way out.
+    PrivateTempFile temp;
+    if (!temp.create(ctx.state.data_file_name, text, why)) {
+        std::fprintf(stderr, "hopscotter: %s\n", why.c_str());
+        return kNothingWritten;
+    }
+    const auto form = std::make_unique<TextForm>();
+    for (;;) {
+        std::string editor;
+        const int status = run_editor(temp.path(), editor);
+        if (status != 0) {
+            if (editor.empty())
+                std::fprintf(stderr, "hopscotter: no editor found: set VISUAL or EDITOR");
+            else if (status < 0)
+                std::fprintf(stderr, "hopscotter: the editor %s could not be started",
+                             editor.c_str());
+            else
+                std::fprintf(stderr, "hopscotter: the editor %s ended with status %d",
+                             editor.c_str(), status);
+            std::fprintf(stderr, "; nothing written\n");
+            return kNothingWritten;
+        }
+        std::string edited;
+        if (!read_text_file(temp.path(), kTextFormReadMax, edited, why)) {
+            std::fprintf(stderr, "hopscotter: cannot read %s: %s; nothing written\n", temp.path(),
+                         why.c_str());
+            return kNothingWritten;
+        }
+        if (edited == text) {
+            std::printf("hopscotter: no changes\n");
+            return kTextCommandDone;
+        }
+        const std::vector<TextFormError> errors = parse_text_form(edited, &ctx.state, *form);
+        if (errors.empty()) return write_text_form(ctx, *form, path, false);
+        print_errors(temp.path(), errors);
+        if (!edit_again()) {
+            std::fprintf(stderr, "hopscotter: nothing written\n");
+            return kNothingWritten;
+        }
+    }
+}
+
+}  // namespace hs

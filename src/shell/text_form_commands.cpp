@@ -1,0 +1,172 @@
+#include "shell/text_form_commands.h"
+
+#include <limits.h>
+#include <string.h>  // explicit_bzero
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/file_layer.h"
+#include "platform/host_text.h"
+#include "platform/terminal_prompt.h"
+#include "platform/text_files.h"
+#include "shell/command_line.h"
+#include "store/codeword.h"
+#include "store/data_file.h"
+
+namespace hs {
+
+namespace {
+
+// A codeword typed on the terminal as the program's field takes it: in
+// code page 437, converted as typed text is, and at most 12 characters (the
+// field ignores the rest). False when it holds a character that cannot be
+// typed there, which no codeword can then match.
+bool codeword_entry(const char* typed, char* entry) {
+    char cp437[256];
+    const bool typeable =
+        host_text_to_cp437(typed, locale_is_utf8(), cp437, sizeof cp437) == HostText::kConverted;
+    const size_t n = typeable ? std::min(std::strlen(cp437), size_t{kClearCodewordMax}) : 0;
+    std::memcpy(entry, cp437, n);
+    entry[n] = '\0';
+    explicit_bzero(cp437, sizeof cp437);
+    return typeable;
+}
+
+const char* plural(int n, const char* one, const char* many) {
+    return n == 1 ? one : many;
+}
+
+}  // namespace
+
+bool read_data_file(Context& ctx) {
+    // The reader's failure path says what went wrong and ends the program;
+    // here that end comes back as ProgramEnded.
+    try {
+        load_data_file(ctx);
+        return true;
+    } catch (const ProgramEnded&) {
+        return false;
+    }
+}
+
+int pass_lock(Context& ctx) {
+    if (ctx.state.lock_flag == 0) return kTextCommandDone;
+    const char* name = ctx.state.data_file_name;
+    char prompt[64], typed[256], entry[kClearCodewordMax + 1];
+    std::snprintf(prompt, sizeof prompt, "Codeword for %s: ", name);
+    const SecretStatus status = read_secret(prompt, typed, sizeof typed);
+    if (status == SecretStatus::kNoTerminal) {
+        std::fprintf(stderr,
+                     "hopscotter: %s is locked, and there is no terminal to ask for its codeword "
+                     "on; nothing written\n",
+                     name);
+        return kWrongUsage;
+    }
+    bool freed = false;
+    if (status == SecretStatus::kRead) {
+        if (codeword_entry(typed, entry)) {
+            if (entry[0] == '\0') std::strcpy(entry, ctx.default_codeword);
+            freed = entry_frees_lock(ctx.state, entry, ctx.default_codeword);
+        }
+    }
+    // The codeword in the clear does not outlive the question.
+    explicit_bzero(typed, sizeof typed);
+    explicit_bzero(entry, sizeof entry);
+    if (!freed) {
+        std::fprintf(stderr, "hopscotter: %s; nothing written\n",
+                     status == SecretStatus::kRead ? "wrong codeword" : "no codeword given");
+        return kNothingWritten;
+    }
+    return kTextCommandDone;
+}
+
+bool export_text(Context& ctx, std::string& text) {
+    InterfaceState shown = ctx.state;
+    if (!seal_codeword(shown)) {
+        std::fprintf(stderr, "hopscotter: the codeword's digest could not be made\n");
+        return false;
+    }
+    text = format_text_form(ctx.store, shown, ctx.state.data_file_name);
+    explicit_bzero(shown.codeword, sizeof shown.codeword);
+    return true;
+}
+
+void print_errors(const char* file, const std::vector<TextFormError>& errors) {
+    for (const TextFormError& e : errors)
+        std::fprintf(stderr, "%s:%d: %s\n", file, e.line, e.what.c_str());
+}
+
+int write_text_form(Context& ctx, const TextForm& form, const char* path, bool new_file) {
+    const KeyChanges changes = count_key_changes(ctx.store, form.store);
+    const bool colours = !(ctx.state.colors == form.colors);
+    if (!new_file && !colours && changes.added == 0 && changes.changed == 0 &&
+        changes.removed == 0) {
+        std::printf("hopscotter: no changes\n");
+        return kTextCommandDone;
+    }
+    ctx.store = form.store;
+    ctx.state.colors = form.colors;
+    ctx.state.lock_flag = form.lock_flag;
+    std::memcpy(ctx.state.codeword, form.codeword, sizeof ctx.state.codeword);
+    try {
+        save_data_file(ctx);
+    } catch (const ProgramEnded&) {
+        std::fprintf(stderr, "hopscotter: nothing written to %s\n", path);
+        return kNothingWritten;
+    }
+    std::printf("hopscotter: wrote %s: %d %s added, %d changed, %d removed%s\n", path,
+                changes.added, plural(changes.added, "key", "keys"), changes.changed,
+                changes.removed, colours && !new_file ? ", colours changed" : "");
+    return kTextCommandDone;
+}
+
+int export_data_file(Context& ctx, const CommandLine& command) {
+    char path[PATH_MAX];
+    if (!name_data_file(ctx, command, path, sizeof path)) return kWrongUsage;
+    if (!read_data_file(ctx)) return kNothingWritten;
+    std::string text;
+    if (!export_text(ctx, text)) return kNothingWritten;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) != 0 || !written) {
+        std::fprintf(stderr, "hopscotter: the text could not be written: %s\n",
+                     std::strerror(errno));
+        return kNothingWritten;
+    }
+    return kTextCommandDone;
+}
+
+int import_data_file(Context& ctx, const CommandLine& command) {
+    char path[PATH_MAX];
+    if (!name_data_file(ctx, command, path, sizeof path)) return kWrongUsage;
+    const char* text_file = command.text_file;
+    const char* shown_name = std::strcmp(text_file, "-") == 0 ? "(standard input)" : text_file;
+    std::string text, why;
+    if (!read_text_file(text_file, kTextFormReadMax, text, why)) {
+        std::fprintf(stderr, "hopscotter: cannot read %s: %s\n", shown_name, why.c_str());
+        return kNothingWritten;
+    }
+    // A data file that is not there yet is made, with the lock line of the
+    // text: there is no lock to keep.
+    const bool new_file = !system_file_layer().exists(path, nullptr);
+    if (new_file)
+        remember_saved_image(ctx);  // so that a failed write leaves a rescue copy
+    else if (!read_data_file(ctx))
+        return kNothingWritten;
+    if (const int status = pass_lock(ctx); status != kTextCommandDone) return status;
+
+    const auto form = std::make_unique<TextForm>();
+    const std::vector<TextFormError> errors =
+        parse_text_form(text, new_file ? nullptr : &ctx.state, *form);
+    if (!errors.empty()) {
+        print_errors(shown_name, errors);
+        std::fprintf(stderr, "hopscotter: nothing written\n");
+        return kNothingWritten;
+    }
+    return write_text_form(ctx, *form, path, new_file);
+}
+
+}  // namespace hs

@@ -1,0 +1,130 @@
+// Rescue copies of unsaved changes, and the ways a run ends with status 255:
+// the failure message on the screen and one line on standard error.
+#include "store/data_file_rescue.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "store/codeword.h"
+#include "store/data_file.h"
+#include "store/data_file_format.h"
+
+namespace hs {
+
+namespace {
+
+constexpr int kRescueNumbers = 1000;
+
+// The end of an ending's line: where the unsaved changes went. Writes the
+// rescue copy first. Empty when nothing is unsaved.
+void rescue_part(Context& ctx, char* out, size_t cap) {
+    out[0] = '\0';
+    if (!has_unsaved_changes(ctx)) return;
+    char rescue[sizeof ctx.rescue.path];
+    if (write_rescue_copy(ctx, rescue, sizeof rescue))
+        std::snprintf(out, cap, "; the unsaved changes were written to %s", rescue);
+    else
+        std::snprintf(out, cap, "; the unsaved changes could not be written anywhere");
+}
+
+void note_ending(Context& ctx, const char* what, const char* rescued) {
+    char line[2 * sizeof ctx.rescue.path + 256];
+    std::snprintf(line, sizeof line, "hopscotter: %s%s", what, rescued);
+    ctx.platform.backend().note_for_exit(line);
+    ctx.ending_noted = true;
+}
+
+}  // namespace
+
+FileLayer& data_file_layer(Context& ctx) {
+    return ctx.files ? *ctx.files : system_file_layer();
+}
+
+int create_rescue_file(Context& ctx, char* path, size_t cap) {
+    FileLayer& files = data_file_layer(ctx);
+    const char* spare[2];
+    const int spares = spare_directories(spare);
+    const char* places[3] = {ctx.drives.current_drive() >= 0 ? ctx.drives.host_root() : nullptr,
+                             spare[0], spares > 1 ? spare[1] : nullptr};
+    int error = ENAMETOOLONG;
+    for (const char* dir : places) {
+        if (!dir) continue;
+        for (int n = 1; n < kRescueNumbers; ++n) {
+            if (std::snprintf(path, cap, "%s/hopper.rescue.%d", dir, n) >= static_cast<int>(cap))
+                break;
+            const int fd = files.create_exclusive(path, 0600);
+            if (fd >= 0) return fd;
+            error = errno;
+            if (!files.exists(path, nullptr)) break;
+        }
+    }
+    errno = error;  // why the last place took no copy
+    return -1;
+}
+
+void remember_saved_image(Context& ctx) {
+    ctx.saved.length =
+        format_data_file(ctx.store, ctx.state, ctx.saved.bytes, sizeof ctx.saved.bytes);
+    ctx.saved.valid = true;
+}
+
+bool has_unsaved_changes(Context& ctx) {
+    if (!ctx.saved.valid) return false;
+    const size_t n = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
+    return n != ctx.saved.length || std::memcmp(ctx.image, ctx.saved.bytes, n) != 0;
+}
+
+bool write_rescue_copy(Context& ctx, char* out, size_t out_cap) {
+    if (ctx.rescue.tried) {
+        if (ctx.rescue.written) std::snprintf(out, out_cap, "%s", ctx.rescue.path);
+        return ctx.rescue.written;
+    }
+    if (!has_unsaved_changes(ctx)) return false;
+    ctx.rescue.tried = true;
+    // A codeword that cannot be sealed stays in the clear, as the data file
+    // had it: the copy must lock as the file did.
+    seal_codeword(ctx.state);
+    const size_t length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
+    char path[sizeof ctx.rescue.path];
+    const int fd = create_rescue_file(ctx, path, sizeof path);
+    if (fd < 0 || !data_file_layer(ctx).write_durably(fd, path, ctx.image, length)) return false;
+    std::memcpy(ctx.rescue.path, path, sizeof path);
+    ctx.rescue.written = true;
+    std::snprintf(out, out_cap, "%s", path);
+    return true;
+}
+
+void data_file_failure(Context& ctx, const char* why) {
+    // The line is kept before the message waits for its key: a signal that
+    // ends the run there leaves it, and no second rescue copy.
+    if (!ctx.ending_noted) {
+        char rescued[sizeof ctx.rescue.path + 64];
+        rescue_part(ctx, rescued, sizeof rescued);
+        note_ending(ctx, why, rescued);
+    }
+    ctx.console.select_window(13, 21, 13, 61);
+    ctx.console.write_text("FILE ACCESS ERROR: cannot open data file");
+    ctx.keyboard.read_char();
+    ctx.console.select_window(1, 1, 25, 80);
+    ctx.console.clear_window();
+    ctx.platform.end_program(255);
+}
+
+void refuse_extension(Context& ctx, const char* extension) {
+    char why[64];
+    if (extension && extension[0])
+        std::snprintf(why, sizeof why, "refused extension '%s'", extension);
+    else
+        std::snprintf(why, sizeof why, "refused extension");
+    data_file_failure(ctx, why);
+}
+
+void note_signal_ending(Context& ctx, const char* what) {
+    if (ctx.ending_noted) return;
+    char rescued[sizeof ctx.rescue.path + 64];
+    rescue_part(ctx, rescued, sizeof rescued);
+    if (rescued[0]) note_ending(ctx, what, rescued);
+}
+
+}  // namespace hs

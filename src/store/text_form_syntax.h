@@ -1,0 +1,91 @@
+// The words and signs of the text form, shared by its writer and reader so
+// that the two cannot drift apart.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/key_store.h"
+
+namespace hs::text_form {
+
+// The colour settings, in the order of the data file's colour line, with
+// the largest value of each.
+constexpr int kColourSettings = 4;
+constexpr const char* kColourNames[kColourSettings] = {"header_background", "header_foreground",
+                                                       "option_background", "option_foreground"};
+constexpr int kColourMax[kColourSettings] = {7, 15, 7, 15};
+constexpr int kDefaultColours[kColourSettings] = {7, 0, 0, 7};
+
+inline int& colour(ColorScheme& colors, int setting) {
+    switch (setting) {
+        case 0:
+            return colors.header_background;
+        case 1:
+            return colors.header_foreground;
+        case 2:
+            return colors.option_background;
+        default:
+            return colors.option_foreground;
+    }
+}
+inline int colour(const ColorScheme& colors, int setting) {
+    ColorScheme copy = colors;
+    return colour(copy, setting);
+}
+
+constexpr const char* kLockName = "lock";
+constexpr const char* kFree = "free";      // lock flag 0
+constexpr const char* kLocked = "locked";  // lock flag 1; other flags are written as numbers
+
+// The two kinds of section, [directory page N] and [operation page N].
+constexpr const char* kDirectoryWord = "directory";
+constexpr const char* kOperationWord = "operation";
+constexpr const char* kPageWord = "page";
+
+constexpr char kBar = '|';
+constexpr char kQuote = '"';
+constexpr char kComment = '#';
+constexpr char kNoBreakSpace = static_cast<char>(255);  // CP437's blank that is not a space
+
+// Blanks around a text and between the parts of a line.
+inline bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A stored text less its line end.
+inline std::string_view without_line_end(const char* text) {
+    std::string_view v(text);
+    if (!v.empty() && v.back() == '\n') v.remove_suffix(1);
+    return v;
+}
+
+// A key is empty when both its texts are, line ends aside; the text form
+// lists only the others.
+inline bool is_empty(const KeyRecord& record) {
+    return without_line_end(record.description).empty() &&
+           without_line_end(record.contents).empty();
+}
+
+// A key's name: A-Z and 0-9 for the operation keys, F1-F9 for the directory keys.
+inline std::string key_name(int key_index) {
+    if (key_index >= kFirstDirectoryKey) return "F" + std::to_string(key_index - 35);
+    return std::string(1, key_character(key_index));
+}
+
+// The key index a name stands for, in either case: 0-35 for A-Z and 0-9,
+// 36-44 for F1-F9, -1 for anything else.
+inline int key_index(std::string_view name) {
+    if (name.size() == 1) {
+        const char c = name[0];
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a';
+        if (c >= '0' && c <= '9') return 26 + (c - '0');
+    }
+    if (name.size() == 2 && (name[0] == 'F' || name[0] == 'f') && name[1] >= '1' && name[1] <= '9')
+        return kFirstDirectoryKey + (name[1] - '1');
+    return -1;
+}
+
+}  // namespace hs::text_form
