@@ -28,21 +28,6 @@ constexpr const char* kEnterAlternate = "\x1b[?1049h";
 constexpr const char* kLeaveAlternate = "\x1b[?1049l";
 constexpr const char* kProtocolEsc = "\x1b[27u";
 
-// Whether the pieces occur in out in this order, each after the one before.
-::testing::AssertionResult in_order(const std::string& out,
-                                    const std::vector<std::string>& pieces) {
-    size_t at = 0;
-    for (const std::string& piece : pieces) {
-        const size_t found = out.find(piece, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure()
-                   << testing::PrintToString(piece) << " does not follow at " << at << " in "
-                   << testing::PrintToString(out);
-        at = found + piece.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
 size_t count_of(const std::string& out, const std::string& piece) {
     size_t n = 0;
     for (size_t at = out.find(piece); at != std::string::npos; at = out.find(piece, at + 1)) ++n;

@@ -17,7 +17,7 @@
 namespace hs::test {
 namespace {
 
-// Operation key A asks for a parameter and echoes it; B and C say who they are.
+// Operation key A asks for a parameter and echoes it; B and O say who they are.
 std::string sample_file() {
     return DataFileBuilder()
         .description(0, 0, "ECHO PARAMETER")

@@ -31,12 +31,14 @@
 #include "platform/console.h"
 #include "platform/key_wait.h"
 #include "support/files.h"
+#include "support/pty_terminal.h"
 #include "support/screen_form.h"
 
 namespace hs {
 namespace {
 
 using Env = std::vector<std::pair<std::string, std::string>>;
+using test::in_order;
 using Clock = std::chrono::steady_clock;
 
 // The child's side: a line at a time on the report pipe, and a pipe on
@@ -54,67 +56,43 @@ struct Child {
     }
 };
 
-// A child process on a new pty of the given size, running body.
+// A child process on a new pty of the given size, running body, with the
+// test as a terminal that answers nothing.
 class PtyChild {
   public:
-    PtyChild(int rows, int cols, const Env& env, const std::function<void(const Child&)>& body) {
-        int report[2], go[2];
-        if (pipe(report) != 0 || pipe(go) != 0) return;
-        struct winsize ws = {};
-        ws.ws_row = static_cast<unsigned short>(rows);
-        ws.ws_col = static_cast<unsigned short>(cols);
-        std::fflush(nullptr);
-        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-        if (pid_ == 0) {
-            close(report[0]);
-            close(go[1]);
-            for (const auto& [name, value] : env) {
-                if (value == "(unset)")
-                    unsetenv(name.c_str());
-                else
-                    setenv(name.c_str(), value.c_str(), 1);
-            }
-            std::setlocale(LC_ALL, "");
-            body(Child{report[1], go[0]});
-            _exit(0);
-        }
-        close(report[1]);
-        close(go[0]);
-        report_ = report[0];
-        go_ = go[1];
-        fcntl(master_, F_SETFL, O_NONBLOCK);
+    PtyChild(int rows, int cols, const Env& env, const std::function<void(const Child&)>& body)
+        : pipes_(),
+          terminal_(
+              [&] {
+                  close(pipes_.report[0]);
+                  close(pipes_.go[1]);
+                  for (const auto& [name, value] : env) {
+                      if (value == "(unset)")
+                          unsetenv(name.c_str());
+                      else
+                          setenv(name.c_str(), value.c_str(), 1);
+                  }
+                  std::setlocale(LC_ALL, "");
+                  body(Child{pipes_.report[1], pipes_.go[0]});
+              },
+              quiet_terminal(rows, cols)) {
+        close(pipes_.report[1]);
+        close(pipes_.go[0]);
+        pipes_.report[1] = pipes_.go[0] = -1;
+        terminal_.also_read(pipes_.report[0], &reports_);
     }
 
-    ~PtyChild() {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-        if (report_ >= 0) close(report_);
-        if (go_ >= 0) close(go_);
-    }
+    bool started() const { return terminal_.started(); }
+    pid_t pid() const { return terminal_.pid(); }
+    const std::string& output() const { return terminal_.output(); }
 
-    bool started() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
-    const std::string& output() const { return output_; }
-
-    void send(const std::string& bytes) {
-        if (write(master_, bytes.data(), bytes.size()) < 0) ADD_FAILURE() << "write to the pty";
-    }
+    void send(const std::string& bytes) { terminal_.send(bytes); }
     void go() {
-        if (write(go_, "g", 1) != 1) ADD_FAILURE() << "write to the child";
+        if (write(pipes_.go[1], "g", 1) != 1) ADD_FAILURE() << "write to the child";
     }
-    void resize(int rows, int cols) {
-        struct winsize ws = {};
-        ws.ws_row = static_cast<unsigned short>(rows);
-        ws.ws_col = static_cast<unsigned short>(cols);
-        ioctl(master_, TIOCSWINSZ, &ws);  // the child's terminal gets SIGWINCH
-    }
+    void resize(int rows, int cols) { terminal_.resize(rows, cols); }
     struct termios modes() const {
-        struct termios t = {};
-        tcgetattr(master_, &t);
-        return t;
+        return terminal_.modes();
     }
 
     // The next line the child reports, reading its terminal output meanwhile.
@@ -127,71 +105,44 @@ class PtyChild {
                 reports_.erase(0, nl + 1);
                 return line;
             }
-            if (Clock::now() >= end || !pump(end)) return "(no report)";
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0 || !terminal_.pump(static_cast<int>(left))) return "(no report)";
         }
     }
 
     // Reads the terminal output until it holds text at or after from.
     bool output_until(const std::string& text, size_t from = 0, int timeout_ms = 10000) {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (output_.find(text, from) == std::string::npos)
-            if (Clock::now() >= end || !pump(end)) return false;
-        return true;
+        return terminal_.output_until(text, from, timeout_ms);
     }
-
     // Reads the terminal output until none has come for quiet_ms.
-    void settle(int quiet_ms = 150) {
-        for (;;) {
-            const size_t before = output_.size();
-            pump(Clock::now() + std::chrono::milliseconds(quiet_ms));
-            if (output_.size() == before) return;
-        }
-    }
-
+    void settle(int quiet_ms = 150) { terminal_.settle(quiet_ms); }
     // Reads everything to the end and gives the child's wait status, or -1
     // when it has not ended in time (it is then killed).
-    int wait_exit(int timeout_ms = 10000) {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        for (;;) {
-            int status = 0;
-            const pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) {
-                reaped_ = true;
-                settle(50);
-                return status;
-            }
-            if (Clock::now() >= end) return -1;
-            pump(std::min(end, Clock::now() + std::chrono::milliseconds(20)));
-        }
-    }
+    int wait_exit(int timeout_ms = 10000) { return terminal_.wait_exit(timeout_ms); }
 
   private:
-    // One round of reading from the pty and the report pipe, until end at
-    // the latest; false when both are finished.
-    bool pump(Clock::time_point end) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-        struct pollfd fds[2] = {{master_, POLLIN, 0}, {report_, POLLIN, 0}};
-        const int n = poll(fds, 2, left.count() > 0 ? static_cast<int>(left.count()) : 0);
-        if (n <= 0) return n == 0;
-        char buf[4096];
-        bool open = false;
-        if (fds[0].revents) {
-            const ssize_t got = read(master_, buf, sizeof buf);
-            if (got > 0) output_.append(buf, static_cast<size_t>(got)), open = true;
+    struct Pipes {
+        int report[2] = {-1, -1};
+        int go[2] = {-1, -1};
+        Pipes() {
+            if (pipe(report) != 0 || pipe(go) != 0) ADD_FAILURE() << "no pipes";
         }
-        if (fds[1].revents) {
-            const ssize_t got = read(report_, buf, sizeof buf);
-            if (got > 0) reports_.append(buf, static_cast<size_t>(got)), open = true;
+        ~Pipes() {
+            for (int fd : {report[0], report[1], go[0], go[1]})
+                if (fd >= 0) close(fd);
         }
-        return open;
+    };
+    static test::PtyTerminalOptions quiet_terminal(int rows, int cols) {
+        test::PtyTerminalOptions options;
+        options.rows = rows;
+        options.cols = cols;
+        options.answers_attributes = false;
+        return options;
     }
 
-    pid_t pid_ = -1;
-    int master_ = -1;
-    int report_ = -1;
-    int go_ = -1;
-    bool reaped_ = false;
-    std::string output_;
+    Pipes pipes_;
+    test::PtyTerminal terminal_;
     std::string reports_;
 };
 
@@ -830,21 +781,6 @@ TEST(TerminalBackend, ACommandRunsOnTheNormalScreenAndTheScreenComesBack) {
 
     child.send("x");
     EXPECT_EQ(child.wait_exit(), 0);
-}
-
-// Whether the pieces occur in out in this order, each after the one before.
-::testing::AssertionResult in_order(const std::string& out,
-                                    const std::vector<std::string>& pieces) {
-    size_t at = 0;
-    for (const std::string& piece : pieces) {
-        const size_t found = out.find(piece, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure()
-                   << testing::PrintToString(piece) << " does not follow at " << at << " in "
-                   << testing::PrintToString(out);
-        at = found + piece.size();
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // What the program turns off when it takes the terminal back from a command

@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace hs::test {
@@ -36,15 +38,28 @@ PtyTerminal::PtyTerminal(const std::vector<std::string>& argv, const std::string
     args.push_back(nullptr);
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    struct winsize ws = {};
-    ws.ws_row = static_cast<unsigned short>(options.rows);
-    ws.ws_col = static_cast<unsigned short>(options.cols);
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
+    start([&] {
         if (chdir(dir.c_str()) != 0) _exit(126);
         execve(args[0], args.data(), envp.data());
         _exit(127);
-    }
+    });
+}
+
+PtyTerminal::PtyTerminal(const std::function<void()>& body, const PtyTerminalOptions& options)
+    : options_(options) {
+    start([&] {
+        body();
+        _exit(0);
+    });
+}
+
+void PtyTerminal::start(const std::function<void()>& child) {
+    struct winsize ws = {};
+    ws.ws_row = static_cast<unsigned short>(options_.rows);
+    ws.ws_col = static_cast<unsigned short>(options_.cols);
+    std::fflush(nullptr);
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) child();
     if (master_ >= 0) fcntl(master_, F_SETFL, O_NONBLOCK);
 }
 
@@ -54,6 +69,24 @@ PtyTerminal::~PtyTerminal() {
         waitpid(pid_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
+}
+
+void PtyTerminal::resize(int rows, int cols) {
+    struct winsize ws = {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+struct termios PtyTerminal::modes() const {
+    struct termios t = {};
+    tcgetattr(master_, &t);
+    return t;
+}
+
+void PtyTerminal::also_read(int fd, std::string* into) {
+    extra_fd_ = fd;
+    extra_ = into;
 }
 
 void PtyTerminal::send(const std::string& bytes) {
@@ -93,15 +126,24 @@ void PtyTerminal::answer_queries() {
 }
 
 bool PtyTerminal::pump(int timeout_ms) {
-    struct pollfd p = {master_, POLLIN, 0};
-    const int n = poll(&p, 1, timeout_ms);
+    struct pollfd fds[2] = {{master_, POLLIN, 0}, {extra_fd_, POLLIN, 0}};
+    const int n = poll(fds, extra_fd_ >= 0 ? 2 : 1, timeout_ms);
     if (n <= 0) return n == 0;
     char buf[4096];
-    const ssize_t got = read(master_, buf, sizeof buf);
-    if (got <= 0) return got < 0 && (errno == EAGAIN || errno == EINTR);
-    output_.append(buf, static_cast<size_t>(got));
-    answer_queries();
-    return true;
+    bool open = false;
+    if (fds[0].revents) {
+        const ssize_t got = read(master_, buf, sizeof buf);
+        if (got > 0) {
+            output_.append(buf, static_cast<size_t>(got));
+            answer_queries();
+        }
+        open = got > 0 || (got < 0 && (errno == EAGAIN || errno == EINTR));
+    }
+    if (extra_fd_ >= 0 && fds[1].revents) {
+        const ssize_t got = read(extra_fd_, buf, sizeof buf);
+        if (got > 0) extra_->append(buf, static_cast<size_t>(got)), open = true;
+    }
+    return open;
 }
 
 bool PtyTerminal::output_until(const std::string& text, size_t from, int timeout_ms) {
@@ -137,6 +179,20 @@ int PtyTerminal::wait_exit(int timeout_ms) {
         if (Clock::now() >= end) return -1;
         if (!pump(std::min(ms_left(end), 20))) usleep(1000);
     }
+}
+
+::testing::AssertionResult in_order(const std::string& text,
+                                    const std::vector<std::string>& pieces) {
+    size_t at = 0;
+    for (const std::string& piece : pieces) {
+        const size_t found = text.find(piece, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure()
+                   << testing::PrintToString(piece) << " does not follow at " << at << " in "
+                   << testing::PrintToString(text);
+        at = found + piece.size();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace hs::test
