@@ -58,11 +58,14 @@ class PasteAndMouse : public ::testing::Test {
     TempDir drive_;
 };
 
+// The main screen, with the program's modes on: the mouse's go on after
+// bracketed paste's, in the same write, so once tmux has them both are on.
 #define START_OR_SKIP(session, ...)                                                     \
     auto session = start(__VA_ARGS__);                                                  \
     if (!session->started() || !session->shows_screen(kMainScreen, 20000)) {            \
         GTEST_SKIP() << "the program shows no main screen yet:\n" << session->screen(); \
-    }
+    }                                                                                   \
+    ASSERT_TRUE(session->wait_for_format("#{mouse_sgr_flag}", "1"))
 
 // On the main screen a paste presses none of its keys: "rm -rf x" would
 // otherwise ask R's, M's and X's questions. It is one key the main screen
@@ -164,7 +167,9 @@ TEST_F(PasteAndMouse, TheMouseDoesNothingWhileAPromptWaits) {
 TEST_F(PasteAndMouse, WithTheMouseOffTheTerminalKeepsIt) {
     TmuxOptions options;
     options.env.push_back({"HOPSCOTTER_MOUSE", "off"});
-    START_OR_SKIP(session, options);
+    auto session = start(options);
+    if (!session->started() || !session->shows_screen(kMainScreen, 20000))
+        GTEST_SKIP() << "the program shows no main screen yet:\n" << session->screen();
     EXPECT_EQ(session->pane_format("#{mouse_any_flag}#{mouse_sgr_flag}"), "00");
     session->send_bytes(click(10, 3));
     session->type("?");

@@ -334,14 +334,16 @@ TEST_P(Terminals, PasteAndMouseBeforeAndAfterACommand) {
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(shows_row1(row1(kTitle)));
-        EXPECT_EQ(tmux().pane_format("#{mouse_sgr_flag}"), mouse ? "1" : "0");
+        // The mouse goes on after bracketed paste, in the same write.
+        if (mouse) ASSERT_TRUE(tmux().wait_for_format("#{mouse_sgr_flag}", "1", kWaitMs));
         tmux().paste_bracketed("rm -rf x");
         ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
         tmux().send_bytes(click_heading);
         tmux().type("?");
-        ASSERT_TRUE(shows_row1(row1(
-            "RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700",
-            mouse ? "0 > 0" : "0 < 0")));
+        ASSERT_TRUE(
+            shows_row1(row1("RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700",
+                            mouse ? "0 > 0" : "0 < 0")));
+        EXPECT_EQ(tmux().pane_format("#{mouse_sgr_flag}"), mouse ? "1" : "0");
         tmux().press("Home");
         ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED")));
         tmux().type("a");  // an empty command line

@@ -240,6 +240,11 @@ bool TmuxSession::wait_until(const std::function<bool(const std::string& screen)
     }
 }
 
+bool TmuxSession::wait_for_format(const std::string& format, const std::string& value,
+                                  int timeout_ms) {
+    return wait_until([&](const std::string&) { return pane_format(format) == value; }, timeout_ms);
+}
+
 bool TmuxSession::wait_for_text(const std::string& text, int timeout_ms) {
     return wait_until([&](const std::string& s) { return s.find(text) != std::string::npos; },
                       timeout_ms);

@@ -72,6 +72,9 @@ class TmuxSession {
     std::string colour_row(int row);
     // A tmux format for the pane (display-message -p), e.g. "#{alternate_on}".
     std::string pane_format(const std::string& format);
+    // Polls until the pane format reads value.
+    bool wait_for_format(const std::string& format, const std::string& value,
+                         int timeout_ms = 10000);
     bool alternate_screen() { return pane_format("#{alternate_on}") == "1"; }
     bool cursor_visible() { return pane_format("#{cursor_flag}") == "1"; }
 
