@@ -335,7 +335,9 @@ TEST_P(Terminals, PasteAndMouseBeforeAndAfterACommand) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(shows_row1(row1(kTitle)));
         // The mouse goes on after bracketed paste, in the same write.
-        if (mouse) ASSERT_TRUE(tmux().wait_for_format("#{mouse_sgr_flag}", "1", kWaitMs));
+        if (mouse) {
+            ASSERT_TRUE(tmux().wait_for_format("#{mouse_sgr_flag}", "1", kWaitMs));
+        }
         tmux().paste_bracketed("rm -rf x");
         ASSERT_TRUE(shows_row1(row1("INVALID KEYPRESS")));
         tmux().send_bytes(click_heading);
@@ -361,10 +363,9 @@ TEST_P(Terminals, PasteAndMouseBeforeAndAfterACommand) {
 // own screen comes back; without one (the Linux console, vt100) the cleared
 // screen must be what the user is left with.
 //
-// KNOWN BUG (fails for linux, vt100, vt100_LANG_C): the program ends without
-// copying its last, cleared screen to the terminal, so on a terminal without
-// an alternate screen the whole main screen stays behind under the shell's
-// prompt.
+// On a terminal without an alternate screen (linux, vt100) the program's
+// last, cleared screen is what stays: nothing of the main screen is left
+// under the shell's prompt.
 TEST_P(Terminals, LeavingLeavesNothingOfTheProgramOnTheScreen) {
     const TerminalCase& c = GetParam();
     if (const std::string why = start(); !why.empty()) GTEST_SKIP() << why;
