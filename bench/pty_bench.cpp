@@ -217,8 +217,12 @@ void print_goals(const std::vector<Step>& steps, const std::vector<RunResult>& p
     verdict("every other key answered under 1 ms", slowest_key < 1000,
             fmt("slowest %.3f ms", slowest_key / 1000));
     if (unchanged >= 0) {
+        // ";" is the key that repaints a terminal something else has
+        // written over: it sends the whole screen, once, and no more.
         const double b = median_bytes(program, unchanged);
-        verdict("\";\" on an unchanged screen sends almost nothing", b <= 16, fmt("%.0f bytes", b));
+        const double first = median_bytes(program, -1);
+        verdict("\";\" sends the whole screen once, no more than the first frame", b <= first,
+                fmt("%.0f bytes, first frame %.0f", b, first));
     }
     if (page_turn >= 0 && static_cast<size_t>(page_turn) + 1 < ideal.size()) {
         const double b = median_bytes(program, page_turn);

@@ -67,9 +67,12 @@ size_t first_non_utf8(std::string_view line) {
 }
 
 // A character as an error shows it: itself when it can be seen, else its number.
+// Messages here are built with append: g++ 12 warns wrongly of overlapping
+// copies in "literal" + std::string when optimising.
 std::string shown(std::string_view utf8, char32_t code_point) {
-    if (code_point < 32 || code_point == 127) return "character " + std::to_string(code_point);
-    return "'" + std::string(utf8) + "'";
+    if (code_point < 32 || code_point == 127)
+        return std::string("character ").append(std::to_string(code_point));
+    return std::string("'").append(utf8).append("'");
 }
 
 // Turns the UTF-8 of a text (known to be well formed) into CP437. False,
@@ -183,8 +186,9 @@ class Reader {
         const std::string_view heading =
             line.substr(0, close == std::string_view::npos ? line.size() : close + 1);
         const std::string unknown =
-            "unknown section '" + std::string(trim_end(heading)) +
-            "' (the sections are [directory page N] and [operation page N])";
+            std::string("unknown section '")
+                .append(trim_end(heading))
+                .append("' (the sections are [directory page N] and [operation page N])");
         if (close == std::string_view::npos || skip_blanks(line, close + 1) != line.size())
             return fail(unknown);
         std::string words[4];
@@ -212,7 +216,8 @@ class Reader {
                         std::to_string(colour_lines_[setting]) + ")");
         colour_lines_[setting] = line_number_;
         int v;
-        const std::string range = "0 to " + std::to_string(tf::kColourMax[setting]);
+        const std::string range =
+            std::string("0 to ").append(std::to_string(tf::kColourMax[setting]));
         if (!parse_number(value, &v))
             return fail(std::string(name) + " must be a number from " + range);
         // A value the data file holds already stands, in range or not, so
@@ -364,7 +369,7 @@ class Reader {
 
     void read_key(std::string_view name, std::string_view line, size_t p) {
         const int key = tf::key_index(name);
-        const std::string shown_name = "'" + std::string(name) + "'";
+        const std::string shown_name = std::string("'").append(name).append("'");
         if (key < 0) {
             if (line.find(tf::kBar) == std::string_view::npos)
                 return fail(

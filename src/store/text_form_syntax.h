@@ -70,8 +70,16 @@ inline bool is_empty(const KeyRecord& record) {
 
 // A key's name: A-Z and 0-9 for the operation keys, F1-F9 for the directory keys.
 inline std::string key_name(int key_index) {
-    if (key_index >= kFirstDirectoryKey) return "F" + std::to_string(key_index - 35);
-    return std::string(1, key_character(key_index));
+    // F1-F9 take one digit each. Built a character at a time: g++ 12 warns
+    // wrongly of overlapping copies in "F" + to_string() when optimising.
+    std::string name;
+    if (key_index >= kFirstDirectoryKey) {
+        name += 'F';
+        name += static_cast<char>('1' + (key_index - kFirstDirectoryKey));
+    } else {
+        name += key_character(key_index);
+    }
+    return name;
 }
 
 // The key index a name stands for, in either case: 0-35 for A-Z and 0-9,
