@@ -1,5 +1,6 @@
 #include "platform/text_files.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <unistd.h>
@@ -34,9 +35,12 @@ void remove_and_end(int signal) {
 bool read_text_file(const char* path, size_t max, std::string& out, std::string& why) {
     FileLayer& files = system_file_layer();
     const bool standard_input = std::strcmp(path, "-") == 0;
-    const int fd = standard_input ? STDIN_FILENO : files.open_read(path);
+    // The text is the user's input, read as a stream: a pipe (<(command),
+    // /dev/stdin) or a FIFO with its writer serves as well as a file. Never
+    // as the controlling terminal, though.
+    const int fd = standard_input ? STDIN_FILENO : ::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        why = std::strerror(errno);
+        why = describe_error(errno);
         return false;
     }
     out.clear();
@@ -45,7 +49,7 @@ bool read_text_file(const char* path, size_t max, std::string& out, std::string&
     for (;;) {
         const ssize_t n = files.read(fd, buffer, sizeof buffer);
         if (n < 0) {
-            why = std::strerror(errno);
+            why = describe_error(errno);
             ok = false;
             break;
         }

@@ -9,8 +9,9 @@
 
 namespace hs {
 
-// Reads the whole file at path, or standard input for "-", into out. False,
-// with the reason in why, when it cannot be read or holds more than max bytes.
+// Reads the whole file at path, or standard input for "-", into out, as a
+// stream to its end: a pipe or a FIFO is read like a file. False, with the
+// reason in why, when it cannot be read or holds more than max bytes.
 bool read_text_file(const char* path, size_t max, std::string& out, std::string& why);
 
 // A temporary file that only its owner may read (mode 0600), in $TMPDIR

@@ -99,6 +99,35 @@ TEST_F(TextFormCommands, ExportThenImportGivesTheDataFileBackByteForByte) {
     EXPECT_EQ(data_file(), demo);
 }
 
+// The FILE of --import is the user's input: a pipe named by its path (as
+// <(command) and /dev/stdin name one) or a FIFO with its writer serves.
+TEST_F(TextFormCommands, AnImportReadsItsTextFromAPipeOrAFifo) {
+    put_data_file(small_file());
+    const std::string text = hop("--export").out;
+    text_file(text);
+    const std::string fifo = scripts.file("keys.fifo");
+    const std::string binary = env() + HS_BINARY;
+    const struct {
+        const char* what;
+        std::string line;
+    } cases[] = {
+        {"a pipe", "cat " + scripts.file("keys.txt") + " | " + binary + " --import /dev/stdin"},
+        {"a FIFO", "mkfifo " + fifo + "; cat " + scripts.file("keys.txt") + " > " + fifo + " & " +
+                       binary + " --import " + fifo + "; wait"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShellResult r = test::run_shell(c.line);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "hopscotter: no changes\n");
+        EXPECT_EQ(r.err, "");
+    }
+    const ShellResult directory = hop("--import " + scripts.path());
+    EXPECT_EQ(directory.status, 1);
+    EXPECT_EQ(directory.err, "hopscotter: cannot read " + scripts.path() + ": Is a directory\n");
+    EXPECT_EQ(data_file(), small_file());
+}
+
 TEST_F(TextFormCommands, AnImportWritesTheListedKeysEmptiesTheRestAndKeepsTheMode) {
     put_data_file(small_file());
     chmod(drive.file("hopper.dat").c_str(), 0640);
