@@ -81,7 +81,11 @@ SecretStatus read_secret(const char* prompt, char* out, size_t out_cap) {
         note.sa_handler = note_signal;
         sigemptyset(&note.sa_mask);
         caught_signal = 0;
-        for (int i = 0; i < kCaughtCount; ++i) sigaction(kCaught[i], &note, &old[i]);
+        // One ignored by whoever started the program (nohup) stays ignored.
+        for (int i = 0; i < kCaughtCount; ++i) {
+            sigaction(kCaught[i], nullptr, &old[i]);
+            if (old[i].sa_handler != SIG_IGN) sigaction(kCaught[i], &note, nullptr);
+        }
         // Echo goes off before the prompt shows, so that nothing typed
         // after it can be echoed or thrown away.
         tcsetattr(tty, TCSAFLUSH, &quiet);

@@ -15,7 +15,8 @@ enum class SecretStatus {
 
 // Writes the prompt on the controlling terminal, reads one line there with
 // echo off and puts the echo back, whatever happens: a signal that arrives
-// meanwhile finds the terminal restored before it takes effect. At most
+// meanwhile finds the terminal restored before it takes effect (one that was
+// ignored when the program started stays ignored). At most
 // out_cap - 1 bytes are kept; the rest of the line is read and dropped.
 SecretStatus read_secret(const char* prompt, char* out, size_t out_cap);
 

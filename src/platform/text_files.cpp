@@ -100,7 +100,12 @@ bool PrivateTempFile::create(const char* name_hint, std::string_view contents, s
     const int fd = files.create_temp(path, 0600);
     if (fd >= 0) {
         std::memcpy(temp_path, path, std::strlen(path) + 1);
-        for (int i = 0; i < kEndingCount; ++i) sigaction(kEnding[i], &remove, &before[i]);
+        // A signal that whoever started the program ignored (nohup) ends
+        // nothing, so it stays ignored and the file stays.
+        for (int i = 0; i < kEndingCount; ++i) {
+            sigaction(kEnding[i], nullptr, &before[i]);
+            if (before[i].sa_handler != SIG_IGN) sigaction(kEnding[i], &remove, nullptr);
+        }
     }
     const int error = errno;
     sigprocmask(SIG_SETMASK, &old, nullptr);

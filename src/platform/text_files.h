@@ -17,7 +17,8 @@ bool read_text_file(const char* path, size_t max, std::string& out, std::string&
 // A temporary file that only its owner may read (mode 0600), in $TMPDIR
 // (when it names an absolute directory) or /tmp. It is removed when the
 // object goes, and also when a hang-up, an interrupt, a quit or a
-// termination ends the process while it exists. One at a time.
+// termination ends the process while it exists; one of them that was
+// ignored when the program started stays ignored. One at a time.
 class PrivateTempFile {
   public:
     PrivateTempFile() = default;

@@ -304,6 +304,23 @@ TEST_F(TextFormCommands, TheEditorIsVisualThenEditorThenOneOnThePath) {
     expect_no_temporary_files();
 }
 
+// Under nohup (a hang-up ignored from the start) a hang-up while the editor
+// runs ends nothing: the edit goes on to its end.
+TEST_F(TextFormCommands, AnEditUnderNohupOutlivesAHangUp) {
+    put_data_file(small_file());
+    const std::string bin = scripts.file("bin");
+    ASSERT_EQ(test::run_shell("mkdir " + bin).status, 0);
+    // Found on PATH, the editor is the program's own child.
+    test::write_script(bin + "/editor", "#!/bin/sh\nkill -HUP $PPID\nsleep 0.2\n");
+    const ShellResult r =
+        test::run_shell("trap '' HUP; " + env() + "env -u VISUAL -u EDITOR PATH=" + bin +
+                        ":/usr/bin:/bin " HS_BINARY " --edit");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "hopscotter: no changes\n");
+    EXPECT_EQ(data_file(), small_file());
+    expect_no_temporary_files();
+}
+
 TEST_F(TextFormCommands, AWriteThatFailsLeavesTheDataFileAsItWas) {
     put_data_file(small_file());
     const std::string file = text_file("[operation page 0]\nA NEW | new\n");

@@ -104,5 +104,46 @@ TEST(ReadTextFile, WhatCannotBeReadSaysWhy) {
     }
 }
 
+// The file is removed by a signal that would end the program, which then
+// ends of it; a signal ignored when the program started (nohup) stays
+// ignored, and the file stays until its owner goes.
+TEST(PrivateTempFile, AnEndingSignalRemovesItAndAnIgnoredOneLeavesItAlone) {
+    const struct {
+        int signal;
+        bool ignored;
+        std::string outcome;
+    } cases[] = {
+        {SIGHUP, false, "!died of signal 1"},
+        {SIGTERM, false, "!died of signal 15"},
+        {SIGHUP, true, "there after the signal; gone at the end"},
+        {SIGINT, true, "there after the signal; gone at the end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signal) + (c.ignored ? " ignored" : ""));
+        TempDir temp;
+        const auto child = test::run_in_child([&] {
+            setenv("TMPDIR", temp.path().c_str(), 1);
+            if (c.ignored) signal(c.signal, SIG_IGN);
+            std::string result;
+            {
+                PrivateTempFile file;
+                std::string why;
+                if (!file.create("hopper.dat", kText, why)) return "!not created: " + why;
+                raise(c.signal);
+                struct stat st;
+                result = stat(file.path(), &st) == 0 ? "there after the signal" : "gone";
+            }
+            return result + (test::file_names(temp.path()).empty() ? "; gone at the end" : "");
+        });
+        ASSERT_TRUE(child);
+        const std::string outcome =
+            WIFSIGNALED(child->status)
+                ? "!died of signal " + std::to_string(WTERMSIG(child->status))
+                : child->text;
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_TRUE(test::file_names(temp.path()).empty());
+    }
+}
+
 }  // namespace
 }  // namespace hs
