@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/terminal_command.h"
+
 namespace hs {
 
 namespace {
@@ -66,27 +68,19 @@ int run_editor(const char* path, std::string& name) {
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGQUIT, &ignore, &old_quit);
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // What the waiting program ignores is the editor's to decide.
-        for (const int sig : {SIGINT, SIGQUIT, SIGXFSZ}) signal(sig, SIG_DFL);
-        if (setting)
-            execl("/bin/sh", "sh", "-c", shell_line.c_str(), "sh", path,
-                  static_cast<char*>(nullptr));
-        else
-            execl(program.c_str(), program.c_str(), path, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    // What the waiting program ignores is the editor's to decide, unless
+    // whoever started the program ignored it too.
+    const char* const by_shell[] = {"/bin/sh", "-c", shell_line.c_str(), "sh", path, nullptr};
+    const char* const direct[] = {program.c_str(), path, nullptr};
+    const pid_t pid = start_program(setting ? by_shell : direct, nullptr,
+                                    old_int.sa_handler == SIG_IGN, old_quit.sa_handler == SIG_IGN);
     int status = -1;
     if (pid > 0) {
         int wait_status = 0;
         pid_t r;
         do r = waitpid(pid, &wait_status, 0);
         while (r < 0 && errno == EINTR);
-        if (r == pid)
-            status = WIFEXITED(wait_status)     ? WEXITSTATUS(wait_status)
-                     : WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status)
-                                                : -1;
+        if (r == pid) status = command_status(wait_status);
     }
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);

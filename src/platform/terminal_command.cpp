@@ -26,19 +26,10 @@ void set_disposition(int signal, bool ignored) {
     sigaction(signal, &sa, nullptr);
 }
 
-}  // namespace
-
-const char* command_interpreter(const char* comspec) {
-    if (comspec && comspec[0] == '/') {
-        struct stat st;
-        if (stat(comspec, &st) == 0 && S_ISREG(st.st_mode) && access(comspec, X_OK) == 0)
-            return comspec;
-    }
-    return kFallbackInterpreter;
-}
-
-pid_t start_command(const char* interpreter, const char* line, const char* directory,
-                    bool int_ignored, bool quit_ignored) {
+// Starts argv[0] with argv; when its exec fails, fallback (unless null or
+// argv[0] itself) in its place with the same arguments.
+pid_t start_child(char* argv[], const char* fallback, const char* directory, bool int_ignored,
+                  bool quit_ignored) {
     // The child reports a failed exec through this pipe; a successful exec
     // closes it unwritten.
     int report[2];
@@ -72,15 +63,10 @@ pid_t start_command(const char* interpreter, const char* line, const char* direc
             // A shell takes PWD for its current directory when it leads
             // there, so pwd in the command shows the links the user came by.
             if (directory && directory[0] == '/') setenv("PWD", directory, 1);
-            char* argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"),
-                            const_cast<char*>(line), nullptr};
-            execv(interpreter, argv);
-            // An interpreter that names a file the system cannot run (no
-            // format it knows, a #! line whose program is missing) is no
-            // interpreter: the line goes to /bin/sh, as without one.
-            if (std::strcmp(interpreter, kFallbackInterpreter) != 0) {
-                argv[0] = const_cast<char*>(kFallbackInterpreter);
-                execv(kFallbackInterpreter, argv);
+            execv(argv[0], argv);
+            if (fallback && std::strcmp(argv[0], fallback) != 0) {
+                argv[0] = const_cast<char*>(fallback);
+                execv(fallback, argv);
             }
             err = errno;
         }
@@ -102,6 +88,33 @@ pid_t start_command(const char* interpreter, const char* line, const char* direc
         return -1;
     }
     return pid;
+}
+
+}  // namespace
+
+const char* command_interpreter(const char* comspec) {
+    if (comspec && comspec[0] == '/') {
+        struct stat st;
+        if (stat(comspec, &st) == 0 && S_ISREG(st.st_mode) && access(comspec, X_OK) == 0)
+            return comspec;
+    }
+    return kFallbackInterpreter;
+}
+
+pid_t start_command(const char* interpreter, const char* line, const char* directory,
+                    bool int_ignored, bool quit_ignored) {
+    char* argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"),
+                    const_cast<char*>(line), nullptr};
+    // An interpreter that names a file the system cannot run (no format it
+    // knows, a #! line whose program is missing) is no interpreter: the line
+    // goes to /bin/sh, as without one.
+    return start_child(argv, kFallbackInterpreter, directory, int_ignored, quit_ignored);
+}
+
+pid_t start_program(const char* const argv[], const char* directory, bool int_ignored,
+                    bool quit_ignored) {
+    // Without a fallback, argv is only read.
+    return start_child(const_cast<char**>(argv), nullptr, directory, int_ignored, quit_ignored);
 }
 
 int command_status(int wait_status) {

@@ -23,6 +23,14 @@ const char* command_interpreter(const char* comspec);
 pid_t start_command(const char* interpreter, const char* line, const char* directory,
                     bool int_ignored, bool quit_ignored);
 
+// Starts the program argv[0] (an absolute path) with the arguments argv
+// (ending in a null), as start_command starts an interpreter, with the same
+// handling of SIGINT and SIGQUIT, but with no other program in its place
+// and, without a directory (null), where the program is. Returns the
+// child's pid, or -1 when it could not be started (the child is reaped).
+pid_t start_program(const char* const argv[], const char* directory, bool int_ignored,
+                    bool quit_ignored);
+
 // The status a finished command reports: its exit status, or 128 plus the
 // signal that ended it, as shells do.
 int command_status(int wait_status);
