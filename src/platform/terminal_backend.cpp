@@ -442,9 +442,39 @@ void TerminalBackend::put_cell(int y, int x, Cell cell) {
 void TerminalBackend::answer_signals() {
     const terminal_signals::Pending p = terminal_signals::take();
     if (p.ending) end_of_signal(p.ending);
+    if (p.stop) stop_and_come_back();
     if (p.resized && mode_ == Mode::kProgram && !suspended_) {
         follow_terminal_size();
         if (console_) present(*console_);
+    }
+}
+
+// A stop (Ctrl+Z at the shell's job control, kill -TSTP): the shell gets
+// the terminal as the program found it, as at the end, and the program
+// stops; once it is continued, it takes the terminal back as after a
+// command: its modes on again and the screen drawn anew. A stop after a
+// command, at its return prompt, gives the command's screen back as it was.
+void TerminalBackend::stop_and_come_back() {
+    if (mode_ != Mode::kClosed) {
+        const terminal_signals::TerminalOutput writing;
+        if (mode_ == Mode::kProgram && !suspended_) {
+            set_program_modes(false);
+            def_prog_mode();
+            endwin();
+            suspended_ = true;
+        }
+        std::fflush(stdout);
+        turn_off_leftovers();
+        set_modes(found_);
+    }
+    terminal_signals::stop_now();
+    if (mode_ == Mode::kClosed) return;
+    set_modes(raw_);
+    if (mode_ == Mode::kCommand) {
+        char bytes[32];
+        write_out(bytes, modes_.return_prompt_on(bytes, sizeof bytes));
+    } else if (console_) {
+        present(*console_);
     }
 }
 

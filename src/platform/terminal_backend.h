@@ -1,7 +1,8 @@
 // The backend on a real terminal, through ncursesw: it shows the console
 // model in the alternate screen, reads keys from the terminal itself, runs
 // commands on the terminal's normal screen and restores the terminal on
-// every way out.
+// every way out. A stop (Ctrl+Z at the shell, SIGTSTP) hands the terminal
+// back as found before the program stops; a continue takes it again.
 //
 // Use, as src/shell/main.cpp does: set the locale's character set (it
 // decides UTF-8), then make the backend early, since its clock starts there;
@@ -136,6 +137,7 @@ class TerminalBackend : public Backend {
     bool take_report(const DecodeResult& r, const KeyWait& wait, Keystroke& key);
     void ask_terminal();
     void answer_signals();
+    void stop_and_come_back();
     int wait_for_child(int pid);
     // Calls the signal hook, once in a run.
     void run_signal_hook(int signal);

@@ -17,6 +17,7 @@ int pipe_fds[2] = {-1, -1};
 // read by take() with the signals blocked: no update is lost between them.
 volatile sig_atomic_t resize_came = 0;
 volatile sig_atomic_t child_came = 0;
+volatile sig_atomic_t stop_came = 0;
 volatile sig_atomic_t first_ending = 0;
 volatile sig_atomic_t wake_written = 0;  // a byte is in the pipe
 volatile sig_atomic_t writing = 0;       // TerminalOutput stretches open
@@ -38,6 +39,8 @@ void on_signal(int signal) {
         resize_came = 1;
     } else if (signal == SIGCHLD) {
         child_came = 1;
+    } else if (signal == SIGTSTP) {
+        stop_came = 1;
     } else {
         if (first_ending == 0) first_ending = signal;
         // A write to a terminal that no longer reads would hold the ending
@@ -80,6 +83,7 @@ bool install() {
     sigemptyset(&caught);
     catch_signal(SIGWINCH, 0);
     catch_signal(SIGCHLD, SA_NOCLDSTOP);
+    catch_unless_ignored(SIGTSTP);
     for (const int signal : kEndingSignals) catch_unless_ignored(signal);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catch_unless_ignored(signal);
     // A file grown past the size limit (ulimit -f, or a quota standing for a
@@ -115,9 +119,11 @@ Pending take() {
     wake_written = 0;
     p.resized = resize_came != 0;
     p.child_changed = child_came != 0;
+    p.stop = stop_came != 0;
     p.ending = first_ending;
     resize_came = 0;
     child_came = 0;
+    stop_came = 0;
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return p;
 }
@@ -136,6 +142,22 @@ TerminalOutput::~TerminalOutput() {
 
 bool output_was_cut() {
     return cut != 0;
+}
+
+void stop_now() {
+    // The stop itself is the default action's; the handler goes back once
+    // the process runs again, before anything else can stop it.
+    struct sigaction ours = {}, dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &ours);
+    sigset_t set, before;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, &before);
+    raise(SIGTSTP);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
 }
 
 void die_of(int signal) {

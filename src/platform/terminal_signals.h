@@ -2,8 +2,10 @@
 // came, in one flag per kind, and wake every blocking wait (for a key, a
 // pause, a command) through a pipe that poll() watches; the backend acts
 // outside the handler: a resize repaints, a child's end lets the command
-// wait finish, and any signal whose default action would end the program
-// restores the terminal, saves what can be saved and ends the run.
+// wait finish, a stop (SIGTSTP) hands the terminal back to the shell before
+// the program stops and takes it again once it is continued, and any signal
+// whose default action would end the program restores the terminal, saves
+// what can be saved and ends the run.
 //
 // Flags, not bytes in the pipe, are the record: the pipe holds at most one
 // wake-up at a time, so no flood of resizes can fill it and push a
@@ -15,16 +17,18 @@ namespace hs::terminal_signals {
 struct Pending {
     bool resized = false;
     bool child_changed = false;
-    int ending = 0;  // the first ending signal that came; else 0
+    bool stop = false;  // SIGTSTP came: the program is to stop (stop_now)
+    int ending = 0;     // the first ending signal that came; else 0
 };
 
-// Creates the pipe and installs the handlers: SIGWINCH, SIGCHLD, and every
-// signal whose default action ends the process (SIGHUP, SIGINT, SIGQUIT,
-// SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF
-// and the rest of their kind) unless it was ignored when the program
-// started: whoever started it with a signal ignored (nohup, an interrupt
-// kept from a background job) keeps it so. Installed before curses starts,
-// which then leaves these signals to us. False when the pipe cannot be made.
+// Creates the pipe and installs the handlers: SIGWINCH, SIGCHLD, and, unless
+// it was ignored when the program started, SIGTSTP and every signal whose
+// default action ends the process (SIGHUP, SIGINT, SIGQUIT, SIGTERM,
+// SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF and the
+// rest of their kind): whoever started it with a signal ignored (nohup, an
+// interrupt kept from a background job) keeps it so. Installed before
+// curses starts, which then leaves these signals to us. False when the pipe
+// cannot be made.
 bool install();
 bool installed();
 // Whether SIGXFSZ was ignored before install() ignored it; commands get it
@@ -52,6 +56,12 @@ class TerminalOutput {
 // True once output was thrown away that way: the terminal may have been
 // left inside an escape sequence.
 bool output_was_cut();
+
+// Stops the process as SIGTSTP does by default, and returns once it is
+// continued; the handler is back in place by then. A process group that no
+// shell looks after any more (orphaned) is not stopped: there would be
+// nobody to continue it.
+void stop_now();
 
 // Ends the process as the signal would have: default disposition, raised.
 [[noreturn]] void die_of(int signal);

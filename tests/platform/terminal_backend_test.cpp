@@ -902,6 +902,83 @@ TEST(TerminalBackend, ACommandStartsOnACleanScreenAndItsOutputStaysInTheScrollBa
     }
 }
 
+// The body run as a shell with job control runs a program: in a process
+// group of its own, in the terminal's foreground. When the program stops,
+// the shell takes the terminal back and reports "stopped"; at the parent's
+// go it gives the terminal to the program again and continues it. It ends
+// with the program's exit status.
+void as_a_job(const Child& me, const std::function<void()>& program) {
+    signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal on from the background
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        while (tcgetpgrp(STDIN_FILENO) != getpid()) usleep(1000);
+        signal(SIGTTOU, SIG_DFL);
+        program();
+        _exit(0);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) != job) _exit(92);
+        if (!WIFSTOPPED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 93);
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        me.report("stopped");
+        me.wait_for_go();
+        tcsetpgrp(STDIN_FILENO, job);
+        kill(-job, SIGCONT);
+    }
+}
+
+// A stop (Ctrl+Z, kill -TSTP): before the program stops, its modes go off
+// and the terminal is as it was found, the normal screen and the cooked
+// modes back, so that the shell's prompt works; once it is continued, its
+// screen comes back whole, with its modes on again, and keys are read as
+// before.
+TEST(TerminalBackend, AStopHandsTheTerminalToTheShellAndAContinueTakesItBack) {
+    const std::string modes_on =
+        "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b[?2004h\x1b[?1000h\x1b[?1006h";
+    const std::string modes_off =
+        "\x1b[?1006l\x1b[?1000l\x1b[?2004l\x1b[?1036l\x1b[?1036r\x1b[?1l\x1b>";
+    PtyChild child(25, 80, kXterm, [](const Child& me) {
+        as_a_job(me, [&] {
+            auto backend = open_backend(me);
+            me.report(std::to_string(getpid()));
+            Console console;
+            console.hide_cursor();
+            write_at(console, 1, 1, "THE SCREEN");
+            for (;;) {
+                const Keystroke k = backend->wait_keystroke(console, {});
+                me.report(key_text(k));
+                if (k == plain_key('q')) backend->end(0);
+            }
+        });
+    });
+    ASSERT_EQ(child.next_report(), "open");
+    const pid_t program = std::stoi(child.next_report());
+    ASSERT_TRUE(child.output_until(modes_on));
+    child.settle();
+    size_t mark = child.output().size();
+    kill(program, SIGTSTP);
+    ASSERT_EQ(child.next_report(), "stopped");
+    child.settle();
+    EXPECT_TRUE(in_order(child.output().substr(mark), {modes_off, kLeaveAlternate, kLeftoversOff}));
+    EXPECT_TRUE(child.modes().c_lflag & ICANON);
+    EXPECT_TRUE(child.modes().c_lflag & ECHO);
+
+    mark = child.output().size();
+    child.go();
+    ASSERT_TRUE(child.output_until(modes_on, mark));
+    EXPECT_TRUE(in_order(child.output().substr(mark), {kEnterAlternate, "THE SCREEN", modes_on}));
+    EXPECT_FALSE(child.modes().c_lflag & ICANON);
+    child.send("\x1b[A");
+    EXPECT_EQ(child.next_report(), "0 72");
+    child.send("q");
+    EXPECT_EQ(child.next_report(), "113 0");
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
 // An exception that nothing catches still leaves the terminal restored.
 TEST(TerminalBackend, AnEscapingExceptionRestoresTheTerminal) {
     PtyChild child(25, 80, kXterm, [](const Child& me) {
