@@ -91,7 +91,9 @@ SecretStatus read_secret(const char* prompt, char* out, size_t out_cap) {
         tcsetattr(tty, TCSAFLUSH, &quiet);
         write_all(tty, prompt);
         got = read_line(tty, out, out_cap, true);
-        tcsetattr(tty, TCSAFLUSH, &found);
+        // The echo comes back without throwing away what was typed after
+        // the Enter: that is the next reader's.
+        tcsetattr(tty, TCSADRAIN, &found);
         write_all(tty, "\n");
         for (int i = 0; i < kCaughtCount; ++i) sigaction(kCaught[i], &old[i], nullptr);
         const int signal = caught_signal;

@@ -33,6 +33,23 @@ void ask_then_read_on() {
     std::fflush(stdout);
 }
 
+// What is typed after the secret's Enter is the next reader's: putting the
+// echo back throws none of it away.
+TEST(ReadSecret, WhatIsTypedAfterTheSecretIsKeptForTheNextRead) {
+    test::PtyTerminal terminal(ask_then_read_on, {});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.output_until(kPrompt));
+    terminal.send("secret\nahead\n");
+    ASSERT_TRUE(terminal.output_until("[read:secret]")) << terminal.output();
+    terminal.settle();
+    terminal.send("later\n");  // so that a read that lost "ahead" ends too
+    EXPECT_TRUE(terminal.output_until("[next:")) << terminal.output();
+    EXPECT_NE(terminal.output().find("[next:ahead]"), std::string::npos) << terminal.output();
+    EXPECT_EQ(terminal.output().find("secret\r\n"), std::string::npos)
+        << "the secret is not echoed";
+    EXPECT_EQ(terminal.wait_exit(), 0);
+}
+
 // A signal that would end the program finds the echo back on before it ends
 // it; one that was ignored when the program started (nohup) stays ignored,
 // and the question goes on.
