@@ -31,4 +31,41 @@ int ClickTargets::keystrokes_for(const MouseEvent& event, Keystroke out[2]) cons
     return 0;
 }
 
+bool KeystrokeFeed::owed(const KeyWait& wait, Keystroke& key) {
+    if (owed_ == Keystroke{}) return false;
+    key = owed_;
+    owed_ = {};
+    return wait.kind == KeyWait::kMainScreen;
+}
+
+bool KeystrokeFeed::take(const InputEvent& event, const KeyWait& wait, Keystroke& key) {
+    if (in_paste_) {
+        if (event.kind == InputEvent::kPasteEnd) {
+            in_paste_ = false;
+            key = kPasteKey;
+            return !typing_paste_;
+        }
+        key = event.key;
+        return event.kind == InputEvent::kKey && typing_paste_ && pasted_byte_types(key.ch);
+    }
+    switch (event.kind) {
+        case InputEvent::kKey:
+            key = event.key;
+            return true;
+        case InputEvent::kPasteStart:
+            in_paste_ = true;
+            typing_paste_ = wait.types_paste();
+            return false;
+        case InputEvent::kMouse: {
+            Keystroke keys[2];
+            const int n = wait.mouse_keystrokes(event.mouse, keys);
+            if (n == 2) owed_ = keys[1];
+            key = keys[0];
+            return n > 0;
+        }
+        default:  // a paste's end without its start
+            return false;
+    }
+}
+
 }  // namespace hs

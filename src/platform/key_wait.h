@@ -78,4 +78,36 @@ struct KeyWait {
     }
 };
 
+// What a terminal sent, decoded: a keystroke (typed, or a pasted character
+// between a paste's start and its end), a paste's start or end, or a mouse
+// event on a cell of the screen.
+struct InputEvent {
+    enum Kind : uint8_t { kKey, kPasteStart, kPasteEnd, kMouse };
+    Kind kind = kKey;
+    Keystroke key;     // with kKey
+    MouseEvent mouse;  // with kMouse
+};
+
+// Gives each read its keystrokes from the events, by what the read waits
+// for (above): the rules of every backend, so that the scripted one tests
+// the terminal's. A paste belongs to the read that waits when it starts:
+// typed (without the bytes that type nothing) into a text field, else one
+// kPasteKey at its end. A mouse event that gives two keystrokes owes the
+// second to the next read, which takes it only if it is the main screen's.
+class KeystrokeFeed {
+  public:
+    // At the start of a read: the keystroke owed to it, if it takes one
+    // (true, with key); one it does not take is dropped.
+    bool owed(const KeyWait& wait, Keystroke& key);
+    // The next event: true, with key, when it gives the read its keystroke.
+    bool take(const InputEvent& event, const KeyWait& wait, Keystroke& key);
+    // Between a paste's start and its end.
+    bool in_paste() const { return in_paste_; }
+
+  private:
+    Keystroke owed_;
+    bool in_paste_ = false;
+    bool typing_paste_ = false;  // the paste is typed (a text field waited)
+};
+
 }  // namespace hs

@@ -106,7 +106,7 @@ void ScriptedBackend::push_key(Keystroke k) {
 
 void ScriptedBackend::push_mouse(const MouseEvent& event) {
     Item item;
-    item.kind = Item::kMouse;
+    item.kind = InputEvent::kMouse;
     item.action = event.action;
     item.row = static_cast<uint8_t>(event.row);
     item.col = static_cast<uint8_t>(event.col);
@@ -115,10 +115,10 @@ void ScriptedBackend::push_mouse(const MouseEvent& event) {
 
 void ScriptedBackend::push_paste(const char* text, size_t len) {
     Item mark;
-    mark.kind = Item::kPasteStart;
+    mark.kind = InputEvent::kPasteStart;
     push_item(mark);
     for (size_t i = 0; i < len; ++i) push_key(plain_key(static_cast<uint8_t>(text[i])));
-    mark.kind = Item::kPasteEnd;
+    mark.kind = InputEvent::kPasteEnd;
     push_item(mark);
 }
 
@@ -191,41 +191,16 @@ Keystroke ScriptedBackend::wait_keystroke(const Console& console, const KeyWait&
     ++waits_;
     last_wait_ = wait;
     if (wait_hook_) wait_hook_(wait_hook_data_, console);
-    if (second_ != Keystroke{}) {
-        const Keystroke k = second_;
-        second_ = {};
-        if (wait.kind == KeyWait::kMainScreen) return k;
-    }
+    Keystroke key;
+    if (feed_.owed(wait, key)) return key;
     for (;;) {
         if (key_next_ >= key_count_) throw KeysExhausted{};
         const Item& item = keys_[key_next_++];
-        switch (item.kind) {
-            case Item::kKey:
-                if (!typing_paste_) return item.key;
-                if (pasted_byte_types(item.key.ch)) return item.key;
-                break;
-            case Item::kMouse: {
-                Keystroke keys[2];
-                const MouseEvent event{static_cast<MouseEvent::Action>(item.action), item.row,
-                                       item.col};
-                const int n = wait.mouse_keystrokes(event, keys);
-                if (n == 2) second_ = keys[1];
-                if (n > 0) return keys[0];
-                break;
-            }
-            case Item::kPasteStart:
-                if (wait.types_paste()) {
-                    typing_paste_ = true;
-                    break;
-                }
-                while (key_next_ < key_count_ && keys_[key_next_].kind != Item::kPasteEnd)
-                    ++key_next_;
-                ++key_next_;
-                return kPasteKey;
-            case Item::kPasteEnd:
-                typing_paste_ = false;
-                break;
-        }
+        InputEvent event;
+        event.kind = item.kind;
+        event.key = item.key;
+        event.mouse = MouseEvent{item.action, item.row, item.col};
+        if (feed_.take(event, wait, key)) return key;
     }
 }
 

@@ -86,11 +86,12 @@ class ScriptedBackend : public Backend {
     size_t sleeps() const { return sleeps_; }
 
   private:
+    // An InputEvent, in less room.
     struct Item {
-        enum Kind : uint8_t { kKey, kMouse, kPasteStart, kPasteEnd };
-        Kind kind = kKey;
-        Keystroke key;                         // a key, or a pasted byte between the paste's marks
-        uint8_t action = 0, row = 0, col = 0;  // a mouse event
+        InputEvent::Kind kind = InputEvent::kKey;
+        Keystroke key;  // a key, or a pasted byte between the paste's marks
+        MouseEvent::Action action = MouseEvent::kClick;  // a mouse event
+        uint8_t row = 0, col = 0;
     };
     void push_item(const Item& item);
     bool parse_event(const char* name, size_t len);
@@ -98,8 +99,7 @@ class ScriptedBackend : public Backend {
     Item keys_[kMaxKeys];
     size_t key_count_ = 0, key_next_ = 0;
     KeyWait last_wait_;
-    Keystroke second_;  // the second keystroke of a mouse event, owed to the next read
-    bool typing_paste_ = false;
+    KeystrokeFeed feed_;
     RecordedCommand recorded_[kMaxRecorded];
     size_t commands_run_ = 0;
     int command_status_ = 0;

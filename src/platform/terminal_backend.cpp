@@ -523,23 +523,23 @@ constexpr int kPasteSilenceMs = 2000;
 DecodeResult TerminalBackend::next_input() {
     for (;;) {
         if (input_len_ == 0) {
-            if (in_paste_ && !more_input_within(kPasteSilenceMs)) {
+            if (feed_.in_paste() && !more_input_within(kPasteSilenceMs)) {
                 DecodeResult end;
                 end.report = TerminalReport::kPasteEnd;
                 return end;
             }
-            if (!in_paste_ && wait_input(-1)) read_input();
+            if (!feed_.in_paste() && wait_input(-1)) read_input();
             continue;
         }
         auto decode = [&](bool final) {
-            return in_paste_ ? decoder_.decode_paste(input_, input_len_, final)
-                             : decoder_.decode(input_, input_len_, final);
+            return feed_.in_paste() ? decoder_.decode_paste(input_, input_len_, final)
+                                    : decoder_.decode(input_, input_len_, final);
         };
         DecodeResult r = decode(false);
         if (r.need_more && input_len_ < sizeof input_) {
             // Wait a little for the rest of a sequence; when nothing more
             // comes, what is there is decided (a lone Esc is the Esc key).
-            const int wait_ms = in_paste_          ? kPasteSilenceMs
+            const int wait_ms = feed_.in_paste()   ? kPasteSilenceMs
                                 : r.report_pending ? kReportWaitMs
                                                    : escape_delay_;
             if (more_input_within(wait_ms)) continue;
@@ -554,55 +554,44 @@ DecodeResult TerminalBackend::next_input() {
 }
 
 Keystroke TerminalBackend::next_key(const KeyWait& wait) {
-    if (second_key_ != Keystroke{}) {
-        const Keystroke k = second_key_;
-        second_key_ = {};
-        if (wait.kind == KeyWait::kMainScreen) return k;
-    }
+    Keystroke key;
+    if (feed_.owed(wait, key)) return key;
     for (;;) {
-        const DecodeResult r = next_input();
-        Keystroke key;
-        if (in_paste_) {
-            if (r.report == TerminalReport::kPasteEnd) {
-                in_paste_ = false;
-                if (!typing_paste_) return kPasteKey;
-            } else if (r.have_key && typing_paste_) {
-                return r.key;
-            }
-            continue;
-        }
-        if (r.have_key) return r.key;
-        if (take_report(r, wait, key)) return key;
+        InputEvent event;
+        if (input_event(next_input(), event) && feed_.take(event, wait, key)) return key;
     }
 }
 
-bool TerminalBackend::take_report(const DecodeResult& r, const KeyWait& wait, Keystroke& key) {
+bool TerminalBackend::input_event(const DecodeResult& r, InputEvent& event) {
+    if (r.have_key) {
+        event.kind = InputEvent::kKey;
+        event.key = r.key;
+        return true;
+    }
     switch (r.report) {
         case TerminalReport::kPasteStart:
-            // The paste belongs to what waits now: typed into a field, or
-            // else, once it has all come, one key.
-            in_paste_ = true;
-            typing_paste_ = wait.types_paste();
-            return false;
+            event.kind = InputEvent::kPasteStart;
+            return true;
+        case TerminalReport::kPasteEnd:
+            event.kind = InputEvent::kPasteEnd;
+            return true;
         case TerminalReport::kMouse: {
             // Reports the program did not ask for (the mouse is off) are not the user's doing.
             if (!modes_.mouse()) return false;
             const MouseReport& m = r.mouse;
-            MouseEvent event;
-            event.row = console_row_at(m.row - 1, terminal_fits(LINES, COLS) ? LINES : 0);
-            event.col = m.col <= kScreenCols ? m.col : 0;
-            if (event.row == 0 || event.col == 0 || (m.button & (32 | 128)) != 0) return false;
+            MouseEvent& mouse = event.mouse;
+            mouse.row = console_row_at(m.row - 1, terminal_fits(LINES, COLS) ? LINES : 0);
+            mouse.col = m.col <= kScreenCols ? m.col : 0;
+            if (mouse.row == 0 || mouse.col == 0 || (m.button & (32 | 128)) != 0) return false;
             if (m.button & 64) {
                 if ((m.button & 3) > 1) return false;  // sideways
-                event.action = (m.button & 3) == 0 ? MouseEvent::kWheelUp : MouseEvent::kWheelDown;
+                mouse.action = (m.button & 3) == 0 ? MouseEvent::kWheelUp : MouseEvent::kWheelDown;
             } else if ((m.button & 3) != 0 || m.release) {
                 return false;  // another button, or one let go
+            } else {
+                mouse.action = MouseEvent::kClick;
             }
-            Keystroke keys[2];
-            const int n = wait.mouse_keystrokes(event, keys);
-            if (n == 0) return false;
-            if (n == 2) second_key_ = keys[1];
-            key = keys[0];
+            event.kind = InputEvent::kMouse;
             return true;
         }
         case TerminalReport::kKeyboardFlags:
@@ -613,7 +602,7 @@ bool TerminalBackend::take_report(const DecodeResult& r, const KeyWait& wait, Ke
                 if (program_modes_on_) write_out(bytes, n);
             }
             return false;
-        default:  // the device attributes, which end the answers: nothing to do
+        default:  // the device attributes, which end the answers, or nothing at all
             return false;
     }
 }

@@ -41,6 +41,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/key_decoder.h"
+#include "platform/key_wait.h"
 #include "platform/terminal_colors.h"
 #include "platform/terminal_modes.h"
 
@@ -132,9 +133,10 @@ class TerminalBackend : public Backend {
     // nothing, used up from the input buffer.
     DecodeResult next_input();
     Keystroke next_key(const KeyWait& wait);
-    // What the terminal reports (not keys): the answers to the queries, a
-    // paste's start, the mouse. A keystroke it gives goes into key.
-    bool take_report(const DecodeResult& r, const KeyWait& wait, Keystroke& key);
+    // What the terminal sent as an input event; false for what is none (the
+    // answers to the queries, which are taken in here, and the mouse
+    // reports the program did not ask for or does not use).
+    bool input_event(const DecodeResult& r, InputEvent& event);
     void ask_terminal();
     void answer_signals();
     void stop_and_come_back();
@@ -173,9 +175,7 @@ class TerminalBackend : public Backend {
 
     bool asked_ = false;              // the queries have gone to the terminal
     bool keyboard_protocol_ = false;  // the terminal has said it has the protocol
-    bool in_paste_ = false;           // between a paste's start and its end
-    bool typing_paste_ = false;       // and the paste is typed (a text field waited)
-    Keystroke second_key_;            // a mouse event's second keystroke, owed to the next read
+    KeystrokeFeed feed_;              // pastes and the mouse, turned into keystrokes
 
     struct termios found_ = {};  // the terminal's modes as found, restored at the end
     struct termios raw_ = {};    // the program's modes
