@@ -9,14 +9,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+
+#include "platform/terminal_signals.h"
 
 namespace hs {
 
 namespace {
 
-// The signals that would end or stop the process while echo is off.
-constexpr int kCaught[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
-constexpr int kCaughtCount = sizeof kCaught / sizeof kCaught[0];
+// The signals that would end or stop the process while echo is off: the
+// ending ones, and last the stop.
+using terminal_signals::kEndingSignals;
+constexpr size_t kCaughtCount = std::size(kEndingSignals) + 1;
+int caught(size_t i) {
+    return i < std::size(kEndingSignals) ? kEndingSignals[i] : SIGTSTP;
+}
 
 volatile sig_atomic_t caught_signal = 0;
 
@@ -82,10 +89,8 @@ SecretStatus read_secret(const char* prompt, char* out, size_t out_cap) {
         sigemptyset(&note.sa_mask);
         caught_signal = 0;
         // One ignored by whoever started the program (nohup) stays ignored.
-        for (int i = 0; i < kCaughtCount; ++i) {
-            sigaction(kCaught[i], nullptr, &old[i]);
-            if (old[i].sa_handler != SIG_IGN) sigaction(kCaught[i], &note, nullptr);
-        }
+        for (size_t i = 0; i < kCaughtCount; ++i)
+            terminal_signals::catch_unless_ignored(caught(i), note, &old[i]);
         // Echo goes off before the prompt shows, so that nothing typed
         // after it can be echoed or thrown away.
         tcsetattr(tty, TCSAFLUSH, &quiet);
@@ -95,7 +100,7 @@ SecretStatus read_secret(const char* prompt, char* out, size_t out_cap) {
         // the Enter: that is the next reader's.
         tcsetattr(tty, TCSADRAIN, &found);
         write_all(tty, "\n");
-        for (int i = 0; i < kCaughtCount; ++i) sigaction(kCaught[i], &old[i], nullptr);
+        for (size_t i = 0; i < kCaughtCount; ++i) sigaction(caught(i), &old[i], nullptr);
         const int signal = caught_signal;
         if (!signal) break;
         explicit_bzero(out, out_cap);

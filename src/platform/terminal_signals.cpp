@@ -26,13 +26,6 @@ volatile sig_atomic_t cut = 0;
 bool xfsz_ignored = false;  // as found at install()
 sigset_t caught;            // every signal with our handler
 
-// The signals whose default action ends the process, beyond the realtime
-// ones. SIGXFSZ is not among them: it is ignored, so that a write past the
-// file size limit fails and the save takes its failure path.
-constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,  SIGUSR1,
-                                  SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU,  SIGPROF,
-                                  SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
-
 void on_signal(int signal) {
     const int saved = errno;
     if (signal == SIGWINCH) {
@@ -57,22 +50,33 @@ void on_signal(int signal) {
     errno = saved;
 }
 
-void catch_signal(int signal, int extra_flags) {
+// The handler of every signal the backend answers.
+struct sigaction noting(int extra_flags) {
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
     sigfillset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART | extra_flags;
+    return sa;
+}
+
+void catch_signal(int signal, int extra_flags) {
+    const struct sigaction sa = noting(extra_flags);
     if (sigaction(signal, &sa, nullptr) == 0) sigaddset(&caught, signal);
 }
 
-// Catches the signal unless whoever started the program had it ignored.
-void catch_unless_ignored(int signal) {
-    struct sigaction old = {};
-    if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-    catch_signal(signal, 0);
+void catch_ours_unless_ignored(int signal) {
+    if (catch_unless_ignored(signal, noting(0))) sigaddset(&caught, signal);
 }
 
 }  // namespace
+
+bool catch_unless_ignored(int signal, const struct sigaction& handler, struct sigaction* found) {
+    struct sigaction old = {};
+    if (sigaction(signal, nullptr, &old) != 0) return false;
+    if (found) *found = old;
+    if (old.sa_handler == SIG_IGN) return false;
+    return sigaction(signal, &handler, nullptr) == 0;
+}
 
 bool install() {
     if (installed()) return true;
@@ -83,9 +87,9 @@ bool install() {
     sigemptyset(&caught);
     catch_signal(SIGWINCH, 0);
     catch_signal(SIGCHLD, SA_NOCLDSTOP);
-    catch_unless_ignored(SIGTSTP);
-    for (const int signal : kEndingSignals) catch_unless_ignored(signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catch_unless_ignored(signal);
+    catch_ours_unless_ignored(SIGTSTP);
+    for (const int signal : kEndingSignals) catch_ours_unless_ignored(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catch_ours_unless_ignored(signal);
     // A file grown past the size limit (ulimit -f, or a quota standing for a
     // full disk) fails its write instead of killing the program, so a save
     // takes its failure path and the terminal is restored.

@@ -12,7 +12,24 @@
 // termination out.
 #pragma once
 
+#include <signal.h>
+
 namespace hs::terminal_signals {
+
+// The signals whose default action ends the process, beyond the realtime
+// ones (which install() catches too). SIGXFSZ is not among them: it is
+// ignored, so that a write past the file size limit fails and the save
+// takes its failure path.
+inline constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,  SIGUSR1,
+                                         SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU,  SIGPROF,
+                                         SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+// Gives the signal the handler, unless whoever started the program had it
+// ignored (nohup, an interrupt kept from a background job): that one stays
+// ignored. The disposition found goes into found unless it is null. True
+// when the handler went in.
+bool catch_unless_ignored(int signal, const struct sigaction& handler,
+                          struct sigaction* found = nullptr);
 
 struct Pending {
     bool resized = false;

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/file_layer.h"
+#include "platform/terminal_signals.h"
 
 namespace hs {
 
@@ -20,8 +22,8 @@ namespace {
 // what is safe in a handler.
 char temp_path[PATH_MAX] = {};
 
-constexpr int kEnding[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-constexpr int kEndingCount = sizeof kEnding / sizeof kEnding[0];
+using terminal_signals::kEndingSignals;
+constexpr size_t kEndingCount = std::size(kEndingSignals);
 struct sigaction before[kEndingCount];
 
 void remove_and_end(int signal) {
@@ -69,7 +71,7 @@ PrivateTempFile::~PrivateTempFile() {
     if (!temp_path[0]) return;
     unlink(temp_path);
     temp_path[0] = '\0';
-    for (int i = 0; i < kEndingCount; ++i) sigaction(kEnding[i], &before[i], nullptr);
+    for (size_t i = 0; i < kEndingCount; ++i) sigaction(kEndingSignals[i], &before[i], nullptr);
 }
 
 const char* PrivateTempFile::path() const {
@@ -92,7 +94,7 @@ bool PrivateTempFile::create(const char* name_hint, std::string_view contents, s
     remove.sa_handler = remove_and_end;
     remove.sa_flags = SA_RESETHAND;
     sigemptyset(&remove.sa_mask);
-    for (int i = 0; i < kEndingCount; ++i) sigaddset(&remove.sa_mask, kEnding[i]);
+    for (const int signal : kEndingSignals) sigaddset(&remove.sa_mask, signal);
     sigset_t all, old;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &old);
@@ -102,10 +104,8 @@ bool PrivateTempFile::create(const char* name_hint, std::string_view contents, s
         std::memcpy(temp_path, path, std::strlen(path) + 1);
         // A signal that whoever started the program ignored (nohup) ends
         // nothing, so it stays ignored and the file stays.
-        for (int i = 0; i < kEndingCount; ++i) {
-            sigaction(kEnding[i], nullptr, &before[i]);
-            if (before[i].sa_handler != SIG_IGN) sigaction(kEnding[i], &remove, nullptr);
-        }
+        for (size_t i = 0; i < kEndingCount; ++i)
+            terminal_signals::catch_unless_ignored(kEndingSignals[i], remove, &before[i]);
     }
     const int error = errno;
     sigprocmask(SIG_SETMASK, &old, nullptr);

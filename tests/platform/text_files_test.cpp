@@ -115,6 +115,7 @@ TEST(PrivateTempFile, AnEndingSignalRemovesItAndAnIgnoredOneLeavesItAlone) {
     } cases[] = {
         {SIGHUP, false, "!died of signal 1"},
         {SIGTERM, false, "!died of signal 15"},
+        {SIGUSR1, false, "!died of signal 10"},
         {SIGHUP, true, "there after the signal; gone at the end"},
         {SIGINT, true, "there after the signal; gone at the end"},
     };
