@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/write_fully.h"
+
 namespace hs {
 
 namespace {
@@ -255,17 +257,8 @@ bool FileLayer::writable(const char* path) {
 }
 
 bool FileLayer::write_all(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, p, size);
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return write_fully_through([&](const char* p, size_t n) { return write(fd, p, n); }, data,
+                               size);
 }
 
 bool FileLayer::write_durably(int fd, const char* path, const void* data, size_t size) {

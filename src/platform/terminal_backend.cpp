@@ -24,6 +24,7 @@
 #include "platform/terminal_modes.h"
 #include "platform/terminal_signals.h"
 #include "platform/visible_text.h"
+#include "platform/write_fully.h"
 
 // curses comes last: its macros would otherwise meet the standard headers.
 #include <ncursesw/curses.h>
@@ -750,15 +751,7 @@ void TerminalBackend::clear_normal_screen() {
 
 void TerminalBackend::write_out(const char* bytes, size_t len) {
     const terminal_signals::TerminalOutput writing;
-    while (len > 0) {
-        const ssize_t n = write(STDOUT_FILENO, bytes, len);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes += n;
-        len -= static_cast<size_t>(n);
-    }
+    write_fully(STDOUT_FILENO, bytes, len);
 }
 
 void TerminalBackend::note_for_exit(const char* line) {
@@ -777,17 +770,7 @@ void TerminalBackend::note_for_exit(const char* line) {
 void TerminalBackend::print_notes() {
     const terminal_signals::TerminalOutput writing;
     std::fflush(stderr);
-    const char* p = notes_;
-    size_t left = notes_len_;
-    while (left > 0) {
-        const ssize_t n = write(STDERR_FILENO, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    write_fully(STDERR_FILENO, notes_, notes_len_);
     notes_len_ = 0;
 }
 

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "platform/terminal_signals.h"
+#include "platform/write_fully.h"
 
 namespace hs {
 
@@ -31,15 +32,8 @@ void note_signal(int signal) {
     caught_signal = signal;
 }
 
-void write_all(int fd, const char* text) {
-    size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t n = ::write(fd, text, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        left -= static_cast<size_t>(n);
-    }
+void write_text(int fd, const char* text) {
+    write_fully(fd, text, std::strlen(text));
 }
 
 // Reads one line from fd, keeping at most out_cap - 1 bytes. -1 at once
@@ -94,12 +88,12 @@ SecretStatus read_secret(const char* prompt, char* out, size_t out_cap) {
         // Echo goes off before the prompt shows, so that nothing typed
         // after it can be echoed or thrown away.
         tcsetattr(tty, TCSAFLUSH, &quiet);
-        write_all(tty, prompt);
+        write_text(tty, prompt);
         got = read_line(tty, out, out_cap, true);
         // The echo comes back without throwing away what was typed after
         // the Enter: that is the next reader's.
         tcsetattr(tty, TCSADRAIN, &found);
-        write_all(tty, "\n");
+        write_text(tty, "\n");
         for (size_t i = 0; i < kCaughtCount; ++i) sigaction(caught(i), &old[i], nullptr);
         const int signal = caught_signal;
         if (!signal) break;
