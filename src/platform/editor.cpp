@@ -1,9 +1,6 @@
 #include "platform/editor.h"
 
-#include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -26,10 +23,7 @@ std::string find_on_path(const char* program) {
         p = end ? end + 1 : p + dir.size();
         if (dir.empty() || dir[0] != '/') continue;
         std::string candidate = dir + "/" + program;
-        struct stat st;
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0)
-            return candidate;
+        if (is_executable_file(candidate.c_str())) return candidate;
     }
     return {};
 }
@@ -62,29 +56,19 @@ int run_editor(const char* path, std::string& name) {
         name = program;
     }
 
-    struct sigaction ignore = {}, old_int, old_quit;
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-
     // What the waiting program ignores is the editor's to decide, unless
     // whoever started the program ignored it too.
+    const ForegroundWait waiting;
     const char* const by_shell[] = {"/bin/sh", "-c", shell_line.c_str(), "sh", path, nullptr};
     const char* const direct[] = {program.c_str(), path, nullptr};
     const pid_t pid = start_program(setting ? by_shell : direct, nullptr,
-                                    old_int.sa_handler == SIG_IGN, old_quit.sa_handler == SIG_IGN);
-    int status = -1;
-    if (pid > 0) {
-        int wait_status = 0;
-        pid_t r;
-        do r = waitpid(pid, &wait_status, 0);
-        while (r < 0 && errno == EINTR);
-        if (r == pid) status = command_status(wait_status);
-    }
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-    return status;
+                                    waiting.interrupt_was_ignored(), waiting.quit_was_ignored());
+    if (pid < 0) return -1;
+    int wait_status = 0;
+    pid_t r;
+    do r = waitpid(pid, &wait_status, 0);
+    while (r < 0 && errno == EINTR);
+    return r == pid ? command_status(wait_status) : -1;
 }
 
 }  // namespace hs

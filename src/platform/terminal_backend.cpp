@@ -704,25 +704,15 @@ int TerminalBackend::run_command(Console& console, const char* line, const char*
     if (mode_ != Mode::kClosed) clear_normal_screen();
     std::fflush(stdout);
 
-    // As system() does: interrupts and quits from the keyboard are the
-    // command's business while we wait, and a stop stops us along with it.
-    struct sigaction ignore = {}, dfl = {}, old_int, old_quit, old_tstp;
-    ignore.sa_handler = SIG_IGN;
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&ignore.sa_mask);
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-    sigaction(SIGTSTP, &dfl, &old_tstp);
-
-    const char* interpreter = command_interpreter(std::getenv("COMSPEC"));
-    const pid_t pid = start_command(interpreter, line, host_directory,
-                                    old_int.sa_handler == SIG_IGN, old_quit.sa_handler == SIG_IGN);
-    const int status = pid < 0 ? -1 : wait_for_child(pid);
-
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-    sigaction(SIGTSTP, &old_tstp, nullptr);
+    int status = -1;
+    {
+        const ForegroundWait waiting;
+        const char* interpreter = command_interpreter(std::getenv("COMSPEC"));
+        const pid_t pid =
+            start_command(interpreter, line, host_directory, waiting.interrupt_was_ignored(),
+                          waiting.quit_was_ignored());
+        if (pid >= 0) status = wait_for_child(pid);
+    }
 
     if (mode_ != Mode::kClosed) {
         // The terminal is the program's again: nothing the command left on

@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char* kFallbackInterpreter = "/bin/sh";
 
+// The signals a ForegroundWait sets, in the order of its record.
+constexpr int kWaitSignals[] = {SIGINT, SIGQUIT, SIGTSTP};
+
 void set_disposition(int signal, bool ignored) {
     struct sigaction sa = {};
     sa.sa_handler = ignored ? SIG_IGN : SIG_DFL;
@@ -92,12 +95,28 @@ pid_t start_child(char* argv[], const char* fallback, const char* directory, boo
 
 }  // namespace
 
+bool is_executable_file(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
+}
+
+ForegroundWait::ForegroundWait() {
+    struct sigaction ignore = {}, dfl = {};
+    ignore.sa_handler = SIG_IGN;
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&ignore.sa_mask);
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGINT, &ignore, &before_[0]);
+    sigaction(SIGQUIT, &ignore, &before_[1]);
+    sigaction(SIGTSTP, &dfl, &before_[2]);
+}
+
+ForegroundWait::~ForegroundWait() {
+    for (int i = 0; i < 3; ++i) sigaction(kWaitSignals[i], &before_[i], nullptr);
+}
+
 const char* command_interpreter(const char* comspec) {
-    if (comspec && comspec[0] == '/') {
-        struct stat st;
-        if (stat(comspec, &st) == 0 && S_ISREG(st.st_mode) && access(comspec, X_OK) == 0)
-            return comspec;
-    }
+    if (comspec && comspec[0] == '/' && is_executable_file(comspec)) return comspec;
     return kFallbackInterpreter;
 }
 

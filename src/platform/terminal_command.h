@@ -3,12 +3,35 @@
 // interpreter chosen from COMSPEC.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 namespace hs {
 
+// Whether path names a regular file that this process may execute.
+bool is_executable_file(const char* path);
+
+// The program's signal dispositions while it waits for a child it started
+// in the foreground (a command, the editor), as system() has them: an
+// interrupt or a quit from the keyboard is the child's business, so the
+// program ignores both, and a stop stops the program along with the child.
+// What was there before comes back when it goes; whether each of the two
+// was ignored already is what the child is to get (start_command).
+class ForegroundWait {
+  public:
+    ForegroundWait();
+    ~ForegroundWait();
+    ForegroundWait(const ForegroundWait&) = delete;
+    ForegroundWait& operator=(const ForegroundWait&) = delete;
+    bool interrupt_was_ignored() const { return before_[0].sa_handler == SIG_IGN; }
+    bool quit_was_ignored() const { return before_[1].sa_handler == SIG_IGN; }
+
+  private:
+    struct sigaction before_[3];  // SIGINT, SIGQUIT, SIGTSTP
+};
+
 // The interpreter for command lines: COMSPEC when it names an executable
-// regular file by an absolute path (never looked for in the current
+// file by an absolute path (never looked for in the current
 // directory or on PATH), else /bin/sh.
 const char* command_interpreter(const char* comspec);
 
