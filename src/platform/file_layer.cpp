@@ -261,15 +261,19 @@ bool FileLayer::write_all(int fd, const void* data, size_t size) {
                                size);
 }
 
-bool FileLayer::write_durably(int fd, const char* path, const void* data, size_t size) {
+bool FileLayer::write_durably(int fd, const char* path, const void* data, size_t size,
+                              const DurableWrite& how) {
     // Each step runs whatever the one before gave: the file is closed in
     // any case, and a failure anywhere counts, with its reason.
     int err = 0;
-    if (!write_all(fd, data, size)) err = failure();
+    if (!write_all(fd, data, size) || (how.in_place && truncate(fd, size) != 0)) err = failure();
+    if (how.progress) how.progress->step();
     if (sync(fd) != 0 && err == 0) err = failure();
+    if (how.written) *how.written = identity_of(fd, data, size);
     if (close(fd) != 0 && err == 0) err = failure();
+    if (how.progress) how.progress->step();
     if (err == 0) return true;
-    unlink(path);
+    if (!how.in_place) unlink(path);
     errno = err;
     return false;
 }
@@ -345,15 +349,13 @@ bool FileLayer::replace_atomically(const char* path, const void* data, size_t si
         return false;
     }
     if (progress) progress->started();
-    int err = 0;
-    if (!write_all(fd, data, size)) err = failure();
-    if (progress) progress->step();
-    if (err == 0 && sync(fd) != 0) err = failure();
-    const FileIdentity written = identity_of(fd, data, size);
-    if (close(fd) != 0 && err == 0) err = failure();
-    if (progress) progress->step();
-    if (err == 0 && rename(temp, path) != 0) err = failure();
-    if (err != 0) {
+    FileIdentity written;
+    if (!write_durably(fd, temp, data, size, {.progress = progress, .written = &written})) {
+        outcome->error = errno;
+        return false;
+    }
+    if (rename(temp, path) != 0) {
+        const int err = failure();
         unlink(temp);
         errno = outcome->error = err;
         return false;
@@ -403,13 +405,10 @@ bool FileLayer::rewrite_in_place(const char* path, const void* data, size_t size
     }
     if (progress) progress->step();
     // From here on the file changes; a failure leaves the safety copy.
-    err = 0;
-    if (!write_all(fd, data, size) || truncate(fd, size) != 0) err = failure();
-    if (progress) progress->step();
-    if (err == 0 && sync(fd) != 0) err = failure();
-    const FileIdentity written = identity_of(fd, data, size);
-    if (close(fd) != 0 && err == 0) err = failure();
-    if (err != 0) {
+    FileIdentity written;
+    if (!write_durably(fd, path, data, size,
+                       {.in_place = true, .progress = progress, .written = &written})) {
+        err = errno;
         std::snprintf(outcome->safety_copy, sizeof outcome->safety_copy, "%s", safety);
         errno = outcome->error = err;
         return false;

@@ -103,10 +103,26 @@ class FileLayer {
     // Writes the whole buffer, going on after short writes; false on failure.
     bool write_all(int fd, const void* data, size_t size);
 
+    // What a durable write does beyond its plain form.
+    struct DurableWrite {
+        // The file had contents of its own: they are cut to the new length
+        // after the write, and a failure leaves the file where it is.
+        bool in_place = false;
+        // Told once the bytes are written and once the file is closed.
+        WriteProgress* progress = nullptr;
+        // The file's identity once its bytes are on disk (taken before it is
+        // closed), with the checksum of the buffer.
+        FileIdentity* written = nullptr;
+    };
     // Writes the whole buffer into fd, a file just created at path, flushes
-    // it to disk and closes it. False when any step failed; the file is then
-    // removed again. fd is closed either way.
-    bool write_durably(int fd, const char* path, const void* data, size_t size);
+    // it to disk and closes it. False when any step failed, errno saying
+    // why; the file is then removed again (unless in place). fd is closed
+    // either way.
+    bool write_durably(int fd, const char* path, const void* data, size_t size,
+                       const DurableWrite& how);
+    bool write_durably(int fd, const char* path, const void* data, size_t size) {
+        return write_durably(fd, path, data, size, DurableWrite{});
+    }
     // The same with the bytes read from from_fd to its end (which stays
     // open).
     bool copy_durably(int from_fd, int fd, const char* path);
