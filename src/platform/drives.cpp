@@ -1,9 +1,7 @@
 #include "platform/drives.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/directory_names.h"
 
 namespace hs {
 
@@ -89,8 +88,7 @@ bool same_ignoring_case(const char* a, const char* b, size_t n) {
 // ASCII letters stands in for it, so data files written on DOS
 // (C:\PROJECTS) find their directories (projects). A name that exists as
 // written always wins; among several that differ only in case, the first in
-// byte order does, whatever order the directory lists them in. The directory
-// is read with getdents64 into a buffer on the stack, without allocating.
+// byte order does, whatever order the directory lists them in.
 void match_case_of_last_name(char* host_path) {
     struct stat st;
     if (lstat(host_path, &st) == 0 || errno != ENOENT) return;
@@ -99,27 +97,16 @@ void match_case_of_last_name(char* host_path) {
     char* name = slash + 1;
     const size_t len = std::strlen(name);
     if (len == 0 || len > NAME_MAX) return;
-    *slash = '\0';
-    const int fd = open(slash == host_path ? "/" : host_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    *slash = '/';
-    if (fd < 0) return;
     char best[NAME_MAX + 1];
     bool found = false;
-    alignas(8) char buffer[8192];
-    for (;;) {
-        const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-        if (n <= 0) break;
-        for (long at = 0; at < n;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-            if (same_ignoring_case(name, entry->d_name, len) &&
-                (!found || std::strcmp(entry->d_name, best) < 0)) {
-                std::memcpy(best, entry->d_name, len + 1);
-                found = true;
-            }
-            at += entry->d_reclen;
+    *slash = '\0';
+    for_each_name(slash == host_path ? "/" : host_path, [&](const char* entry) {
+        if (same_ignoring_case(name, entry, len) && (!found || std::strcmp(entry, best) < 0)) {
+            std::memcpy(best, entry, len + 1);
+            found = true;
         }
-    }
-    close(fd);
+    });
+    *slash = '/';
     if (found) std::memcpy(name, best, len);
 }
 

@@ -1,6 +1,5 @@
 #include "platform/file_layer.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -14,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/directory_names.h"
 #include "platform/write_fully.h"
 
 namespace hs {
@@ -117,15 +117,6 @@ bool stale_temporary(const char* entry, const char* name) {
     if (static_cast<pid_t>(pid) == getpid()) return true;
     return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
-
-// One entry as getdents64 gives it.
-struct DirectoryEntry {
-    uint64_t inode;
-    int64_t offset;
-    unsigned short length;
-    unsigned char type;
-    char name[1];
-};
 
 // The file's identity from an open descriptor, with the checksum of what
 // was written to it.
@@ -448,23 +439,14 @@ void FileLayer::remove_stale_temporaries(const char* path) {
     char directory[PATH_MAX];
     const char* name = nullptr;
     if (!split_path(path, directory, sizeof directory, &name)) return;
-    const int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    alignas(8) char buffer[8192];
-    ssize_t n;
-    while ((n = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
-        for (ssize_t at = 0; at < n;) {
-            const auto* entry = reinterpret_cast<const DirectoryEntry*>(buffer + at);
-            at += entry->length;
-            if (!stale_temporary(entry->name, name)) continue;
-            char stale[PATH_MAX];
-            if (std::snprintf(stale, sizeof stale, "%s/%s",
-                              std::strcmp(directory, "/") ? directory : "",
-                              entry->name) < static_cast<int>(sizeof stale))
-                unlink(stale);
-        }
-    }
-    ::close(fd);
+    for_each_name(directory, [&](const char* entry) {
+        if (!stale_temporary(entry, name)) return;
+        char stale[PATH_MAX];
+        if (std::snprintf(stale, sizeof stale, "%s/%s",
+                          std::strcmp(directory, "/") ? directory : "",
+                          entry) < static_cast<int>(sizeof stale))
+            unlink(stale);
+    });
 }
 
 FileIdentity identify_open_file(int fd) {
