@@ -114,9 +114,33 @@ const char* reason_for(int error) {
     return (error == EACCES || error == EPERM) ? kPermissionDenied : kNoSuchFile;
 }
 
-bool is_directory(const char* host_path) {
+// Why the name that a ".." takes away cannot be taken away: 0 when
+// host_path is a directory, else the reason (ENOTDIR for something else).
+int why_not_a_directory(const char* host_path) {
     struct stat st;
-    return stat(host_path, &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(host_path, &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+bool is_directory(const char* host_path) {
+    return why_not_a_directory(host_path) == 0;
+}
+
+// The names of a path between its separators, as `cd -L` reads them: empty
+// names and "." are passed over, ".." calls up(), every other name
+// down(name, length). False as soon as one of them says false.
+template <typename IsSeparator, typename Down, typename Up>
+bool walk_names(const char* path, IsSeparator is_separator, Down down, Up up) {
+    for (const char* p = path; *p;) {
+        while (is_separator(*p)) ++p;
+        const char* name = p;
+        while (*p && !is_separator(*p)) ++p;
+        const size_t n = static_cast<size_t>(p - name);
+        if (n == 0 || (n == 1 && name[0] == '.')) continue;
+        const bool went = n == 2 && name[0] == '.' && name[1] == '.' ? up() : down(name, n);
+        if (!went) return false;
+    }
+    return true;
 }
 
 // The logical form of an absolute host path, as `cd -L` makes it: repeated
@@ -126,25 +150,22 @@ bool is_directory(const char* host_path) {
 bool logical_path(const char* in, char* out, size_t cap) {
     size_t len = 0;
     out[0] = '\0';
-    for (const char* p = in; *p;) {
-        while (*p == '/') ++p;
-        const char* name = p;
-        while (*p && *p != '/') ++p;
-        const size_t n = static_cast<size_t>(p - name);
-        if (n == 0 || (n == 1 && name[0] == '.')) continue;
-        if (n == 2 && name[0] == '.' && name[1] == '.') {
-            if (!is_directory(len > 0 ? out : "/")) return false;
-            len = len > 0 ? static_cast<size_t>(std::strrchr(out, '/') - out) : 0;
+    return walk_names(
+        in, [](char c) { return c == '/'; },
+        [&](const char* name, size_t n) {
+            if (len + 1 + n >= cap) return false;
+            out[len++] = '/';
+            std::memcpy(out + len, name, n);
+            len += n;
             out[len] = '\0';
-            continue;
-        }
-        if (len + 1 + n >= cap) return false;
-        out[len++] = '/';
-        std::memcpy(out + len, name, n);
-        len += n;
-        out[len] = '\0';
-    }
-    return true;
+            return true;
+        },
+        [&] {
+            if (!is_directory(len > 0 ? out : "/")) return false;
+            drop_last_name(out);
+            len = std::strlen(out);
+            return true;
+        });
 }
 
 }  // namespace
@@ -195,8 +216,7 @@ bool Drives::configure_from_environment(char* error, size_t error_cap) {
         if (first < 0) first = d;
         ++mapped;
     }
-    const char* why = kNoSuchFile;
-    root_can_be_entered(first, &why);
+    const char* why = root_can_be_entered(first) ? kNoSuchFile : reason_;
     variable[sizeof variable - 2] = static_cast<char>('A' + first);
     const char* name = any ? variable : "HOME";
     const char* value = any ? std::getenv(variable) : home;
@@ -229,10 +249,8 @@ void Drives::unmap_all() {
     current_ = -1;
 }
 
-bool Drives::root_can_be_entered(int drive, const char** why) {
-    if (chdir(host_path(drives_[drive], "")) == 0) return true;
-    if (why) *why = reason_for(errno);
-    return false;
+bool Drives::root_can_be_entered(int drive) {
+    return enter(host_path(drives_[drive], ""), true);
 }
 
 void Drives::choose_start_drive(const char* host_directory) {
@@ -248,15 +266,15 @@ void Drives::choose_start_drive(const char* host_directory) {
         if (len == 1) len = 0;  // the host's own root
         const bool holds =
             std::strncmp(here, root, len) == 0 && (here[len] == '\0' || here[len] == '/');
-        if (holds && (best < 0 || len > best_len) && root_can_be_entered(d, nullptr)) {
+        if (holds && (best < 0 || len > best_len) && root_can_be_entered(d)) {
             best = d;
             best_len = len;
         }
     }
     const int c = 'C' - 'A';
-    if (best < 0 && drives_[c].mapped && root_can_be_entered(c, nullptr)) best = c;
+    if (best < 0 && drives_[c].mapped && root_can_be_entered(c)) best = c;
     for (int d = 0; best < 0 && d < 26; ++d)
-        if (drives_[d].mapped && root_can_be_entered(d, nullptr)) best = d;
+        if (drives_[d].mapped && root_can_be_entered(d)) best = d;
     current_ = best;
     if (best < 0) return;
     drives_[best].current[0] = '\0';
@@ -280,40 +298,31 @@ bool Drives::resolve(const Drive& drive, const char* dos_path, char* below, size
         std::strncpy(below, drive.current, below_cap - 1);
         below[below_cap - 1] = '\0';
     }
-    const char* p = dos_path;
-    while (*p) {
-        while (is_separator(*p)) ++p;
-        const char* name = p;
-        while (*p && !is_separator(*p)) ++p;
-        const size_t len = static_cast<size_t>(p - name);
-        if (len == 0 || (len == 1 && name[0] == '.')) continue;
-        if (len == 2 && name[0] == '.' && name[1] == '.') {
-            // As `cd -L` does: the name that ".." takes away must be a
-            // directory, so a path through a missing name or a file fails.
-            struct stat st;
-            if (stat(host_path(drive, below), &st) != 0) {
-                reason_ = reason_for(errno);
-                return false;
-            }
-            if (!S_ISDIR(st.st_mode)) {
+    return walk_names(
+        dos_path, is_separator,
+        [&](const char* name, size_t len) {
+            if (!append_name(below, below_cap, name, len)) {
                 reason_ = kNoSuchFile;
                 return false;
             }
+            char host[kHostPathMax];
+            if (std::snprintf(host, sizeof host, "%s/%s", drive.root, below) <
+                static_cast<int>(sizeof host)) {
+                match_case_of_last_name(host);
+                std::memcpy(below, host + std::strlen(drive.root) + 1, std::strlen(below));
+            }
+            return true;
+        },
+        [&] {
+            // As `cd -L` does: the name that ".." takes away must be a
+            // directory, so a path through a missing name or a file fails.
+            if (const int error = why_not_a_directory(host_path(drive, below))) {
+                reason_ = reason_for(error);
+                return false;
+            }
             drop_last_name(below);
-            continue;
-        }
-        if (!append_name(below, below_cap, name, len)) {
-            reason_ = kNoSuchFile;
-            return false;
-        }
-        char host[kHostPathMax];
-        if (std::snprintf(host, sizeof host, "%s/%s", drive.root, below) <
-            static_cast<int>(sizeof host)) {
-            match_case_of_last_name(host);
-            std::memcpy(below, host + std::strlen(drive.root) + 1, std::strlen(below));
-        }
-    }
-    return true;
+            return true;
+        });
 }
 
 bool Drives::enter(const char* host_directory, bool enter_for_good) {

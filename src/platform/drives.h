@@ -63,9 +63,9 @@ class Drives {
     // with reason_ set, when a name before ".." is not a directory or the
     // path does not fit.
     bool resolve(const Drive& drive, const char* dos_path, char* below, size_t below_cap);
-    // Enters the drive's root (at start, where the process may move); on
-    // failure the reason goes to why unless it is null.
-    bool root_can_be_entered(int drive, const char** why);
+    // Enters the drive's root for good (at start, where the process may
+    // move). Sets reason_ on failure.
+    bool root_can_be_entered(int drive);
     // Tries to enter the host directory; leaves the process where it was
     // unless enter_for_good is set. Sets reason_ on failure.
     bool enter(const char* host_directory, bool enter_for_good);
