@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -79,8 +78,9 @@ const char* PrivateTempFile::path() const {
 }
 
 bool PrivateTempFile::create(const char* name_hint, std::string_view contents, std::string& why) {
-    const char* dir = std::getenv("TMPDIR");
-    if (!dir || dir[0] != '/') dir = "/tmp";
+    const char* places[2];
+    spare_directories(places);
+    const char* dir = places[0];
     char path[PATH_MAX];
     if (std::snprintf(path, sizeof path, "%s/hopscotter-%s.XXXXXX", dir, name_hint) >=
         static_cast<int>(sizeof path)) {

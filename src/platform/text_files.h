@@ -14,8 +14,9 @@ namespace hs {
 // reason in why, when it cannot be read or holds more than max bytes.
 bool read_text_file(const char* path, size_t max, std::string& out, std::string& why);
 
-// A temporary file that only its owner may read (mode 0600), in $TMPDIR
-// (when it names an absolute directory) or /tmp. It is removed when the
+// A temporary file that only its owner may read (mode 0600), in the first of
+// the program's spare directories ($TMPDIR when it names an absolute
+// directory, else /tmp: spare_directories). It is removed when the
 // object goes, and also when a hang-up, an interrupt, a quit or a
 // termination ends the process while it exists; one of them that was
 // ignored when the program started stays ignored. One at a time.
