@@ -63,8 +63,8 @@ constexpr const char* kUsage =
     "keys it does not list become empty. --edit opens the text in your editor\n"
     "and checks it when the editor ends: errors show as FILE:LINE: what is wrong.\n"
     "A locked data file asks for its codeword on the terminal first.\n"
-    "Exit status of these three: 0 done, 1 nothing written (errors, a wrong\n"
-    "codeword, a failed write, or you gave up), 2 wrong usage or no terminal.\n";
+    "Exit status of these three: 0 done, 1 not done (errors, a wrong codeword,\n"
+    "a failed write, or you gave up), 2 wrong usage or no terminal.\n";
 
 }  // namespace
 

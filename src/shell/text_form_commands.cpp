@@ -79,7 +79,7 @@ int pass_lock(Context& ctx) {
     if (!freed) {
         std::fprintf(stderr, "hopscotter: %s; nothing written\n",
                      status == SecretStatus::kRead ? "wrong codeword" : "no codeword given");
-        return kNothingWritten;
+        return kTextCommandFailed;
     }
     return kTextCommandDone;
 }
@@ -115,8 +115,14 @@ int write_text_form(Context& ctx, const TextForm& form, const char* path, bool n
     try {
         save_data_file(ctx);
     } catch (const ProgramEnded&) {
-        std::fprintf(stderr, "hopscotter: nothing written to %s\n", path);
-        return kNothingWritten;
+        if (ctx.rescue.safety_copy[0])
+            std::fprintf(stderr,
+                         "hopscotter: %s was not saved and may be half written; the new "
+                         "contents are whole in %s\n",
+                         path, ctx.rescue.safety_copy);
+        else
+            std::fprintf(stderr, "hopscotter: nothing written to %s\n", path);
+        return kTextCommandFailed;
     }
     std::printf("hopscotter: wrote %s: %d %s added, %d changed, %d removed%s\n", path,
                 changes.added, plural(changes.added, "key", "keys"), changes.changed,
@@ -127,14 +133,14 @@ int write_text_form(Context& ctx, const TextForm& form, const char* path, bool n
 int export_data_file(Context& ctx, const CommandLine& command) {
     char path[PATH_MAX];
     if (!name_data_file(ctx, command, path, sizeof path)) return kWrongUsage;
-    if (!read_data_file(ctx)) return kNothingWritten;
+    if (!read_data_file(ctx)) return kTextCommandFailed;
     std::string text;
-    if (!export_text(ctx, text)) return kNothingWritten;
+    if (!export_text(ctx, text)) return kTextCommandFailed;
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (std::fflush(stdout) != 0 || !written) {
         std::fprintf(stderr, "hopscotter: the text could not be written: %s\n",
                      std::strerror(errno));
-        return kNothingWritten;
+        return kTextCommandFailed;
     }
     return kTextCommandDone;
 }
@@ -147,7 +153,7 @@ int import_data_file(Context& ctx, const CommandLine& command) {
     std::string text, why;
     if (!read_text_file(text_file, kTextFormReadMax, text, why)) {
         std::fprintf(stderr, "hopscotter: cannot read %s: %s\n", shown_name, why.c_str());
-        return kNothingWritten;
+        return kTextCommandFailed;
     }
     // A data file that is not there yet is made, with the lock line of the
     // text: there is no lock to keep.
@@ -155,7 +161,7 @@ int import_data_file(Context& ctx, const CommandLine& command) {
     if (new_file)
         remember_saved_image(ctx);  // so that a failed write leaves a rescue copy
     else if (!read_data_file(ctx))
-        return kNothingWritten;
+        return kTextCommandFailed;
     if (const int status = pass_lock(ctx); status != kTextCommandDone) return status;
 
     const auto form = std::make_unique<TextForm>();
@@ -164,7 +170,7 @@ int import_data_file(Context& ctx, const CommandLine& command) {
     if (!errors.empty()) {
         print_errors(shown_name, errors);
         std::fprintf(stderr, "hopscotter: nothing written\n");
-        return kNothingWritten;
+        return kTextCommandFailed;
     }
     return write_text_form(ctx, *form, path, new_file);
 }

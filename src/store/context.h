@@ -45,6 +45,10 @@ struct Context {
         bool tried = false;
         bool written = false;
         char path[4096] = {};
+        // A save in place that failed once the file was being rewritten:
+        // the file may be half written, and its new contents are whole in
+        // this safety copy (empty otherwise).
+        char safety_copy[4096] = {};
     } rescue;
     // The one line on standard error that says why the run ends has been
     // kept; a signal that comes after it adds none.

@@ -233,6 +233,7 @@ void save_data_file(Context& ctx) {
             // The new contents are whole in the safety copy: it is the rescue
             // copy of the unsaved changes, and the file's if none are.
             std::memcpy(ctx.rescue.path, outcome.safety_copy, sizeof ctx.rescue.path);
+            std::memcpy(ctx.rescue.safety_copy, outcome.safety_copy, sizeof ctx.rescue.safety_copy);
             ctx.rescue.tried = ctx.rescue.written = true;
             if (!has_unsaved_changes(ctx))
                 std::snprintf(then, sizeof then,
