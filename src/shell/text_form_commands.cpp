@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/file_layer.h"
 #include "platform/host_text.h"
 #include "platform/terminal_prompt.h"
 #include "platform/text_files.h"
@@ -156,12 +155,10 @@ int import_data_file(Context& ctx, const CommandLine& command) {
         return kTextCommandFailed;
     }
     // A data file that is not there yet is made, with the lock line of the
-    // text: there is no lock to keep.
-    const bool new_file = !system_file_layer().exists(path, nullptr);
-    if (new_file)
-        remember_saved_image(ctx);  // so that a failed write leaves a rescue copy
-    else if (!read_data_file(ctx))
-        return kTextCommandFailed;
+    // text: there is no lock to keep. Any file that may be there is read,
+    // and its lock kept.
+    const bool new_file = begin_new_data_file(ctx);
+    if (!new_file && !read_data_file(ctx)) return kTextCommandFailed;
     if (const int status = pass_lock(ctx); status != kTextCommandDone) return status;
 
     const auto form = std::make_unique<TextForm>();

@@ -134,6 +134,12 @@ void data_file_path(Context& ctx, char* out, size_t cap, const char* failing) {
 }
 
 constexpr const char* kCannotWrite = "cannot write data file";
+constexpr const char* kCannotOpen = "cannot open data file";
+
+// The identity of a file known not to be there: no real file has it (a
+// real one has an inode, and even an empty one a checksum other than 0),
+// so any file found there at the next save is someone else's.
+constexpr FileIdentity kNoFile = {.known = true};
 
 // When the file on disk is no longer what this run last read or wrote,
 // someone else has written it (another copy of the program, an editor): the
@@ -178,13 +184,13 @@ void plain_screen_in_root(Context& ctx) {
 void load_data_file(Context& ctx) {
     FileLayer& files = data_file_layer(ctx);
     char path[PATH_MAX];
-    data_file_path(ctx, path, sizeof path, "cannot open data file");
+    data_file_path(ctx, path, sizeof path, kCannotOpen);
     // What a killed save left beside the file goes at the next start.
     char target[PATH_MAX];
     if (write_target(path, target, sizeof target)) files.remove_stale_temporaries(target);
 
     const int fd = files.open_read(path);
-    if (fd < 0) load_failure(ctx, "cannot open data file", path, errno);
+    if (fd < 0) load_failure(ctx, kCannotOpen, path, errno);
     show_progress(ctx, "PLEASE BE PATIENT: reading the data file");
     const FileIdentity opened = identify_open_file(fd);
     FileSource source(ctx, files, fd);
@@ -207,6 +213,16 @@ void load_data_file(Context& ctx) {
     ctx.saved.disk = opened;
     ctx.saved.disk.size = source.size();
     ctx.saved.disk.checksum = source.checksum();
+}
+
+bool begin_new_data_file(Context& ctx) {
+    char path[PATH_MAX];
+    data_file_path(ctx, path, sizeof path, kCannotOpen);
+    errno = 0;
+    if (data_file_layer(ctx).exists(path, nullptr) || errno != ENOENT) return false;
+    remember_saved_image(ctx);
+    ctx.saved.disk = kNoFile;
+    return true;
 }
 
 void save_data_file(Context& ctx) {

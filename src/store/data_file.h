@@ -27,6 +27,14 @@ void plain_screen_in_root(Context& ctx);
 // opened or read, the program ends with status 255 after the file access
 // message.
 void load_data_file(Context& ctx);
+// For a command that makes the data file when it is not there yet: true
+// when the system says that no file of that name exists (ENOENT). The store
+// as it stands then counts as what the file holds, and the file as known to
+// be absent, so that one that turns up before the save is kept as a rescue
+// copy before it is replaced. False for anything else, a file there or one
+// that cannot be looked at (EACCES, EIO, ELOOP): the caller loads it then,
+// and the load takes its failure path where it must.
+bool begin_new_data_file(Context& ctx);
 // Writes the store to the file named by data_file_name. When it cannot be
 // written, the program ends with status 255 after the file access message
 // (having first put a rescue copy of unsaved changes in a safe place).

@@ -58,7 +58,6 @@ class TextFormWrite : public testing::Test {
     std::string out, err;
 
     TextFormWrite() {
-        test::write_file(drive.file("hopper.dat"), kOldBytes);
         test::write_file(texts.file("keys.txt"), "[operation page 0]\nA NEW | new\n");
         if (const char* was = std::getenv("TMPDIR")) tmpdir_was_ = was, had_tmpdir_ = true;
         setenv("TMPDIR", spare.path().c_str(), 1);
@@ -69,6 +68,8 @@ class TextFormWrite : public testing::Test {
         else
             unsetenv("TMPDIR");
     }
+
+    void put_old_file() const { test::write_file(drive.file("hopper.dat"), kOldBytes); }
 
     // The import through the file layer given; its status.
     int import(FileLayer& files) {
@@ -99,6 +100,7 @@ class TextFormWrite : public testing::Test {
 };
 
 TEST_F(TextFormWrite, AFailedWriteKeepsTheOldFileAndARescueCopyOfTheNewKeys) {
+    put_old_file();
     RenameFails files;
     EXPECT_EQ(import(files), kTextCommandFailed);
     EXPECT_EQ(out, "");
@@ -116,6 +118,7 @@ TEST_F(TextFormWrite, AFailedWriteKeepsTheOldFileAndARescueCopyOfTheNewKeys) {
 // A second link makes the save rewrite the file in place; once it is being
 // rewritten, a failure cannot say that nothing was written to it.
 TEST_F(TextFormWrite, AWriteThatFailsHalfWaySaysTheFileMayBeHalfWrittenAndWhereTheKeysAre) {
+    put_old_file();
     ASSERT_EQ(link(drive.file("hopper.dat").c_str(), drive.file("other").c_str()), 0);
     TruncateFails files;
     EXPECT_EQ(import(files), kTextCommandFailed);
@@ -131,6 +134,55 @@ TEST_F(TextFormWrite, AWriteThatFailsHalfWaySaysTheFileMayBeHalfWrittenAndWhereT
                        safety + "\nhopscotter: " + drive.file("hopper.dat") +
                        " was not saved and may be half written; the new contents are whole in " +
                        safety + "\n");
+}
+
+// Another program makes the data file just after the import has found it
+// missing.
+class AppearsAfterTheLook : public FileLayer {
+  public:
+    explicit AppearsAfterTheLook(std::string path) : path_(std::move(path)) {}
+    bool exists(const char* path, unsigned* mode) override {
+        const bool there = FileLayer::exists(path, mode);
+        const int error = errno;
+        if (!made_ && path == path_) {
+            made_ = true;
+            test::write_file(path_, "someone else's");
+        }
+        errno = error;
+        return there;
+    }
+
+  private:
+    std::string path_;
+    bool made_ = false;
+};
+
+// A file that was not there is made new, but one that turns up before the
+// save is someone else's: it is kept, as a changed file on disk is.
+TEST_F(TextFormWrite, AFileThatTurnsUpBeforeTheSaveOfANewOneIsKept) {
+    AppearsAfterTheLook files(drive.file("hopper.dat"));
+    EXPECT_EQ(import(files), kTextCommandDone);
+    const std::string rescue = drive.file("hopper.rescue.1");
+    EXPECT_EQ(out, "hopscotter: wrote " + drive.file("hopper.dat") +
+                       ": 1 key added, 0 changed, 0 removed\n");
+    EXPECT_EQ(err, "hopscotter: " + test::real_path(drive.file("hopper.dat")) +
+                       " had been changed by another program; that version is kept in " + rescue +
+                       "\n");
+    EXPECT_EQ(read_file(drive.file("hopper.dat")), kNewBytes);
+    EXPECT_EQ(read_file(rescue), "someone else's");
+}
+
+// Only a file the system says is not there is new: one that cannot be
+// looked at goes the way of the read, and fails there, before anything is
+// written.
+TEST_F(TextFormWrite, ADataFileThatCannotBeLookedAtIsReadNotMadeNew) {
+    ASSERT_EQ(symlink("hopper.dat", drive.file("hopper.dat").c_str()), 0);
+    FileLayer files;
+    EXPECT_EQ(import(files), kTextCommandFailed);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "hopscotter: cannot open data file " + drive.file("hopper.dat") +
+                       ": Too many levels of symbolic links\n");
+    EXPECT_EQ(test::file_names(drive.path()), std::vector<std::string>{"hopper.dat"});
 }
 
 }  // namespace
