@@ -115,10 +115,11 @@ void data_file_path(Context& ctx, char* out, size_t cap, const char* failing) {
 }
 
 [[noreturn]] void path_failure(Context& ctx, const char* failing, const char* path,
-                               const char* reason, const char* then = "") {
+                               const char* reason, const char* then = "",
+                               const char* safety_copy = nullptr) {
     char why[PATH_MAX + 512];
     std::snprintf(why, sizeof why, "%s %s: %s%s", failing, path, reason, then);
-    data_file_failure(ctx, why);
+    data_file_failure(ctx, why, safety_copy);
 }
 
 [[noreturn]] void load_failure(Context& ctx, const char* failing, const char* path, int error) {
@@ -243,23 +244,9 @@ void save_data_file(Context& ctx) {
 
     SaveProgress progress(ctx);
     SaveOutcome outcome;
-    if (!files.replace_file(path, ctx.image, length, mode, &progress, &outcome)) {
-        char then[PATH_MAX + 128] = " (the file may be half written)";
-        if (outcome.safety_copy[0]) {
-            // The new contents are whole in the safety copy: it is the rescue
-            // copy of the unsaved changes, and the file's if none are.
-            std::memcpy(ctx.rescue.path, outcome.safety_copy, sizeof ctx.rescue.path);
-            std::memcpy(ctx.rescue.safety_copy, outcome.safety_copy, sizeof ctx.rescue.safety_copy);
-            ctx.rescue.tried = ctx.rescue.written = true;
-            if (!has_unsaved_changes(ctx))
-                std::snprintf(then, sizeof then,
-                              " (the file may be half written); its contents are whole in %s",
-                              outcome.safety_copy);
-        } else {
-            then[0] = '\0';
-        }
-        path_failure(ctx, kCannotWrite, path, describe_error(outcome.error), then);
-    }
+    if (!files.replace_file(path, ctx.image, length, mode, &progress, &outcome))
+        path_failure(ctx, kCannotWrite, path, describe_error(outcome.error), "",
+                     outcome.safety_copy[0] ? outcome.safety_copy : nullptr);
     std::memcpy(ctx.saved.bytes, ctx.image, length);
     ctx.saved.length = length;
     ctx.saved.valid = true;

@@ -29,7 +29,7 @@ void rescue_part(Context& ctx, char* out, size_t cap) {
 }
 
 void note_ending(Context& ctx, const char* what, const char* rescued) {
-    char line[2 * sizeof ctx.rescue.path + 256];
+    char line[3 * sizeof ctx.rescue.path + 256];
     std::snprintf(line, sizeof line, "hopscotter: %s%s", what, rescued);
     ctx.platform.backend().note_for_exit(line);
     ctx.ending_noted = true;
@@ -95,13 +95,24 @@ bool write_rescue_copy(Context& ctx, char* out, size_t out_cap) {
     return true;
 }
 
-void data_file_failure(Context& ctx, const char* why) {
+void data_file_failure(Context& ctx, const char* why, const char* safety_copy) {
+    char what[2 * sizeof ctx.rescue.path + 128];
+    std::snprintf(what, sizeof what, "%s", why);
+    if (safety_copy) {
+        // The safety copy lies in $TMPDIR or /tmp, often a tmpfs that the
+        // next boot empties: the unsaved changes still get a rescue copy of
+        // their own, in the drive's root where it can go.
+        std::snprintf(ctx.rescue.safety_copy, sizeof ctx.rescue.safety_copy, "%s", safety_copy);
+        std::snprintf(what, sizeof what,
+                      "%s (the file may be half written; its new contents are whole in %s)", why,
+                      safety_copy);
+    }
     // The line is kept before the message waits for its key: a signal that
     // ends the run there leaves it, and no second rescue copy.
     if (!ctx.ending_noted) {
         char rescued[sizeof ctx.rescue.path + 64];
         rescue_part(ctx, rescued, sizeof rescued);
-        note_ending(ctx, why, rescued);
+        note_ending(ctx, what, rescued);
     }
     ctx.console.select_window(13, 21, 13, 61);
     ctx.console.write_text("FILE ACCESS ERROR: cannot open data file");

@@ -127,11 +127,13 @@ TEST_F(TextFormWrite, AWriteThatFailsHalfWaySaysTheFileMayBeHalfWrittenAndWhereT
     ASSERT_EQ(spare_files.size(), 1u);
     const std::string safety = spare.file(spare_files[0]);
     EXPECT_EQ(read_file(safety), kNewBytes);
+    EXPECT_EQ(read_file(drive.file("hopper.rescue.1")), kNewBytes);
     EXPECT_EQ(err, "hopscotter: cannot write data file " +
                        test::real_path(drive.file("hopper.dat")) +
-                       ": Input/output error (the file may be half written); the unsaved "
-                       "changes were written to " +
-                       safety + "\nhopscotter: " + drive.file("hopper.dat") +
+                       ": Input/output error (the file may be half written; its new contents "
+                       "are whole in " +
+                       safety + "); the unsaved changes were written to " +
+                       drive.file("hopper.rescue.1") + "\nhopscotter: " + drive.file("hopper.dat") +
                        " was not saved and may be half written; the new contents are whole in " +
                        safety + "\n");
 }

@@ -553,7 +553,8 @@ TEST(DataFileSave, AFileWithASecondLinkIsRewrittenInPlace) {
 
 // Before the file is touched a failure leaves it as it was, and the unsaved
 // keys go to a rescue copy; once it is being rewritten a failure leaves the
-// safety copy, whole, which stands for the rescue copy.
+// safety copy, whole, and the unsaved keys still go to a rescue copy in the
+// drive's root, since the safety copy's directory may not outlast a boot.
 TEST(DataFileSave, AFailingStepInPlaceLeavesTheFileOrItsSafetyCopy) {
     struct Case {
         FailingFiles::Step step;
@@ -584,16 +585,17 @@ TEST(DataFileSave, AFailingStepInPlaceLeavesTheFileOrItsSafetyCopy) {
                                      d.dir.file("hopper.rescue.1") + "\n");
             continue;
         }
-        EXPECT_EQ(d.files(), (std::vector<std::string>{"hopper.dat", "other"}));
+        EXPECT_EQ(d.files(), (std::vector<std::string>{"hopper.dat", "hopper.rescue.1", "other"}));
+        EXPECT_EQ(read_file(d.dir.file("hopper.rescue.1")), with_key_a("CHANGED"));
         ASSERT_EQ(spare.files().size(), 1u);
         const std::string safety = spare.dir.file(spare.files()[0]);
         EXPECT_EQ(spare.files()[0].rfind("hopper.dat.safety.", 0), 0u);
         EXPECT_EQ(read_file(safety), with_key_a("CHANGED"));
         EXPECT_EQ(status_of(safety).st_mode & 0777, 0600u);
         EXPECT_EQ(d.notes(), start +
-                                 " (the file may be half written); the unsaved changes were "
-                                 "written to " +
-                                 safety + "\n");
+                                 " (the file may be half written; its new contents are whole in " +
+                                 safety + "); the unsaved changes were written to " +
+                                 d.dir.file("hopper.rescue.1") + "\n");
     }
 }
 
