@@ -11,6 +11,7 @@
 #include "platform/text_files.h"
 #include "shell/command_line.h"
 #include "shell/text_form_commands.h"
+#include "store/data_file_name.h"
 
 namespace hs {
 
@@ -44,7 +45,9 @@ int edit_data_file(Context& ctx, const CommandLine& command) {
 
     // The temporary file goes when this function ends, on every way out.
     PrivateTempFile temp;
-    if (!temp.create(ctx.state.data_file_name, text, why)) {
+    char name[kHostFileNameCapacity];
+    host_file_name(ctx.state.data_file_name, name, sizeof name);
+    if (!temp.create(name, text, why)) {
         std::fprintf(stderr, "hopscotter: %s\n", why.c_str());
         return kTextCommandFailed;
     }

@@ -15,6 +15,7 @@
 #include "shell/command_line.h"
 #include "store/codeword.h"
 #include "store/data_file.h"
+#include "store/data_file_name.h"
 
 namespace hs {
 
@@ -54,8 +55,9 @@ bool read_data_file(Context& ctx) {
 
 int pass_lock(Context& ctx) {
     if (ctx.state.lock_flag == 0) return kTextCommandDone;
-    const char* name = ctx.state.data_file_name;
-    char prompt[64], typed[256], entry[kClearCodewordMax + 1];
+    char name[kHostFileNameCapacity];
+    host_file_name(ctx.state.data_file_name, name, sizeof name);
+    char prompt[96], typed[256], entry[kClearCodewordMax + 1];
     std::snprintf(prompt, sizeof prompt, "Codeword for %s: ", name);
     const SecretStatus status = read_secret(prompt, typed, sizeof typed);
     if (status == SecretStatus::kNoTerminal) {

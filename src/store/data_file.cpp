@@ -10,6 +10,7 @@
 #include "platform/file_layer.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"
+#include "store/data_file_name.h"
 #include "store/data_file_rescue.h"
 
 namespace hs {
@@ -108,9 +109,10 @@ class SaveProgress : public WriteProgress {
 // root fails as the system would fail it.
 void data_file_path(Context& ctx, char* out, size_t cap, const char* failing) {
     if (ctx.drives.host_root_file(ctx.state.data_file_name, out, cap)) return;
+    char name[kHostFileNameCapacity];
+    host_file_name(ctx.state.data_file_name, name, sizeof name);
     char why[256];
-    std::snprintf(why, sizeof why, "%s %s: %s", failing, ctx.state.data_file_name,
-                  describe_error(ENAMETOOLONG));
+    std::snprintf(why, sizeof why, "%s %s: %s", failing, name, describe_error(ENAMETOOLONG));
     data_file_failure(ctx, why);
 }
 
@@ -126,7 +128,8 @@ void data_file_path(Context& ctx, char* out, size_t cap, const char* failing) {
     // The first run on a drive: the file is not there yet.
     char hint[64] = "";
     if (error == ENOENT) {
-        const char* name = ctx.state.data_file_name;
+        char name[kHostFileNameCapacity];
+        host_file_name(ctx.state.data_file_name, name, sizeof name);
         const bool plain = std::strcmp(name, "hopper.dat") == 0;
         std::snprintf(hint, sizeof hint, "; 'hopscotter --init%s%s' creates one", plain ? "" : " ",
                       plain ? "" : name + 7);

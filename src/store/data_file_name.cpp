@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/cp437.h"
+
 namespace hs {
 
 namespace {
@@ -38,6 +40,10 @@ void data_file_name_for(const char* extension, char* name, size_t name_cap) {
     char lower[kExtensionLengthMax + 1];
     lower_case(extension, lower, sizeof lower);
     std::snprintf(name, name_cap, "hopper.%s", lower);
+}
+
+void host_file_name(const char* name, char* out, size_t cap) {
+    cp437_to_utf8(name, out, cap);
 }
 
 }  // namespace hs

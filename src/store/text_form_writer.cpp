@@ -118,7 +118,7 @@ void put_pane(std::string& out, const KeyStore& store, const char* pane_word, in
 std::string format_text_form(const KeyStore& store, const InterfaceState& state,
                              const char* file_name) {
     std::string out = "# hopscotter keys of ";
-    out += file_name;
+    for (const char* c = file_name; *c; ++c) put_char(out, *c);
     out += '\n';
     out += kGuide;
     out += '\n';
