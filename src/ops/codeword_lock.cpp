@@ -1,7 +1,5 @@
 #include "ops/codeword_lock.h"
 
-#include <string.h>  // explicit_bzero
-
 #include <cstring>
 
 #include "screen/line_editor.h"
@@ -57,12 +55,12 @@ void free_lock(Context& ctx, char* entry) {
 void codeword_lock(Context& ctx) {
     static_assert(kDefaultCodewordMax <= kClearCodewordMax);
     char entry[kClearCodewordMax + 1];
+    // The entry is the codeword in the clear; it does not outlive the call.
+    const WipeOnExit wipe(entry, sizeof entry);
     if (ctx.state.lock_flag == 0)
         lock(ctx, entry);
     else
         free_lock(ctx, entry);
-    // The entry is the codeword in the clear; it does not outlive the call.
-    explicit_bzero(entry, sizeof entry);
 }
 
 }  // namespace hs

@@ -11,6 +11,7 @@
 #include "platform/host_text.h"
 #include "shell/program.h"
 #include "shell/starter_file.h"
+#include "store/codeword.h"
 #include "store/data_file_format.h"
 #include "store/data_file_name.h"
 
@@ -109,6 +110,7 @@ bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
     char* value = std::getenv(kName);
     if (!value) return true;
     char codeword[kDefaultCodewordMax + 1];
+    const WipeOnExit wipe(codeword, sizeof codeword);
     const HostText result = host_text_to_cp437(value, locale_is_utf8(), codeword, sizeof codeword);
     explicit_bzero(value, std::strlen(value));
     unsetenv(kName);
@@ -124,7 +126,6 @@ bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
         return false;
     }
     std::memcpy(ctx.default_codeword, codeword, std::strlen(codeword) + 1);
-    explicit_bzero(codeword, sizeof codeword);
     return true;
 }
 

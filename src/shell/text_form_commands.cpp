@@ -1,7 +1,6 @@
 #include "shell/text_form_commands.h"
 
 #include <limits.h>
-#include <string.h>  // explicit_bzero
 
 #include <algorithm>
 #include <cerrno>
@@ -27,12 +26,12 @@ namespace {
 // typed there, which no codeword can then match.
 bool codeword_entry(const char* typed, char* entry) {
     char cp437[256];
+    const WipeOnExit wipe(cp437, sizeof cp437);
     const bool typeable =
         host_text_to_cp437(typed, locale_is_utf8(), cp437, sizeof cp437) == HostText::kConverted;
     const size_t n = typeable ? std::min(std::strlen(cp437), size_t{kClearCodewordMax}) : 0;
     std::memcpy(entry, cp437, n);
     entry[n] = '\0';
-    explicit_bzero(cp437, sizeof cp437);
     return typeable;
 }
 
@@ -58,6 +57,8 @@ int pass_lock(Context& ctx) {
     char name[kHostFileNameCapacity];
     host_file_name(ctx.state.data_file_name, name, sizeof name);
     char prompt[96], typed[256], entry[kClearCodewordMax + 1];
+    // The codeword in the clear does not outlive the question.
+    const WipeOnExit wipe_typed(typed, sizeof typed), wipe_entry(entry, sizeof entry);
     std::snprintf(prompt, sizeof prompt, "Codeword for %s: ", name);
     const SecretStatus status = read_secret(prompt, typed, sizeof typed);
     if (status == SecretStatus::kNoTerminal) {
@@ -74,9 +75,6 @@ int pass_lock(Context& ctx) {
             freed = entry_frees_lock(ctx.state, entry, ctx.default_codeword);
         }
     }
-    // The codeword in the clear does not outlive the question.
-    explicit_bzero(typed, sizeof typed);
-    explicit_bzero(entry, sizeof entry);
     if (!freed) {
         std::fprintf(stderr, "hopscotter: %s; nothing written\n",
                      status == SecretStatus::kRead ? "wrong codeword" : "no codeword given");
@@ -87,12 +85,12 @@ int pass_lock(Context& ctx) {
 
 bool export_text(Context& ctx, std::string& text) {
     InterfaceState shown = ctx.state;
+    const WipeOnExit wipe(shown.codeword, sizeof shown.codeword);
     if (!seal_codeword(shown)) {
         std::fprintf(stderr, "hopscotter: the codeword's digest could not be made\n");
         return false;
     }
     text = format_text_form(ctx.store, shown, ctx.state.data_file_name);
-    explicit_bzero(shown.codeword, sizeof shown.codeword);
     return true;
 }
 

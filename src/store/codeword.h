@@ -3,11 +3,27 @@
 // accepted as it is and turned into a digest at the next write.
 #pragma once
 
+#include <string.h>  // explicit_bzero
+
 #include <cstddef>
 
 #include "store/key_store.h"
 
 namespace hs {
+
+// Wipes a buffer that holds a codeword in the clear when its scope ends,
+// on every way out of it.
+class WipeOnExit {
+  public:
+    WipeOnExit(void* data, size_t size) : data_(data), size_(size) {}
+    ~WipeOnExit() { explicit_bzero(data_, size_); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+  private:
+    void* data_;
+    size_t size_;
+};
 
 // True when the field is in the stored form: longer than 12 characters and
 // a setting the system's crypt accepts.

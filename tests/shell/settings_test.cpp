@@ -15,6 +15,7 @@
 #include "shell/command_line.h"
 #include "support/child_process.h"
 #include "support/session.h"
+#include "support/stack_residue.h"
 
 namespace hs {
 namespace {
@@ -119,6 +120,38 @@ TEST(DefaultCodeword, IsConvertedAsTypedTextAndLeavesTheEnvironment) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
         EXPECT_EQ(in_locale(c.locale, [&] { return configure_with(c.value); }), c.result);
+    }
+}
+
+// The setting's bytes pass through a buffer of the program's own on their
+// way into the context: they are wiped there whether the setting is taken
+// or refused.
+TEST(DefaultCodeword, LeavesNoCopyBehindOnAnyWayOut) {
+    const struct {
+        const char* value;
+        const char* outcome;
+    } cases[] = {
+        {"secretsecret", "taken"},
+        {"secretsecretX", "refused"},   // too long, once twelve characters were converted
+        {"secretsecret\t", "refused"},  // a character with no form, after twelve
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string result = in_locale("C.UTF-8", [&] {
+            test::TempDir drive;
+            setenv("HOPSCOTTER_DRIVE_C", drive.path().c_str(), 1);
+            setenv("HOPSCOTTER_DEFAULT_CODEWORD", c.value, 1);
+            auto backend = std::make_unique<ScriptedBackend>();
+            auto platform = std::make_unique<Platform>(*backend);
+            auto ctx = std::make_unique<Context>(*platform);
+            char error[256] = "";
+            bool ok = false;
+            const bool left = test::left_on_stack(
+                [&] { ok = configure_run(*ctx, error, sizeof error); }, "secretsecret");
+            return std::string(ok ? "taken" : "refused") +
+                   (left ? ", left on the stack" : ", wiped");
+        });
+        EXPECT_EQ(result, std::string(c.outcome) + ", wiped");
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "platform/command_line_backend.h"
 #include "platform/file_layer.h"
 #include "platform/start_directory.h"
+#include "support/child_process.h"
 #include "support/data_file_builder.h"
 #include "support/files.h"
 #include "support/host_paths.h"
+#include "support/stack_residue.h"
 
 namespace hs {
 namespace {
@@ -185,6 +188,28 @@ TEST_F(TextFormWrite, ADataFileThatCannotBeLookedAtIsReadNotMadeNew) {
     EXPECT_EQ(err, "hopscotter: cannot open data file " + drive.file("hopper.dat") +
                        ": Too many levels of symbolic links\n");
     EXPECT_EQ(test::file_names(drive.path()), std::vector<std::string>{"hopper.dat"});
+}
+
+// The export shows a codeword in the clear as its digest; when none can be
+// made it fails, and the copy of the codeword it was to seal goes too.
+TEST(TextFormExport, ACodewordThatCannotBeSealedLeavesNoCopyBehind) {
+    CommandLineBackend backend;
+    Platform platform(backend);
+    const auto ctx = std::make_unique<Context>(platform);
+    ctx->state.lock_flag = 1;
+    std::strcpy(ctx->state.codeword, "secretword12");
+    const auto result = test::run_short_of_memory([&] {
+        std::string text;
+        bool exported = true;
+        testing::internal::CaptureStderr();
+        const bool left =
+            test::left_on_stack([&] { exported = export_text(*ctx, text); }, "secretword12");
+        const std::string err = testing::internal::GetCapturedStderr();
+        return std::string(exported ? "exported" : "failed") +
+               (left ? ", left on the stack" : ", wiped") + "; " + err;
+    });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->text, "failed, wiped; hopscotter: the codeword's digest could not be made\n");
 }
 
 }  // namespace

@@ -835,25 +835,13 @@ TEST(DataFileSave, ALongSaveShowsItsMessage) {
     EXPECT_EQ(fast.backend->shows(), 0u);
 }
 
-// The amount of memory the process has mapped, from /proc.
-long mapped_bytes() {
-    const std::string status = read_file("/proc/self/status");
-    const size_t at = status.find("VmSize:");
-    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 7) * 1024;
-}
-
 // With too little memory for a digest, a codeword held in the clear cannot
 // be sealed: the save fails, and the rescue copy keeps the codeword field as
 // the data file had it, so the lock is as strong as it was.
 TEST(DataFileSave, WithoutADigestTheRescueCopyKeepsTheCodewordAsTheFileHadIt) {
     Drive d;
     load(d, DataFileBuilder().header("1\tsecret").description(0, 0, "OLD").bytes());
-    const auto result = test::run_in_child([&] {
-        const long mapped = mapped_bytes();
-        if (mapped < 0) return std::string("!no VmSize");
-        const struct rlimit limit = {static_cast<rlim_t>(mapped + (4 << 20)),
-                                     static_cast<rlim_t>(mapped + (4 << 20))};
-        setrlimit(RLIMIT_AS, &limit);
+    const auto result = test::run_short_of_memory([&] {
         d.change_key_a("CHANGED");
         const int status = d.save();
         return std::to_string(status) + " " + d.notes();
