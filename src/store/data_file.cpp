@@ -189,10 +189,8 @@ void load_data_file(Context& ctx) {
     FileLayer& files = data_file_layer(ctx);
     char path[PATH_MAX];
     data_file_path(ctx, path, sizeof path, kCannotOpen);
-    // What a killed save left beside the file goes at the next start.
-    char target[PATH_MAX];
-    if (write_target(path, target, sizeof target)) files.remove_stale_temporaries(target);
-
+    // What a killed save left beside the file is not looked for here: the
+    // next save removes it.
     const int fd = files.open_read(path);
     if (fd < 0) load_failure(ctx, kCannotOpen, path, errno);
     show_progress(ctx, "PLEASE BE PATIENT: reading the data file");

@@ -752,10 +752,11 @@ TEST(DataFileSave, ALinkWhoseTargetHasGoneIsWrittenAtTheTarget) {
     EXPECT_EQ(test::file_names(elsewhere.path()), std::vector<std::string>{"keys.dat"});
 }
 
-// The temporary file of a save killed in the middle goes at the next start
-// or save; one of a save that another copy is making, of another host, of
-// another data file or of an older release (which names no writer) stays.
-TEST(DataFileSave, TemporaryFilesOfKilledSavesGoAtTheNextStartOrSave) {
+// The temporary file of a save killed in the middle goes at the next save
+// (a start leaves it: reading the file needs no look at its directory);
+// one of a save that another copy is making, of another host, of another
+// data file or of an older release (which names no writer) stays.
+TEST(DataFileSave, TemporaryFilesOfKilledSavesGoAtTheNextSave) {
     Drive d;
     write_file(d.path(), kOld);
     const pid_t dead = fork();
@@ -790,8 +791,10 @@ TEST(DataFileSave, TemporaryFilesOfKilledSavesGoAtTheNextStartOrSave) {
 
     write_file(d.dir.file(killed), "partial");
     d.load();
-    EXPECT_EQ(names_but_file(), expected);
-    write_file(d.dir.file(killed), "partial");
+    std::vector<std::string> with_killed = expected;
+    with_killed.push_back(killed);
+    std::sort(with_killed.begin(), with_killed.end());
+    EXPECT_EQ(names_but_file(), with_killed);
     d.change_key_a("SAVED");
     EXPECT_EQ(d.save(), -1);
     EXPECT_EQ(names_but_file(), expected);
