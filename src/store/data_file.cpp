@@ -118,10 +118,10 @@ void data_file_path(Context& ctx, char* out, size_t cap, const char* failing) {
 
 [[noreturn]] void path_failure(Context& ctx, const char* failing, const char* path,
                                const char* reason, const char* then = "",
-                               const char* safety_copy = nullptr) {
+                               const FailedSave& save = {}) {
     char why[PATH_MAX + 512];
     std::snprintf(why, sizeof why, "%s %s: %s%s", failing, path, reason, then);
-    data_file_failure(ctx, why, safety_copy);
+    data_file_failure(ctx, why, save);
 }
 
 [[noreturn]] void load_failure(Context& ctx, const char* failing, const char* path, int error) {
@@ -150,12 +150,13 @@ constexpr FileIdentity kNoFile = {.known = true};
 // save would replace that version, so it is kept as a rescue copy first,
 // and standard error names it at the end. A version that cannot be kept
 // stops the save.
-void keep_replaced_version(Context& ctx, FileLayer& files, const char* path) {
+void keep_replaced_version(Context& ctx, FileLayer& files, const char* path,
+                           const FailedSave& save) {
     if (!ctx.saved.disk.known) return;
     FileIdentity now;
     if (!files.identify(path, &now)) {
         if (errno == ENOENT) return;  // nothing there to replace
-        path_failure(ctx, kCannotWrite, path, describe_error(errno));
+        path_failure(ctx, kCannotWrite, path, describe_error(errno), "", save);
     }
     if (now == ctx.saved.disk) return;
     char kept[PATH_MAX];
@@ -167,7 +168,7 @@ void keep_replaced_version(Context& ctx, FileLayer& files, const char* path) {
     if (from >= 0) files.close(from);
     if (!copied)
         path_failure(ctx, kCannotWrite, path, describe_error(err),
-                     " (another program had changed it, and its version could not be kept)");
+                     " (another program had changed it, and its version could not be kept)", save);
     char line[2 * PATH_MAX + 128];
     std::snprintf(line, sizeof line,
                   "hopscotter: %s had been changed by another program; that version is kept in %s",
@@ -240,14 +241,15 @@ void save_data_file(Context& ctx) {
     // The file never holds a codeword in the clear.
     if (!seal_codeword(ctx.state))
         path_failure(ctx, kCannotWrite, path, "no digest of the codeword could be made");
+    // The image serves the rescue copy too, should the save fail.
     const size_t length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
-    keep_replaced_version(ctx, files, path);
+    keep_replaced_version(ctx, files, path, FailedSave{length});
 
     SaveProgress progress(ctx);
     SaveOutcome outcome;
     if (!files.replace_file(path, ctx.image, length, mode, &progress, &outcome))
         path_failure(ctx, kCannotWrite, path, describe_error(outcome.error), "",
-                     outcome.safety_copy[0] ? outcome.safety_copy : nullptr);
+                     FailedSave{length, outcome.safety_copy[0] ? outcome.safety_copy : nullptr});
     std::memcpy(ctx.saved.bytes, ctx.image, length);
     ctx.saved.length = length;
     ctx.saved.valid = true;

@@ -44,11 +44,17 @@ void save_data_file(Context& ctx);
 // the end of the program with status 255. A rescue copy of unsaved changes
 // is written first. why begins the line on standard error ("cannot open
 // data file PATH: REASON"), which goes on to say where the changes went.
-// A save in place that failed once the file was being rewritten gives its
-// safety copy: the line says that the file may be half written and that
-// its new contents are whole there, and ctx.rescue keeps its path.
-[[noreturn]] void data_file_failure(Context& ctx, const char* why,
-                                    const char* safety_copy = nullptr);
+// A save that fails says what it had made by then (FailedSave).
+struct FailedSave {
+    // The image of the store it was writing, in ctx.image, its codeword
+    // sealed: the rescue copy is that image. 0 before the save made it.
+    size_t image_length = 0;
+    // The safety copy of a rewrite in place that failed once the file was
+    // being rewritten: the line says that the file may be half written and
+    // that its new contents are whole there, and ctx.rescue keeps its path.
+    const char* safety_copy = nullptr;
+};
+[[noreturn]] void data_file_failure(Context& ctx, const char* why, const FailedSave& save = {});
 // The same for an extension that names no data file ("exe", a path); the
 // extension may be null or empty.
 [[noreturn]] void refuse_extension(Context& ctx, const char* extension);
