@@ -151,9 +151,11 @@ void run_program(Context& ctx, const char* argument, bool argument_refused) {
     load_data_file(ctx);
     // Device errors need no handler here: a failing call simply returns.
 
-    // Where the mouse acts at the main loop's key read; the active pane
-    // decides what the wheel does, so the table is made anew for each key.
+    // Where the mouse acts at the main loop's key read. The table changes
+    // with the active pane alone (which decides what the wheel does), so it
+    // is made anew only when that has changed.
     ClickTargets targets;
+    int targets_pane = -1;
     Stage stage = kRedrawAll;
     for (;;) {
         if (stage <= kRedrawAll) {
@@ -163,7 +165,10 @@ void run_program(Context& ctx, const char* argument, bool argument_refused) {
         }
         if (stage <= kRedrawOperationPane) draw_operation_pane(ctx.console, ctx.store, ctx.state);
         if (stage <= kRedrawIndicator) draw_page_indicator(ctx.console, ctx.state);
-        main_screen_click_targets(ctx.state, targets);
+        if (ctx.state.active_pane != targets_pane) {
+            main_screen_click_targets(ctx.state, targets);
+            targets_pane = ctx.state.active_pane;
+        }
         stage = dispatch(ctx, read_main_screen_key(ctx, targets));
     }
 }
