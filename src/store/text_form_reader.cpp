@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "store/codeword.h"
+#include "store/data_file_format.h"
 #include "store/text_form.h"
 #include "store/text_form_syntax.h"
 
@@ -37,21 +38,14 @@ std::string lower(std::string_view word) {
     return out;
 }
 
-// A decimal number with an optional sign and nothing else; values beyond
-// int saturate, as the data file's reader takes them.
+// A decimal number with an optional sign and nothing else, taken as the
+// data file's reader takes one.
 bool parse_number(std::string_view text, int* value) {
-    size_t p = 0;
-    bool negative = false;
-    if (p < text.size() && (text[p] == '-' || text[p] == '+')) negative = text[p++] == '-';
-    if (p == text.size()) return false;
-    long long v = 0;
-    for (; p < text.size(); ++p) {
-        if (text[p] < '0' || text[p] > '9') return false;
-        v = v * 10 + (text[p] - '0');
-        if (v > (1LL << 32)) v = 1LL << 32;
-    }
-    if (negative) v = -v;
-    *value = static_cast<int>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
+    DecimalNumber number;
+    for (const char c : text)
+        if (!number.take(static_cast<unsigned char>(c))) return false;
+    if (!number.complete()) return false;
+    *value = number.value();
     return true;
 }
 
@@ -91,14 +85,14 @@ bool to_cp437(std::string_view utf8, std::string& out, std::string& what) {
             what = shown(one, step.code_point) + " (" + code + ") has no CP437 form";
             return false;
         }
-        if (byte == 0 || byte == '\n' || byte == 26) {
+        if (!data_file_can_hold(static_cast<unsigned char>(byte))) {
             what = shown(one, step.code_point);
             if (step.code_point >= 32)
                 what += std::string(" (") + code + ") stands for CP437 character " +
                         std::to_string(byte);
-            what += byte == 0    ? ", which ends a text"
-                    : byte == 26 ? ", the end of a DOS file, which no key can hold"
-                                 : ", the line end, which no key can hold";
+            what += byte == 0               ? ", which ends a text"
+                    : byte == kDosEndOfFile ? ", the end of a DOS file, which no key can hold"
+                                            : ", the line end, which no key can hold";
             return false;
         }
         out += static_cast<char>(byte);
