@@ -199,7 +199,7 @@ int write_starter_file(Context& ctx, const CommandLine& command) {
     const unsigned char* bytes = kDemoDataFile;
     size_t length = kDemoDataFile_size;
     if (empty) {
-        ctx.state.colors = ColorScheme{7, 0, 0, 7};
+        ctx.state.colors = kDefaultColors;
         length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
         bytes = reinterpret_cast<const unsigned char*>(ctx.image);
     }

@@ -145,16 +145,14 @@ void parse_data_file(ByteSource& source, KeyStore& store, InterfaceState& state)
 
     reader.skip_blanks();
     if (reader.peek() == kEndOfFile) {
-        state.colors = ColorScheme{7, 0, 0, 7};
+        state.colors = kDefaultColors;
         return;
     }
-    int* fields[4] = {&state.colors.header_background, &state.colors.header_foreground,
-                      &state.colors.option_background, &state.colors.option_foreground};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kColorFieldCount; ++i) {
         if (i > 0) reader.skip_blanks();
         int value;
         if (!reader.read_number(&value)) break;
-        *fields[i] = value;
+        state.colors.*kColorFields[i].member = value;
     }
 }
 
@@ -197,10 +195,11 @@ size_t format_data_file(const KeyStore& store, const InterfaceState& state, char
     for (int page = 0; page < kPages; ++page)
         for (int key = 0; key < kKeysPerPage; ++key)
             put_text_line(image, store.pages[page][key].contents);
-    std::snprintf(number, sizeof number, "%d\t%d\t%d\t%d", state.colors.header_background,
-                  state.colors.header_foreground, state.colors.option_background,
-                  state.colors.option_foreground);
-    image.put(number);
+    for (int i = 0; i < kColorFieldCount; ++i) {
+        std::snprintf(number, sizeof number, "%s%d", i > 0 ? "\t" : "",
+                      state.colors.*kColorFields[i].member);
+        image.put(number);
+    }
     return image.len;
 }
 

@@ -36,6 +36,28 @@ struct ColorScheme {
     bool operator==(const ColorScheme&) const = default;
 };
 
+// The largest colour numbers the screen has: backgrounds 0-7, text colours
+// 0-15.
+constexpr int kBackgroundColorMax = 7;
+constexpr int kTextColorMax = 15;
+
+// The colours of a data file without a colour line.
+constexpr ColorScheme kDefaultColors{7, 0, 0, 7};
+
+// The four colours in the order of the data file's colour line, each with
+// its largest value.
+struct ColorField {
+    int ColorScheme::*member;
+    int max;
+};
+constexpr int kColorFieldCount = 4;
+constexpr ColorField kColorFields[kColorFieldCount] = {
+    {&ColorScheme::header_background, kBackgroundColorMax},
+    {&ColorScheme::header_foreground, kTextColorMax},
+    {&ColorScheme::option_background, kBackgroundColorMax},
+    {&ColorScheme::option_foreground, kTextColorMax},
+};
+
 enum Pane { kDirectoryPane = 0, kOperationPane = 2 };
 
 struct InterfaceState {

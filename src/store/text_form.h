@@ -49,7 +49,7 @@ struct TextForm {
     KeyStore store{};
     // A colour the text leaves out takes its default, as for a data file
     // without a colour line.
-    ColorScheme colors{7, 0, 0, 7};
+    ColorScheme colors = kDefaultColors;
     // The lock of the data file to write: the data file's own when one was
     // given to the reader, else the text's lock line.
     int lock_flag = 0;

@@ -108,9 +108,7 @@ class Reader {
         for (auto& page : out_.store.pages)
             for (KeyRecord& record : page)
                 std::strcpy(record.description, "\n"), std::strcpy(record.contents, "\n");
-        out_.colors = ColorScheme{};
-        for (int s = 0; s < tf::kColourSettings; ++s)
-            tf::colour(out_.colors, s) = tf::kDefaultColours[s];
+        out_.colors = kDefaultColors;
         if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
             text.remove_prefix(kByteOrderMark.size());
 
@@ -150,7 +148,7 @@ class Reader {
                (std::isalnum(static_cast<unsigned char>(line[word_end])) || line[word_end] == '_'))
             ++word_end;
         const std::string word = lower(line.substr(p, word_end - p));
-        for (int s = 0; s < tf::kColourSettings; ++s)
+        for (int s = 0; s < kColorFieldCount; ++s)
             if (word == tf::kColourNames[s])
                 return read_colour(s, setting_value(line, word_end, word));
         if (word == tf::kLockName) return read_lock(setting_value(line, word_end, word));
@@ -211,15 +209,16 @@ class Reader {
         colour_lines_[setting] = line_number_;
         int v;
         const std::string range =
-            std::string("0 to ").append(std::to_string(tf::kColourMax[setting]));
+            std::string("0 to ").append(std::to_string(kColorFields[setting].max));
         if (!parse_number(value, &v))
             return fail(std::string(name) + " must be a number from " + range);
         // A value the data file holds already stands, in range or not, so
         // that the text gives the file back as it was.
-        const bool held = data_file_ && tf::colour(data_file_->colors, setting) == v;
-        if ((v < 0 || v > tf::kColourMax[setting]) && !held)
+        int ColorScheme::*const member = kColorFields[setting].member;
+        const bool held = data_file_ && data_file_->colors.*member == v;
+        if ((v < 0 || v > kColorFields[setting].max) && !held)
             return fail(std::string(name) + " is " + std::to_string(v) + ", outside " + range);
-        tf::colour(out_.colors, setting) = v;
+        out_.colors.*member = v;
     }
 
     // lock = free | locked | N, then the codeword field if there is one.
@@ -407,7 +406,7 @@ class Reader {
     Section section_ = kNone;
     int page_ = 0;
     int key_lines_[kPages][kKeysPerPage] = {};  // where each key was given; 0 not yet
-    int colour_lines_[tf::kColourSettings] = {};
+    int colour_lines_[kColorFieldCount] = {};
     int lock_line_ = 0;
     int lock_flag_ = 0;
     char codeword_[kCodewordCapacity] = {};

@@ -10,30 +10,9 @@
 
 namespace hs::text_form {
 
-// The colour settings, in the order of the data file's colour line, with
-// the largest value of each.
-constexpr int kColourSettings = 4;
-constexpr const char* kColourNames[kColourSettings] = {"header_background", "header_foreground",
-                                                       "option_background", "option_foreground"};
-constexpr int kColourMax[kColourSettings] = {7, 15, 7, 15};
-constexpr int kDefaultColours[kColourSettings] = {7, 0, 0, 7};
-
-inline int& colour(ColorScheme& colors, int setting) {
-    switch (setting) {
-        case 0:
-            return colors.header_background;
-        case 1:
-            return colors.header_foreground;
-        case 2:
-            return colors.option_background;
-        default:
-            return colors.option_foreground;
-    }
-}
-inline int colour(const ColorScheme& colors, int setting) {
-    ColorScheme copy = colors;
-    return colour(copy, setting);
-}
+// The names of the colour settings, in the order of kColorFields.
+constexpr const char* kColourNames[kColorFieldCount] = {"header_background", "header_foreground",
+                                                        "option_background", "option_foreground"};
 
 constexpr const char* kLockName = "lock";
 constexpr const char* kFree = "free";      // lock flag 0

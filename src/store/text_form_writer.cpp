@@ -122,10 +122,10 @@ std::string format_text_form(const KeyStore& store, const InterfaceState& state,
     out += '\n';
     out += kGuide;
     out += '\n';
-    for (int setting = 0; setting < tf::kColourSettings; ++setting) {
+    for (int setting = 0; setting < kColorFieldCount; ++setting) {
         out += tf::kColourNames[setting];
         out += " = ";
-        out += std::to_string(tf::colour(state.colors, setting));
+        out += std::to_string(state.colors.*kColorFields[setting].member);
         out += '\n';
     }
     put_lock_line(out, state);
