@@ -2,7 +2,6 @@
 
 #include <limits.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,18 +20,10 @@ namespace hs {
 namespace {
 
 // A codeword typed on the terminal as the program's field takes it: in
-// code page 437, converted as typed text is, and at most 12 characters (the
-// field ignores the rest). False when it holds a character that cannot be
-// typed there, which no codeword can then match.
-bool codeword_entry(const char* typed, char* entry) {
-    char cp437[256];
-    const WipeOnExit wipe(cp437, sizeof cp437);
-    const bool typeable =
-        host_text_to_cp437(typed, locale_is_utf8(), cp437, sizeof cp437) == HostText::kConverted;
-    const size_t n = typeable ? std::min(std::strlen(cp437), size_t{kClearCodewordMax}) : 0;
-    std::memcpy(entry, cp437, n);
-    entry[n] = '\0';
-    return typeable;
+// code page 437, converted as typed text is. False when it holds a
+// character that cannot be typed there, which no codeword can then match.
+bool codeword_entry(const char* typed, char* entry, size_t cap) {
+    return host_text_to_cp437(typed, locale_is_utf8(), entry, cap) == HostText::kConverted;
 }
 
 const char* plural(int n, const char* one, const char* many) {
@@ -56,7 +47,7 @@ int pass_lock(Context& ctx) {
     if (ctx.state.lock_flag == 0) return kTextCommandDone;
     char name[kHostFileNameCapacity];
     host_file_name(ctx.state.data_file_name, name, sizeof name);
-    char prompt[96], typed[256], entry[kClearCodewordMax + 1];
+    char prompt[96], typed[256], entry[sizeof typed];
     // The codeword in the clear does not outlive the question.
     const WipeOnExit wipe_typed(typed, sizeof typed), wipe_entry(entry, sizeof entry);
     std::snprintf(prompt, sizeof prompt, "Codeword for %s: ", name);
@@ -70,10 +61,8 @@ int pass_lock(Context& ctx) {
     }
     bool freed = false;
     if (status == SecretStatus::kRead) {
-        if (codeword_entry(typed, entry)) {
-            if (entry[0] == '\0') std::strcpy(entry, ctx.default_codeword);
+        if (codeword_entry(typed, entry, sizeof entry))
             freed = entry_frees_lock(ctx.state, entry, ctx.default_codeword);
-        }
     }
     if (!freed) {
         std::fprintf(stderr, "hopscotter: %s; nothing written\n",
