@@ -85,5 +85,13 @@ inline char key_character(int key_index) {
     return key_index < 26 ? static_cast<char>('A' + key_index)
                           : static_cast<char>('0' + (key_index - 26));
 }
+// The other way: the operation key index of a character, a letter in either
+// case or a digit; -1 for any other character.
+inline int key_index_of(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= '0' && c <= '9') return 26 + (c - '0');
+    return -1;
+}
 
 }  // namespace hs

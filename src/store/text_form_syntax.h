@@ -64,12 +64,7 @@ inline std::string key_name(int key_index) {
 // The key index a name stands for, in either case: 0-35 for A-Z and 0-9,
 // 36-44 for F1-F9, -1 for anything else.
 inline int key_index(std::string_view name) {
-    if (name.size() == 1) {
-        const char c = name[0];
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a';
-        if (c >= '0' && c <= '9') return 26 + (c - '0');
-    }
+    if (name.size() == 1) return key_index_of(name[0]);
     if (name.size() == 2 && (name[0] == 'F' || name[0] == 'f') && name[1] >= '1' && name[1] <= '9')
         return kFirstDirectoryKey + (name[1] - '1');
     return -1;
