@@ -71,11 +71,13 @@ constexpr const char* kUsage =
 
 namespace {
 
-// The argument as the ' key's prompt would have it typed.
+// The argument as the ' key's prompt would have it typed, and whether it
+// can name a data file at all: the one place that decides its refusal.
 void convert_argument(CommandLine& line) {
     if (!line.argument) return;
     line.extension_refused = host_text_to_cp437(line.argument, locale_is_utf8(), line.extension,
-                                                sizeof line.extension) != HostText::kConverted;
+                                                sizeof line.extension) != HostText::kConverted ||
+                             !extension_allowed(line.extension);
     if (line.extension_refused) line.extension[0] = '\0';
 }
 
@@ -176,8 +178,7 @@ bool configure_run(Context& ctx, char* error, size_t error_cap) {
 }
 
 bool name_data_file(Context& ctx, const CommandLine& command, char* path, size_t path_cap) {
-    if (command.extension_refused ||
-        (command.extension[0] && !extension_allowed(command.extension))) {
+    if (command.extension_refused) {
         std::fprintf(stderr, "hopscotter: '%s' cannot name a data file extension\n",
                      command.argument);
         return false;

@@ -86,5 +86,5 @@ int main(int argc, char** argv) {
         return 255;
     }
     terminal.set_signal_hook(on_signal, &ctx);
-    hs::run_program(ctx, command.extension, command.extension_refused);
+    hs::run_program(ctx, command);
 }

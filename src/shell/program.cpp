@@ -143,11 +143,11 @@ Stage dispatch(Context& ctx, KeyCode code) {
     return kReadKey;
 }
 
-void run_program(Context& ctx, const char* argument, bool argument_refused) {
+void run_program(Context& ctx, const CommandLine& command) {
     plain_screen_in_root(ctx);
-    if (argument_refused || (argument && argument[0] != '\0' && !extension_allowed(argument)))
-        refuse_extension(ctx, argument_refused ? nullptr : argument);
-    data_file_name_for(argument, ctx.state.data_file_name, sizeof ctx.state.data_file_name);
+    if (command.extension_refused) refuse_extension(ctx, command.argument);
+    data_file_name_for(command.extension, ctx.state.data_file_name,
+                       sizeof ctx.state.data_file_name);
     load_data_file(ctx);
     // Device errors need no handler here: a failing call simply returns.
 

@@ -55,8 +55,8 @@ struct FailedSave {
     const char* safety_copy = nullptr;
 };
 [[noreturn]] void data_file_failure(Context& ctx, const char* why, const FailedSave& save = {});
-// The same for an extension that names no data file ("exe", a path); the
-// extension may be null or empty.
+// The same for an extension that names no data file ("exe", a path),
+// named in the line as the user gave it (the locale's encoding).
 [[noreturn]] void refuse_extension(Context& ctx, const char* extension);
 
 // True when the keys, lock or colours differ from what the data file last

@@ -156,11 +156,8 @@ void data_file_failure(Context& ctx, const char* why, const FailedSave& save) {
 }
 
 void refuse_extension(Context& ctx, const char* extension) {
-    char why[64];
-    if (extension && extension[0])
-        std::snprintf(why, sizeof why, "refused extension '%s'", extension);
-    else
-        std::snprintf(why, sizeof why, "refused extension");
+    char why[512];
+    std::snprintf(why, sizeof why, "refused extension '%s'", extension);
     data_file_failure(ctx, why);
 }
 
