@@ -32,6 +32,5 @@ void main_screen_click_targets(const InterfaceState& state, ClickTargets& target
 // The screen areas other parts of the program select.
 void select_information_window(Console& console);  // row 1, columns 3-73
 void select_report_area(Console& console);         // rows 1-2, columns 1-73
-void select_full_screen(Console& console);         // rows 1-25, columns 1-80
 
 }  // namespace hs

@@ -26,7 +26,7 @@ constexpr const char* kReleaseText =
     plain_screen_in_root(ctx);
     if (save) {
         save_data_file(ctx);
-        select_full_screen(ctx.console);
+        ctx.console.select_whole_screen();
         ctx.console.clear_window();
     }
     ctx.platform.end_program(0);

@@ -22,11 +22,6 @@ namespace {
 // file never flashes it, short enough that a slow one is never silent.
 constexpr int32_t kPatienceMs = 100;
 
-void show_progress(Context& ctx, const char* text) {
-    ctx.console.select_window(13, 21, 13, 61);
-    ctx.console.write_text(text);
-}
-
 // Shows the progress message once the pass has taken kPatienceMs.
 class Patience {
   public:
@@ -91,7 +86,7 @@ class SaveProgress : public WriteProgress {
   public:
     explicit SaveProgress(Context& ctx) : ctx_(ctx), patience_(ctx) {}
     void started() override {
-        show_progress(ctx_, "PLEASE BE PATIENT: writing the data file");
+        show_file_message(ctx_.console, "PLEASE BE PATIENT: writing the data file");
         started_ = true;
         patience_.check();
     }
@@ -182,7 +177,7 @@ void plain_screen_in_root(Context& ctx) {
     ctx.drives.change_directory("\\");
     ctx.console.select_background_color(0);
     ctx.console.select_text_color(7);
-    ctx.console.select_window(1, 1, kScreenRows, kScreenCols);
+    ctx.console.select_whole_screen();
     ctx.console.clear_window();
 }
 
@@ -194,7 +189,7 @@ void load_data_file(Context& ctx) {
     // next save removes it.
     const int fd = files.open_read(path);
     if (fd < 0) load_failure(ctx, kCannotOpen, path, errno);
-    show_progress(ctx, "PLEASE BE PATIENT: reading the data file");
+    show_file_message(ctx.console, "PLEASE BE PATIENT: reading the data file");
     const FileIdentity opened = identify_open_file(fd);
     FileSource source(ctx, files, fd);
     ctx.loading_store = ctx.store;

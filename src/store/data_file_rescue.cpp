@@ -83,6 +83,11 @@ void note_ending(Context& ctx, const char* what, const char* rescued) {
 
 }  // namespace
 
+void show_file_message(Console& console, const char* text) {
+    console.select_window(13, 21, 13, 61);
+    console.write_text(text);
+}
+
 FileLayer& data_file_layer(Context& ctx) {
     return ctx.files ? *ctx.files : system_file_layer();
 }
@@ -147,10 +152,9 @@ void data_file_failure(Context& ctx, const char* why, const FailedSave& save) {
         rescue_part(ctx, save, rescued, sizeof rescued);
         note_ending(ctx, what, rescued);
     }
-    ctx.console.select_window(13, 21, 13, 61);
-    ctx.console.write_text("FILE ACCESS ERROR: cannot open data file");
+    show_file_message(ctx.console, "FILE ACCESS ERROR: cannot open data file");
     ctx.keyboard.read_char();
-    ctx.console.select_window(1, 1, 25, 80);
+    ctx.console.select_whole_screen();
     ctx.console.clear_window();
     ctx.platform.end_program(255);
 }

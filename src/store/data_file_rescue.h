@@ -12,6 +12,11 @@ namespace hs {
 
 FileLayer& data_file_layer(Context& ctx);
 
+// Writes one of the data file's messages (the patience messages, the file
+// access error) at the start of the window (13,21)-(13,61), in the colours
+// that are current.
+void show_file_message(Console& console, const char* text);
+
 // Creates a new, empty rescue copy hopper.rescue.N (mode 0600, N the first
 // free number) in the root of the current drive, else in $TMPDIR or /tmp.
 // Its path goes into path. The open file, or -1 (errno saying why) when
