@@ -173,9 +173,8 @@ struct Image {
 };
 
 void put_text_line(Image& image, const char* text) {
-    size_t n = std::strlen(text);
-    if (n > 0 && text[n - 1] == '\n') --n;
-    image.put(text, n);
+    const std::string_view line = without_line_end(text);
+    image.put(line.data(), line.size());
     image.put("\r\n", 2);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace hs {
 
@@ -77,7 +78,14 @@ struct InterfaceState {
 // directory page, operation keys on the operation page.
 KeyRecord& current_record(KeyStore& store, const InterfaceState& state, int key_index);
 
-// The text less its final line end, into out (capacity out_cap).
+// The text less its final line end. A text without one, an empty text
+// included, is the whole text.
+inline std::string_view without_line_end(const char* text) {
+    std::string_view v(text);
+    if (!v.empty() && v.back() == '\n') v.remove_suffix(1);
+    return v;
+}
+// The same, copied into out (capacity out_cap), cut to fit.
 void text_without_line_end(const char* text, char* out, size_t out_cap);
 
 // The key character of an operation key index: A-Z, then 0-9.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "store/ascii.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"
 #include "store/text_form.h"
@@ -33,8 +34,7 @@ std::string_view trim_end(std::string_view text) {
 
 std::string lower(std::string_view word) {
     std::string out(word);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    ascii_lower_case(out.data(), out.size());
     return out;
 }
 

@@ -33,13 +33,6 @@ inline bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// A stored text less its line end.
-inline std::string_view without_line_end(const char* text) {
-    std::string_view v(text);
-    if (!v.empty() && v.back() == '\n') v.remove_suffix(1);
-    return v;
-}
-
 // A key is empty when both its texts are, line ends aside; the text form
 // lists only the others.
 inline bool is_empty(const KeyRecord& record) {

@@ -78,11 +78,11 @@ void put_key_line(std::string& out, int key_index, const KeyRecord& record) {
     const std::string name = tf::key_name(key_index);
     out += name;
     out.append(kNameColumns - name.size(), ' ');
-    const size_t columns = put_text(out, tf::without_line_end(record.description), true);
+    const size_t columns = put_text(out, without_line_end(record.description), true);
     if (columns < static_cast<size_t>(kDescriptionMax)) out.append(kDescriptionMax - columns, ' ');
     out += ' ';
     out += tf::kBar;
-    const std::string_view contents = tf::without_line_end(record.contents);
+    const std::string_view contents = without_line_end(record.contents);
     if (!contents.empty()) {
         out += ' ';
         put_text(out, contents, false);
