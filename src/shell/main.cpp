@@ -13,6 +13,7 @@
 #include "shell/program.h"
 #include "shell/text_form_commands.h"
 #include "store/data_file.h"
+#include "store/data_file_rescue.h"
 
 namespace {
 

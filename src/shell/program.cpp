@@ -13,6 +13,7 @@
 #include "screen/main_screen.h"
 #include "store/data_file.h"
 #include "store/data_file_name.h"
+#include "store/data_file_rescue.h"
 #include "store/switch_file.h"
 
 namespace hs {

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "store/codeword.h"
-#include "store/data_file.h"
 #include "store/data_file_format.h"
 
 namespace hs {

@@ -10,6 +10,7 @@
 #include "screen/main_screen.h"  // up to the screen, as above
 #include "store/data_file.h"
 #include "store/data_file_name.h"
+#include "store/data_file_rescue.h"
 
 namespace hs {
 

@@ -24,6 +24,7 @@
 #include "platform/scripted_backend.h"
 #include "store/data_file.h"
 #include "store/data_file_format.h"
+#include "store/data_file_rescue.h"
 #include "support/child_process.h"
 #include "support/data_file_builder.h"
 #include "support/files.h"
