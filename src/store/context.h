@@ -5,6 +5,7 @@
 // take it.
 #pragma once
 
+#include "platform/file_layer.h"
 #include "platform/platform.h"
 #include "store/data_file_format.h"
 #include "store/key_store.h"
@@ -16,7 +17,16 @@ enum InputStatus { kEditing = 0, kAccepted = 1, kCancelled = 2 };
 
 constexpr int kDefaultCodewordMax = 12;
 
-class FileLayer;
+// What the data file in use holds as far as the program knows: the image it
+// last read or wrote, and the file on disk as it was then. Unsaved changes
+// are told by comparing with the image; a file that someone else has
+// written since, by comparing with the file.
+struct SavedImage {
+    char bytes[kDataFileImageMax];
+    size_t length = 0;
+    bool valid = false;
+    FileIdentity disk;
+};
 
 struct Context {
     explicit Context(Platform& p)

@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstddef>
 
-#include "platform/file_layer.h"
 #include "store/key_store.h"
 
 namespace hs {
@@ -60,17 +59,6 @@ class DecimalNumber {
     bool negative_ = false;
     bool started_ = false;
     bool digits_ = false;
-};
-
-// What the data file in use holds as far as the program knows: the image it
-// last read or wrote, and the file on disk as it was then. Unsaved changes
-// are told by comparing with the image; a file that someone else has
-// written since, by comparing with the file.
-struct SavedImage {
-    char bytes[kDataFileImageMax];
-    size_t length = 0;
-    bool valid = false;
-    FileIdentity disk;
 };
 
 // Where the reader's bytes come from, a buffer at a time.
