@@ -5,6 +5,8 @@
 // take it.
 #pragma once
 
+#include <limits.h>
+
 #include "platform/file_layer.h"
 #include "platform/platform.h"
 #include "store/data_file_format.h"
@@ -53,12 +55,12 @@ struct Context {
     // so that a signal at the failure message writes no second.
     struct Rescue {
         bool tried = false;
-        bool written = false;
-        char path[4096] = {};
+        // Where the copy went; empty when none was written.
+        char path[PATH_MAX] = {};
         // A save in place that failed once the file was being rewritten:
         // the file may be half written, and its new contents are whole in
         // this safety copy (empty otherwise).
-        char safety_copy[4096] = {};
+        char safety_copy[PATH_MAX] = {};
     } rescue;
     // The one line on standard error that says why the run ends has been
     // kept; a signal that comes after it adds none.

@@ -47,13 +47,13 @@ void write_rescue_image(Context& ctx, size_t length) {
     const int fd = create_rescue_file(ctx, path, sizeof path);
     if (fd < 0 || !data_file_layer(ctx).write_durably(fd, path, ctx.image, length)) return;
     std::memcpy(ctx.rescue.path, path, sizeof path);
-    ctx.rescue.written = true;
 }
 
 // Where the run's rescue copy went, into out; false when none was written.
 bool rescue_copy_path(const Context& ctx, char* out, size_t cap) {
-    if (ctx.rescue.written) std::snprintf(out, cap, "%s", ctx.rescue.path);
-    return ctx.rescue.written;
+    if (ctx.rescue.path[0] == '\0') return false;
+    std::snprintf(out, cap, "%s", ctx.rescue.path);
+    return true;
 }
 
 // The end of an ending's line: where the unsaved changes went. Writes the
