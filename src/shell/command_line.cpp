@@ -67,10 +67,6 @@ constexpr const char* kUsage =
     "Exit status of these three: 0 done, 1 not done (errors, a wrong codeword,\n"
     "a failed write, or you gave up), 2 wrong usage or no terminal.\n";
 
-}  // namespace
-
-namespace {
-
 // The argument as the ' key's prompt would have it typed, and whether it
 // can name a data file at all: the one place that decides its refusal.
 void convert_argument(CommandLine& line) {

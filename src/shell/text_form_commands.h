@@ -1,8 +1,8 @@
 // --export, --import and --edit: the data file as text, outside the full
 // screen. The data file is read and written by the program's own code (the
-// same reader, the same atomic save with the rescue copy on failure); the
-// context's backend is the command-line one, so that a failure there comes
-// back here as ProgramEnded.
+// same reader, the same save, atomic or in place, with the rescue copy on
+// failure); the context's backend is the command-line one, so that a
+// failure there comes back here as ProgramEnded.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The data file's text form: 902 lines of CR LF text (a header with the lock
+// The data file's layout: 902 lines of CR LF text (a header with the lock
 // flag and codeword field, 450 descriptions, 450 contents, and a colour line
 // with no line end). The reader takes any bytes at all: long lines keep their
 // first characters, NUL bytes are dropped, a bare LF ends a line and a

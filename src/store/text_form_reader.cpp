@@ -2,7 +2,6 @@
 // setting, one section heading or one key; the first thing wrong with a
 // line is its error, and the reader goes on with the next line, so that one
 // pass shows every line to mend.
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -144,8 +143,7 @@ class Reader {
         if (line[p] == '[') return read_section(line.substr(p));
 
         size_t word_end = p;
-        while (word_end < line.size() &&
-               (std::isalnum(static_cast<unsigned char>(line[word_end])) || line[word_end] == '_'))
+        while (word_end < line.size() && (is_ascii_alnum(line[word_end]) || line[word_end] == '_'))
             ++word_end;
         const std::string word = lower(line.substr(p, word_end - p));
         for (int s = 0; s < kColorFieldCount; ++s)
