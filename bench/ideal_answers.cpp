@@ -129,7 +129,7 @@ std::vector<size_t> ideal_answer_bytes(const std::string& drive_dir, const std::
     Recorder rec;
     run.backend->set_wait_hook(snapshot, &rec);
     try {
-        hs::run_program(*run.ctx, nullptr);
+        hs::run_program(*run.ctx);
     } catch (const hs::ProgramEnded&) {
     } catch (const hs::KeysExhausted&) {
     }

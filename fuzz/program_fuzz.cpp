@@ -27,8 +27,7 @@ namespace {
 
 std::string drive_c, drive_d, start_dir;
 
-const char* kStartFile =
-    "0\t\r\nDIR ONE\r\n";
+const char* kStartFile = "0\t\r\nDIR ONE\r\n";
 
 void prepare_drives() {
     if (drive_c.empty()) {
@@ -46,10 +45,15 @@ void prepare_drives() {
     // Directory keys and operation keys with parameters on page 0, and a
     // second data file to switch to.
     std::string file = "0\t\r\n";
-    for (int i = 0; i < 450; ++i) file += (i == 0 ? "LIST" : i == 36 ? "SUB" : "") + std::string("\r\n");
+    for (int i = 0; i < 450; ++i)
+        file += (i == 0 ? "LIST" : i == 36 ? "SUB" : "") + std::string("\r\n");
     for (int i = 0; i < 450; ++i) {
-        const char* contents = i == 0 ? "echo $ $" : i == 1 ? "a$b$c$d$e$f$" : i == 36 ? "\\sub\\deeper"
-                               : i == 37 ? "D:\\other" : i == 38 ? "..\\..\\.." : "";
+        const char* contents = i == 0    ? "echo $ $"
+                               : i == 1  ? "a$b$c$d$e$f$"
+                               : i == 36 ? "\\sub\\deeper"
+                               : i == 37 ? "D:\\other"
+                               : i == 38 ? "..\\..\\.."
+                                         : "";
         file += contents + std::string("\r\n");
     }
     file += "7\t0\t0\t7";
@@ -64,7 +68,8 @@ void after_key(hs::Context& ctx) {
         fail("information window not current after a key");
     for (int c = 3; c <= 73; ++c)
         if (con.cell(1, c).ch != ' ') fail("information window not empty after a key");
-    if (con.cursor_row() != 1 || con.cursor_col() != 3) fail("text position not at row 1, column 3");
+    if (con.cursor_row() != 1 || con.cursor_col() != 3)
+        fail("text position not at row 1, column 3");
     const hs::InterfaceState& s = ctx.state;
     if (s.directory_page < 0 || s.directory_page > 9 || s.operation_page < 0 ||
         s.operation_page > 9)
@@ -107,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ctx->key_observer = after_key;
     try {
-        hs::run_program(*ctx, nullptr);
+        hs::run_program(*ctx);
     } catch (const hs::ProgramEnded& e) {
         if (e.status == 0) check_written_file();
     } catch (const hs::KeysExhausted&) {

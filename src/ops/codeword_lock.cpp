@@ -1,9 +1,5 @@
 #include "ops/codeword_lock.h"
 
-#include <string.h>  // explicit_bzero
-
-#include <cstring>
-
 #include "screen/line_editor.h"
 #include "store/codeword.h"
 
@@ -13,20 +9,19 @@ namespace {
 
 // Asks for a codeword on a masked field of 12 characters. An empty entry,
 // and a cancelled one (the editor leaves the emptied entry as it was),
-// stands for the default codeword. The information window is cleared once
-// the editor returns.
+// stands for the default codeword, as the codeword code takes it. The
+// information window is cleared once the editor returns.
 void ask_codeword(Context& ctx, const char* prompt, char* entry) {
     ctx.console.write_text(prompt);
     entry[0] = '\0';
     edit_line(ctx, kClearCodewordMax, entry, true);
-    if (entry[0] == '\0') std::strcpy(entry, ctx.default_codeword);
     ctx.console.clear_window();
 }
 
 void lock(Context& ctx, char* entry) {
     ask_codeword(ctx, "SELECT CODEWORD> ", entry);
     // The codeword is replaced whether the entry was accepted or cancelled.
-    const bool stored = set_codeword(ctx.state, entry);
+    const bool stored = set_entered_codeword(ctx.state, entry, ctx.default_codeword);
     if (ctx.input_status == kCancelled || !stored) {
         // Without a digest nothing could ever free the lock, so a codeword
         // that could not be stored does not lock.
@@ -57,12 +52,12 @@ void free_lock(Context& ctx, char* entry) {
 void codeword_lock(Context& ctx) {
     static_assert(kDefaultCodewordMax <= kClearCodewordMax);
     char entry[kClearCodewordMax + 1];
+    // The entry is the codeword in the clear; it does not outlive the call.
+    const WipeOnExit wipe(entry, sizeof entry);
     if (ctx.state.lock_flag == 0)
         lock(ctx, entry);
     else
         free_lock(ctx, entry);
-    // The entry is the codeword in the clear; it does not outlive the call.
-    explicit_bzero(entry, sizeof entry);
 }
 
 }  // namespace hs

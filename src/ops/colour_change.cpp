@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint8_t kComma = 44;
 constexpr uint8_t kPeriod = 46;
-constexpr int kBackgroundMax = 7;
-constexpr int kTextMax = 15;
 
 constexpr const char* kHeaderPrompt =
     "CHANGING HEADER COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND";
@@ -45,9 +43,9 @@ void run_phase(Context& ctx, int& background, int& text) {
     for (;;) {
         const uint8_t c = ctx.keyboard.read_char();
         if (c == kComma)
-            background = step(background, kBackgroundMax);
+            background = step(background, kBackgroundColorMax);
         else if (c == kPeriod)
-            text = step(text, kTextMax);
+            text = step(text, kTextColorMax);
         else
             return;
         redraw_in_new_colours(ctx);

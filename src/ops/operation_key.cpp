@@ -49,7 +49,7 @@ void run_operation_key(Context& ctx, int key_index) {
         replace_parameter(buffer, sizeof buffer, dollar, entry);
     }
 
-    select_full_screen(ctx.console);
+    ctx.console.select_whole_screen();
     ctx.console.clear_window();
     ctx.platform.run_command(buffer);  // a line it refuses simply leaves the screen empty
     for (const char* p = kReturnPrompt; *p; ++p) ctx.console.write_char(static_cast<uint8_t>(*p));

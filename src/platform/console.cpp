@@ -36,6 +36,10 @@ void Console::clear_window() {
     ++generation_;
 }
 
+void Console::select_whole_screen() {
+    select_window(1, 1, kScreenRows, kScreenCols);
+}
+
 void Console::clear_whole_screen() {
     fill(1, 1, kScreenRows, kScreenCols, make_attr(background_, text_));
     row_ = top_, col_ = left_;

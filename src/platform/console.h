@@ -42,6 +42,8 @@ class Console {
 
     // Window operations; coordinates are 1-based, corners included.
     void select_window(int top, int left, int bottom, int right);
+    // The whole screen as the window: rows 1-25, columns 1-80.
+    void select_whole_screen();
     void clear_window();
     void clear_whole_screen();
     void select_text_color(int color);

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/scan_codes.h"
+#include "store/data_file_format.h"
 
 namespace hs {
 
@@ -27,11 +28,12 @@ bool is_white_space(uint8_t c) {
     return c == ' ' || (c >= 9 && c <= 13);
 }
 
-// Bytes kept out of the text because they would break a line of the data
-// file: a line feed splits the record, 26 ends the file for DOS text readers,
-// and 3 (Ctrl+C) is a key the user presses to get out, not to type.
+// Bytes kept out of the text: those no key can hold, since they would break
+// a line of the data file (a line feed splits the record, 26 ends the file
+// for DOS text readers), and 3 (Ctrl+C), a key the user presses to get out,
+// not to type.
 bool is_refused_byte(uint8_t c) {
-    return c == 10 || c == 26 || c == 3;
+    return !data_file_can_hold(c) || c == 3;
 }
 
 class LineEditor {

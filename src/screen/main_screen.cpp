@@ -153,7 +153,7 @@ void draw_frame(Console& con, const InterfaceState& state) {
     const FrameRows& rows = frame_rows();
     const ColorScheme& colours = state.colors;
     option_colours(con, colours);
-    con.select_window(1, 1, kScreenRows, kScreenCols);
+    con.select_whole_screen();
     con.clear_window();
     con.write_text(state.color_change_active == 1 ? kColourChangeTitle : kTitle);
     con.write_text(rows.blank);
@@ -217,9 +217,6 @@ void select_information_window(Console& console) {
 }
 void select_report_area(Console& console) {
     console.select_window(1, 1, 2, 73);
-}
-void select_full_screen(Console& console) {
-    console.select_window(1, 1, kScreenRows, kScreenCols);
 }
 
 }  // namespace hs

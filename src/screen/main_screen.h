@@ -26,11 +26,11 @@ void show_message(Console& console, const char* format, ...) __attribute__((form
 // shown), a click on a pane's heading makes that pane active, and the wheel
 // over a pane turns its page as Up and Down do with that pane active (a
 // pane that is not active is made active first, as Home or End would).
+// The table depends on the active pane alone.
 void main_screen_click_targets(const InterfaceState& state, ClickTargets& targets);
 
 // The screen areas other parts of the program select.
 void select_information_window(Console& console);  // row 1, columns 3-73
 void select_report_area(Console& console);         // rows 1-2, columns 1-73
-void select_full_screen(Console& console);         // rows 1-25, columns 1-80
 
 }  // namespace hs

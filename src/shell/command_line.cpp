@@ -11,6 +11,7 @@
 #include "platform/host_text.h"
 #include "shell/program.h"
 #include "shell/starter_file.h"
+#include "store/codeword.h"
 #include "store/data_file_format.h"
 #include "store/data_file_name.h"
 
@@ -63,18 +64,16 @@ constexpr const char* kUsage =
     "keys it does not list become empty. --edit opens the text in your editor\n"
     "and checks it when the editor ends: errors show as FILE:LINE: what is wrong.\n"
     "A locked data file asks for its codeword on the terminal first.\n"
-    "Exit status of these three: 0 done, 1 nothing written (errors, a wrong\n"
-    "codeword, a failed write, or you gave up), 2 wrong usage or no terminal.\n";
+    "Exit status of these three: 0 done, 1 not done (errors, a wrong codeword,\n"
+    "a failed write, or you gave up), 2 wrong usage or no terminal.\n";
 
-}  // namespace
-
-namespace {
-
-// The argument as the ' key's prompt would have it typed.
+// The argument as the ' key's prompt would have it typed, and whether it
+// can name a data file at all: the one place that decides its refusal.
 void convert_argument(CommandLine& line) {
     if (!line.argument) return;
     line.extension_refused = host_text_to_cp437(line.argument, locale_is_utf8(), line.extension,
-                                                sizeof line.extension) != HostText::kConverted;
+                                                sizeof line.extension) != HostText::kConverted ||
+                             !extension_allowed(line.extension);
     if (line.extension_refused) line.extension[0] = '\0';
 }
 
@@ -109,6 +108,7 @@ bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
     char* value = std::getenv(kName);
     if (!value) return true;
     char codeword[kDefaultCodewordMax + 1];
+    const WipeOnExit wipe(codeword, sizeof codeword);
     const HostText result = host_text_to_cp437(value, locale_is_utf8(), codeword, sizeof codeword);
     explicit_bzero(value, std::strlen(value));
     unsetenv(kName);
@@ -124,7 +124,6 @@ bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
         return false;
     }
     std::memcpy(ctx.default_codeword, codeword, std::strlen(codeword) + 1);
-    explicit_bzero(codeword, sizeof codeword);
     return true;
 }
 
@@ -175,8 +174,7 @@ bool configure_run(Context& ctx, char* error, size_t error_cap) {
 }
 
 bool name_data_file(Context& ctx, const CommandLine& command, char* path, size_t path_cap) {
-    if (command.extension_refused ||
-        (command.extension[0] && !extension_allowed(command.extension))) {
+    if (command.extension_refused) {
         std::fprintf(stderr, "hopscotter: '%s' cannot name a data file extension\n",
                      command.argument);
         return false;
@@ -198,7 +196,7 @@ int write_starter_file(Context& ctx, const CommandLine& command) {
     const unsigned char* bytes = kDemoDataFile;
     size_t length = kDemoDataFile_size;
     if (empty) {
-        ctx.state.colors = ColorScheme{7, 0, 0, 7};
+        ctx.state.colors = kDefaultColors;
         length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
         bytes = reinterpret_cast<const unsigned char*>(ctx.image);
     }

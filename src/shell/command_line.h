@@ -14,7 +14,9 @@ struct CommandLine {
     const char* argument = nullptr;  // the data file extension as given, when given
     // The argument in code page 437, converted from the locale's encoding as
     // typed text is (empty when there is none), or refused: a character
-    // without that form, or longer than any extension.
+    // without that form, or no data file extension (more than four
+    // characters, a path separator, "." or "..", or beginning "exe" or
+    // "com"; see extension_allowed).
     char extension[16] = {};
     bool extension_refused = false;
     bool empty_starter = false;       // --init --empty

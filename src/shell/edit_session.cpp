@@ -11,6 +11,7 @@
 #include "platform/text_files.h"
 #include "shell/command_line.h"
 #include "shell/text_form_commands.h"
+#include "store/data_file_name.h"
 
 namespace hs {
 
@@ -37,16 +38,18 @@ bool edit_again() {
 int edit_data_file(Context& ctx, const CommandLine& command) {
     char path[PATH_MAX];
     if (!name_data_file(ctx, command, path, sizeof path)) return kWrongUsage;
-    if (!read_data_file(ctx)) return kNothingWritten;
+    if (!read_data_file(ctx)) return kTextCommandFailed;
     if (const int status = pass_lock(ctx); status != kTextCommandDone) return status;
     std::string text, why;
-    if (!export_text(ctx, text)) return kNothingWritten;
+    if (!export_text(ctx, text)) return kTextCommandFailed;
 
     // The temporary file goes when this function ends, on every way out.
     PrivateTempFile temp;
-    if (!temp.create(ctx.state.data_file_name, text, why)) {
+    char name[kHostFileNameCapacity];
+    host_file_name(ctx.state.data_file_name, name, sizeof name);
+    if (!temp.create(name, text, why)) {
         std::fprintf(stderr, "hopscotter: %s\n", why.c_str());
-        return kNothingWritten;
+        return kTextCommandFailed;
     }
     const auto form = std::make_unique<TextForm>();
     for (;;) {
@@ -62,13 +65,13 @@ int edit_data_file(Context& ctx, const CommandLine& command) {
                 std::fprintf(stderr, "hopscotter: the editor %s ended with status %d",
                              editor.c_str(), status);
             std::fprintf(stderr, "; nothing written\n");
-            return kNothingWritten;
+            return kTextCommandFailed;
         }
         std::string edited;
         if (!read_text_file(temp.path(), kTextFormReadMax, edited, why)) {
             std::fprintf(stderr, "hopscotter: cannot read %s: %s; nothing written\n", temp.path(),
                          why.c_str());
-            return kNothingWritten;
+            return kTextCommandFailed;
         }
         if (edited == text) {
             std::printf("hopscotter: no changes\n");
@@ -79,7 +82,7 @@ int edit_data_file(Context& ctx, const CommandLine& command) {
         print_errors(temp.path(), errors);
         if (!edit_again()) {
             std::fprintf(stderr, "hopscotter: nothing written\n");
-            return kNothingWritten;
+            return kTextCommandFailed;
         }
     }
 }

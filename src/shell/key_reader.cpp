@@ -9,9 +9,9 @@ KeyCode map_keystroke(Keystroke k) {
         return static_cast<KeyCode>(key::F1 + (k.scan - scan::F1));
     if (k.ch == 0 && k.scan >= scan::Home && k.scan <= scan::Ins)
         return static_cast<KeyCode>(k.scan);
-    if (k.ch >= 'a' && k.ch <= 'z') return static_cast<KeyCode>(k.ch - 'a');
-    if (k.ch >= 'A' && k.ch <= 'Z') return static_cast<KeyCode>(k.ch - 'A');
-    if (k.ch >= '0' && k.ch <= '9') return static_cast<KeyCode>(k.ch - 22);
+    // Letters and digits are the operation keys' codes, their key indices.
+    if (const int index = key_index_of(static_cast<char>(k.ch)); index >= 0)
+        return static_cast<KeyCode>(index);
     return static_cast<KeyCode>(k.ch + 300);
 }
 

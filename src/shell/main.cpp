@@ -13,6 +13,7 @@
 #include "shell/program.h"
 #include "shell/text_form_commands.h"
 #include "store/data_file.h"
+#include "store/data_file_rescue.h"
 
 namespace {
 
@@ -86,5 +87,5 @@ int main(int argc, char** argv) {
         return 255;
     }
     terminal.set_signal_hook(on_signal, &ctx);
-    hs::run_program(ctx, command.extension, command.extension_refused);
+    hs::run_program(ctx, command);
 }

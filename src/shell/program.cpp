@@ -13,6 +13,7 @@
 #include "screen/main_screen.h"
 #include "store/data_file.h"
 #include "store/data_file_name.h"
+#include "store/data_file_rescue.h"
 #include "store/switch_file.h"
 
 namespace hs {
@@ -26,7 +27,7 @@ constexpr const char* kReleaseText =
     plain_screen_in_root(ctx);
     if (save) {
         save_data_file(ctx);
-        select_full_screen(ctx.console);
+        ctx.console.select_whole_screen();
         ctx.console.clear_window();
     }
     ctx.platform.end_program(0);
@@ -143,17 +144,19 @@ Stage dispatch(Context& ctx, KeyCode code) {
     return kReadKey;
 }
 
-void run_program(Context& ctx, const char* argument, bool argument_refused) {
+void run_program(Context& ctx, const CommandLine& command) {
     plain_screen_in_root(ctx);
-    if (argument_refused || (argument && argument[0] != '\0' && !extension_allowed(argument)))
-        refuse_extension(ctx, argument_refused ? nullptr : argument);
-    data_file_name_for(argument, ctx.state.data_file_name, sizeof ctx.state.data_file_name);
+    if (command.extension_refused) refuse_extension(ctx, command.argument);
+    data_file_name_for(command.extension, ctx.state.data_file_name,
+                       sizeof ctx.state.data_file_name);
     load_data_file(ctx);
     // Device errors need no handler here: a failing call simply returns.
 
-    // Where the mouse acts at the main loop's key read; the active pane
-    // decides what the wheel does, so the table is made anew for each key.
+    // Where the mouse acts at the main loop's key read. The table changes
+    // with the active pane alone (which decides what the wheel does), so it
+    // is made anew only when that has changed.
     ClickTargets targets;
+    int targets_pane = -1;
     Stage stage = kRedrawAll;
     for (;;) {
         if (stage <= kRedrawAll) {
@@ -163,7 +166,10 @@ void run_program(Context& ctx, const char* argument, bool argument_refused) {
         }
         if (stage <= kRedrawOperationPane) draw_operation_pane(ctx.console, ctx.store, ctx.state);
         if (stage <= kRedrawIndicator) draw_page_indicator(ctx.console, ctx.state);
-        main_screen_click_targets(ctx.state, targets);
+        if (ctx.state.active_pane != targets_pane) {
+            main_screen_click_targets(ctx.state, targets);
+            targets_pane = ctx.state.active_pane;
+        }
         stage = dispatch(ctx, read_main_screen_key(ctx, targets));
     }
 }

@@ -1,16 +1,17 @@
 // The program's start-up, its one key loop and the way out.
 #pragma once
 
+#include "shell/command_line.h"
 #include "shell/key_reader.h"
 #include "store/context.h"
 
 namespace hs {
 
-// Starts on the data file the argument names (code page 437; null or empty:
+// Starts on the data file the command line's extension names (none:
 // hopper.dat) and runs the key loop until the user leaves; never returns.
-// An argument refused before it got here (one that code page 437 cannot
-// hold) ends the run as a refused extension does.
-[[noreturn]] void run_program(Context& ctx, const char* argument, bool argument_refused = false);
+// An extension the command line refused ends the run at once, with the
+// file access message.
+[[noreturn]] void run_program(Context& ctx, const CommandLine& command = CommandLine{});
 
 // Where the loop goes on after a key: redraw everything (1), the operation
 // pane (2), the page indicator (3), or read the next key (4).

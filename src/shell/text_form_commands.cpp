@@ -1,39 +1,29 @@
 #include "shell/text_form_commands.h"
 
 #include <limits.h>
-#include <string.h>  // explicit_bzero
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "platform/file_layer.h"
 #include "platform/host_text.h"
 #include "platform/terminal_prompt.h"
 #include "platform/text_files.h"
 #include "shell/command_line.h"
 #include "store/codeword.h"
 #include "store/data_file.h"
+#include "store/data_file_name.h"
 
 namespace hs {
 
 namespace {
 
 // A codeword typed on the terminal as the program's field takes it: in
-// code page 437, converted as typed text is, and at most 12 characters (the
-// field ignores the rest). False when it holds a character that cannot be
-// typed there, which no codeword can then match.
-bool codeword_entry(const char* typed, char* entry) {
-    char cp437[256];
-    const bool typeable =
-        host_text_to_cp437(typed, locale_is_utf8(), cp437, sizeof cp437) == HostText::kConverted;
-    const size_t n = typeable ? std::min(std::strlen(cp437), size_t{kClearCodewordMax}) : 0;
-    std::memcpy(entry, cp437, n);
-    entry[n] = '\0';
-    explicit_bzero(cp437, sizeof cp437);
-    return typeable;
+// code page 437, converted as typed text is. False when it holds a
+// character that cannot be typed there, which no codeword can then match.
+bool codeword_entry(const char* typed, char* entry, size_t cap) {
+    return host_text_to_cp437(typed, locale_is_utf8(), entry, cap) == HostText::kConverted;
 }
 
 const char* plural(int n, const char* one, const char* many) {
@@ -55,8 +45,11 @@ bool read_data_file(Context& ctx) {
 
 int pass_lock(Context& ctx) {
     if (ctx.state.lock_flag == 0) return kTextCommandDone;
-    const char* name = ctx.state.data_file_name;
-    char prompt[64], typed[256], entry[kClearCodewordMax + 1];
+    char name[kHostFileNameCapacity];
+    host_file_name(ctx.state.data_file_name, name, sizeof name);
+    char prompt[96], typed[256], entry[sizeof typed];
+    // The codeword in the clear does not outlive the question.
+    const WipeOnExit wipe_typed(typed, sizeof typed), wipe_entry(entry, sizeof entry);
     std::snprintf(prompt, sizeof prompt, "Codeword for %s: ", name);
     const SecretStatus status = read_secret(prompt, typed, sizeof typed);
     if (status == SecretStatus::kNoTerminal) {
@@ -68,30 +61,25 @@ int pass_lock(Context& ctx) {
     }
     bool freed = false;
     if (status == SecretStatus::kRead) {
-        if (codeword_entry(typed, entry)) {
-            if (entry[0] == '\0') std::strcpy(entry, ctx.default_codeword);
+        if (codeword_entry(typed, entry, sizeof entry))
             freed = entry_frees_lock(ctx.state, entry, ctx.default_codeword);
-        }
     }
-    // The codeword in the clear does not outlive the question.
-    explicit_bzero(typed, sizeof typed);
-    explicit_bzero(entry, sizeof entry);
     if (!freed) {
         std::fprintf(stderr, "hopscotter: %s; nothing written\n",
                      status == SecretStatus::kRead ? "wrong codeword" : "no codeword given");
-        return kNothingWritten;
+        return kTextCommandFailed;
     }
     return kTextCommandDone;
 }
 
 bool export_text(Context& ctx, std::string& text) {
     InterfaceState shown = ctx.state;
+    const WipeOnExit wipe(shown.codeword, sizeof shown.codeword);
     if (!seal_codeword(shown)) {
         std::fprintf(stderr, "hopscotter: the codeword's digest could not be made\n");
         return false;
     }
     text = format_text_form(ctx.store, shown, ctx.state.data_file_name);
-    explicit_bzero(shown.codeword, sizeof shown.codeword);
     return true;
 }
 
@@ -115,8 +103,14 @@ int write_text_form(Context& ctx, const TextForm& form, const char* path, bool n
     try {
         save_data_file(ctx);
     } catch (const ProgramEnded&) {
-        std::fprintf(stderr, "hopscotter: nothing written to %s\n", path);
-        return kNothingWritten;
+        if (ctx.rescue.safety_copy[0])
+            std::fprintf(stderr,
+                         "hopscotter: %s was not saved and may be half written; the new "
+                         "contents are whole in %s\n",
+                         path, ctx.rescue.safety_copy);
+        else
+            std::fprintf(stderr, "hopscotter: nothing written to %s\n", path);
+        return kTextCommandFailed;
     }
     std::printf("hopscotter: wrote %s: %d %s added, %d changed, %d removed%s\n", path,
                 changes.added, plural(changes.added, "key", "keys"), changes.changed,
@@ -127,14 +121,14 @@ int write_text_form(Context& ctx, const TextForm& form, const char* path, bool n
 int export_data_file(Context& ctx, const CommandLine& command) {
     char path[PATH_MAX];
     if (!name_data_file(ctx, command, path, sizeof path)) return kWrongUsage;
-    if (!read_data_file(ctx)) return kNothingWritten;
+    if (!read_data_file(ctx)) return kTextCommandFailed;
     std::string text;
-    if (!export_text(ctx, text)) return kNothingWritten;
+    if (!export_text(ctx, text)) return kTextCommandFailed;
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (std::fflush(stdout) != 0 || !written) {
         std::fprintf(stderr, "hopscotter: the text could not be written: %s\n",
                      std::strerror(errno));
-        return kNothingWritten;
+        return kTextCommandFailed;
     }
     return kTextCommandDone;
 }
@@ -147,15 +141,13 @@ int import_data_file(Context& ctx, const CommandLine& command) {
     std::string text, why;
     if (!read_text_file(text_file, kTextFormReadMax, text, why)) {
         std::fprintf(stderr, "hopscotter: cannot read %s: %s\n", shown_name, why.c_str());
-        return kNothingWritten;
+        return kTextCommandFailed;
     }
     // A data file that is not there yet is made, with the lock line of the
-    // text: there is no lock to keep.
-    const bool new_file = !system_file_layer().exists(path, nullptr);
-    if (new_file)
-        remember_saved_image(ctx);  // so that a failed write leaves a rescue copy
-    else if (!read_data_file(ctx))
-        return kNothingWritten;
+    // text: there is no lock to keep. Any file that may be there is read,
+    // and its lock kept.
+    const bool new_file = begin_new_data_file(ctx);
+    if (!new_file && !read_data_file(ctx)) return kTextCommandFailed;
     if (const int status = pass_lock(ctx); status != kTextCommandDone) return status;
 
     const auto form = std::make_unique<TextForm>();
@@ -164,7 +156,7 @@ int import_data_file(Context& ctx, const CommandLine& command) {
     if (!errors.empty()) {
         print_errors(shown_name, errors);
         std::fprintf(stderr, "hopscotter: nothing written\n");
-        return kNothingWritten;
+        return kTextCommandFailed;
     }
     return write_text_form(ctx, *form, path, new_file);
 }

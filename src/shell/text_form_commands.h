@@ -1,8 +1,8 @@
 // --export, --import and --edit: the data file as text, outside the full
 // screen. The data file is read and written by the program's own code (the
-// same reader, the same atomic save with the rescue copy on failure); the
-// context's backend is the command-line one, so that a failure there comes
-// back here as ProgramEnded.
+// same reader, the same save, atomic or in place, with the rescue copy on
+// failure); the context's backend is the command-line one, so that a
+// failure there comes back here as ProgramEnded.
 #pragma once
 
 #include <string>
@@ -17,8 +17,11 @@ namespace hs {
 // The exit statuses of the three commands.
 enum TextCommandStatus {
     kTextCommandDone = 0,
-    kNothingWritten = 1,  // errors in the text, a wrong codeword, a failure, or the user gave up
-    kWrongUsage = 2,      // a misused option, a refused extension, no terminal to ask on
+    // Nothing written (errors in the text, a wrong codeword, a failure before
+    // the data file was touched, or the user gave up), or a write that failed
+    // once the file was being rewritten in place, which standard error says.
+    kTextCommandFailed = 1,
+    kWrongUsage = 2,  // a misused option, a refused extension, no terminal to ask on
 };
 
 // The largest text any of them reads: far beyond the text of a full data
@@ -47,7 +50,9 @@ bool export_text(Context& ctx, std::string& text);
 void print_errors(const char* file, const std::vector<TextFormError>& errors);
 // Puts the form into the store and writes the data file through the save
 // path, then says what changed in one line; when nothing did, and the
-// file exists, "no changes" and nothing is written. The status to end with.
+// file exists, "no changes" and nothing is written. A failed write says
+// whether the file was left as it was or may be half written, and where
+// the new contents then are. The status to end with.
 int write_text_form(Context& ctx, const TextForm& form, const char* path, bool new_file);
 
 }  // namespace hs

@@ -36,6 +36,11 @@ void clip_entry(const char* entry, char* out) {
     out[n] = '\0';
 }
 
+// The entry as it counts: an empty one stands for the default codeword.
+void entry_or_default(const char* entry, const char* default_codeword, char* out) {
+    clip_entry(entry[0] != '\0' ? entry : default_codeword, out);
+}
+
 }  // namespace
 
 bool is_stored_codeword(const char* field) {
@@ -79,10 +84,20 @@ bool codeword_matches(const InterfaceState& state, const char* entry) {
     return match;
 }
 
+bool set_entered_codeword(InterfaceState& state, const char* entry, const char* default_codeword) {
+    char clear[kClearCodewordMax + 1];
+    const WipeOnExit wipe(clear, sizeof clear);
+    entry_or_default(entry, default_codeword, clear);
+    return set_codeword(state, clear);
+}
+
 bool entry_frees_lock(const InterfaceState& state, const char* entry,
                       const char* default_codeword) {
-    return codeword_matches(state, entry) ||
-           (state.codeword[0] == '\0' && std::strcmp(entry, default_codeword) == 0);
+    char clear[kClearCodewordMax + 1];
+    const WipeOnExit wipe(clear, sizeof clear);
+    entry_or_default(entry, default_codeword, clear);
+    return codeword_matches(state, clear) ||
+           (state.codeword[0] == '\0' && std::strcmp(clear, default_codeword) == 0);
 }
 
 bool seal_codeword(InterfaceState& state) {

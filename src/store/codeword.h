@@ -3,11 +3,27 @@
 // accepted as it is and turned into a digest at the next write.
 #pragma once
 
+#include <string.h>  // explicit_bzero
+
 #include <cstddef>
 
 #include "store/key_store.h"
 
 namespace hs {
+
+// Wipes a buffer that holds a codeword in the clear when its scope ends,
+// on every way out of it.
+class WipeOnExit {
+  public:
+    WipeOnExit(void* data, size_t size) : data_(data), size_(size) {}
+    ~WipeOnExit() { explicit_bzero(data_, size_); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+  private:
+    void* data_;
+    size_t size_;
+};
 
 // True when the field is in the stored form: longer than 12 characters and
 // a setting the system's crypt accepts.
@@ -22,11 +38,16 @@ bool set_codeword(InterfaceState& state, const char* entry);
 // as the empty text.
 bool codeword_matches(const InterfaceState& state, const char* entry);
 
+// An entry typed at a codeword prompt: an empty one stands for the default
+// codeword, at locking and at freeing alike, and only its first 12
+// characters count, as the prompt's field takes them.
+
+// Stores the digest of the entry as the codeword, as set_codeword does.
+bool set_entered_codeword(InterfaceState& state, const char* entry, const char* default_codeword);
 // True when the entry frees the lock: it is the codeword, or, for a lock
 // without a codeword (only a hand-edited file holds one), the default
 // codeword, since an empty entry stands for it and nothing else could ever
-// free such a lock. The caller has put the default in place of an empty
-// entry.
+// free such a lock.
 bool entry_frees_lock(const InterfaceState& state, const char* entry, const char* default_codeword);
 
 // Turns a codeword held in the clear into its stored form, so that the data

@@ -5,6 +5,9 @@
 // take it.
 #pragma once
 
+#include <limits.h>
+
+#include "platform/file_layer.h"
 #include "platform/platform.h"
 #include "store/data_file_format.h"
 #include "store/key_store.h"
@@ -16,7 +19,16 @@ enum InputStatus { kEditing = 0, kAccepted = 1, kCancelled = 2 };
 
 constexpr int kDefaultCodewordMax = 12;
 
-class FileLayer;
+// What the data file in use holds as far as the program knows: the image it
+// last read or wrote, and the file on disk as it was then. Unsaved changes
+// are told by comparing with the image; a file that someone else has
+// written since, by comparing with the file.
+struct SavedImage {
+    char bytes[kDataFileImageMax];
+    size_t length = 0;
+    bool valid = false;
+    FileIdentity disk;
+};
 
 struct Context {
     explicit Context(Platform& p)
@@ -43,8 +55,12 @@ struct Context {
     // so that a signal at the failure message writes no second.
     struct Rescue {
         bool tried = false;
-        bool written = false;
-        char path[4096] = {};
+        // Where the copy went; empty when none was written.
+        char path[PATH_MAX] = {};
+        // A save in place that failed once the file was being rewritten:
+        // the file may be half written, and its new contents are whole in
+        // this safety copy (empty otherwise).
+        char safety_copy[PATH_MAX] = {};
     } rescue;
     // The one line on standard error that says why the run ends has been
     // kept; a signal that comes after it adds none.

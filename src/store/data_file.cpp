@@ -10,6 +10,7 @@
 #include "platform/file_layer.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"
+#include "store/data_file_name.h"
 #include "store/data_file_rescue.h"
 
 namespace hs {
@@ -20,11 +21,6 @@ namespace {
 // PATIENT" message is put on the terminal: long enough that an ordinary
 // file never flashes it, short enough that a slow one is never silent.
 constexpr int32_t kPatienceMs = 100;
-
-void show_progress(Context& ctx, const char* text) {
-    ctx.console.select_window(13, 21, 13, 61);
-    ctx.console.write_text(text);
-}
 
 // Shows the progress message once the pass has taken kPatienceMs.
 class Patience {
@@ -90,7 +86,7 @@ class SaveProgress : public WriteProgress {
   public:
     explicit SaveProgress(Context& ctx) : ctx_(ctx), patience_(ctx) {}
     void started() override {
-        show_progress(ctx_, "PLEASE BE PATIENT: writing the data file");
+        show_file_message(ctx_.console, "PLEASE BE PATIENT: writing the data file");
         started_ = true;
         patience_.check();
     }
@@ -108,24 +104,27 @@ class SaveProgress : public WriteProgress {
 // root fails as the system would fail it.
 void data_file_path(Context& ctx, char* out, size_t cap, const char* failing) {
     if (ctx.drives.host_root_file(ctx.state.data_file_name, out, cap)) return;
+    char name[kHostFileNameCapacity];
+    host_file_name(ctx.state.data_file_name, name, sizeof name);
     char why[256];
-    std::snprintf(why, sizeof why, "%s %s: %s", failing, ctx.state.data_file_name,
-                  describe_error(ENAMETOOLONG));
+    std::snprintf(why, sizeof why, "%s %s: %s", failing, name, describe_error(ENAMETOOLONG));
     data_file_failure(ctx, why);
 }
 
 [[noreturn]] void path_failure(Context& ctx, const char* failing, const char* path,
-                               const char* reason, const char* then = "") {
+                               const char* reason, const char* then = "",
+                               const FailedSave& save = {}) {
     char why[PATH_MAX + 512];
     std::snprintf(why, sizeof why, "%s %s: %s%s", failing, path, reason, then);
-    data_file_failure(ctx, why);
+    data_file_failure(ctx, why, save);
 }
 
 [[noreturn]] void load_failure(Context& ctx, const char* failing, const char* path, int error) {
     // The first run on a drive: the file is not there yet.
     char hint[64] = "";
     if (error == ENOENT) {
-        const char* name = ctx.state.data_file_name;
+        char name[kHostFileNameCapacity];
+        host_file_name(ctx.state.data_file_name, name, sizeof name);
         const bool plain = std::strcmp(name, "hopper.dat") == 0;
         std::snprintf(hint, sizeof hint, "; 'hopscotter --init%s%s' creates one", plain ? "" : " ",
                       plain ? "" : name + 7);
@@ -134,18 +133,25 @@ void data_file_path(Context& ctx, char* out, size_t cap, const char* failing) {
 }
 
 constexpr const char* kCannotWrite = "cannot write data file";
+constexpr const char* kCannotOpen = "cannot open data file";
+
+// The identity of a file known not to be there: no real file has it (a
+// real one has an inode, and even an empty one a checksum other than 0),
+// so any file found there at the next save is someone else's.
+constexpr FileIdentity kNoFile = {.known = true};
 
 // When the file on disk is no longer what this run last read or wrote,
 // someone else has written it (another copy of the program, an editor): the
 // save would replace that version, so it is kept as a rescue copy first,
 // and standard error names it at the end. A version that cannot be kept
 // stops the save.
-void keep_replaced_version(Context& ctx, FileLayer& files, const char* path) {
+void keep_replaced_version(Context& ctx, FileLayer& files, const char* path,
+                           const FailedSave& save) {
     if (!ctx.saved.disk.known) return;
     FileIdentity now;
     if (!files.identify(path, &now)) {
         if (errno == ENOENT) return;  // nothing there to replace
-        path_failure(ctx, kCannotWrite, path, describe_error(errno));
+        path_failure(ctx, kCannotWrite, path, describe_error(errno), "", save);
     }
     if (now == ctx.saved.disk) return;
     char kept[PATH_MAX];
@@ -157,7 +163,7 @@ void keep_replaced_version(Context& ctx, FileLayer& files, const char* path) {
     if (from >= 0) files.close(from);
     if (!copied)
         path_failure(ctx, kCannotWrite, path, describe_error(err),
-                     " (another program had changed it, and its version could not be kept)");
+                     " (another program had changed it, and its version could not be kept)", save);
     char line[2 * PATH_MAX + 128];
     std::snprintf(line, sizeof line,
                   "hopscotter: %s had been changed by another program; that version is kept in %s",
@@ -171,21 +177,19 @@ void plain_screen_in_root(Context& ctx) {
     ctx.drives.change_directory("\\");
     ctx.console.select_background_color(0);
     ctx.console.select_text_color(7);
-    ctx.console.select_window(1, 1, kScreenRows, kScreenCols);
+    ctx.console.select_whole_screen();
     ctx.console.clear_window();
 }
 
 void load_data_file(Context& ctx) {
     FileLayer& files = data_file_layer(ctx);
     char path[PATH_MAX];
-    data_file_path(ctx, path, sizeof path, "cannot open data file");
-    // What a killed save left beside the file goes at the next start.
-    char target[PATH_MAX];
-    if (write_target(path, target, sizeof target)) files.remove_stale_temporaries(target);
-
+    data_file_path(ctx, path, sizeof path, kCannotOpen);
+    // What a killed save left beside the file is not looked for here: the
+    // next save removes it.
     const int fd = files.open_read(path);
-    if (fd < 0) load_failure(ctx, "cannot open data file", path, errno);
-    show_progress(ctx, "PLEASE BE PATIENT: reading the data file");
+    if (fd < 0) load_failure(ctx, kCannotOpen, path, errno);
+    show_file_message(ctx.console, "PLEASE BE PATIENT: reading the data file");
     const FileIdentity opened = identify_open_file(fd);
     FileSource source(ctx, files, fd);
     ctx.loading_store = ctx.store;
@@ -209,6 +213,16 @@ void load_data_file(Context& ctx) {
     ctx.saved.disk.checksum = source.checksum();
 }
 
+bool begin_new_data_file(Context& ctx) {
+    char path[PATH_MAX];
+    data_file_path(ctx, path, sizeof path, kCannotOpen);
+    errno = 0;
+    if (data_file_layer(ctx).exists(path, nullptr) || errno != ENOENT) return false;
+    remember_saved_image(ctx);
+    ctx.saved.disk = kNoFile;
+    return true;
+}
+
 void save_data_file(Context& ctx) {
     FileLayer& files = data_file_layer(ctx);
     char link[PATH_MAX];
@@ -222,27 +236,15 @@ void save_data_file(Context& ctx) {
     // The file never holds a codeword in the clear.
     if (!seal_codeword(ctx.state))
         path_failure(ctx, kCannotWrite, path, "no digest of the codeword could be made");
+    // The image serves the rescue copy too, should the save fail.
     const size_t length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
-    keep_replaced_version(ctx, files, path);
+    keep_replaced_version(ctx, files, path, FailedSave{length});
 
     SaveProgress progress(ctx);
     SaveOutcome outcome;
-    if (!files.replace_file(path, ctx.image, length, mode, &progress, &outcome)) {
-        char then[PATH_MAX + 128] = " (the file may be half written)";
-        if (outcome.safety_copy[0]) {
-            // The new contents are whole in the safety copy: it is the rescue
-            // copy of the unsaved changes, and the file's if none are.
-            std::memcpy(ctx.rescue.path, outcome.safety_copy, sizeof ctx.rescue.path);
-            ctx.rescue.tried = ctx.rescue.written = true;
-            if (!has_unsaved_changes(ctx))
-                std::snprintf(then, sizeof then,
-                              " (the file may be half written); its contents are whole in %s",
-                              outcome.safety_copy);
-        } else {
-            then[0] = '\0';
-        }
-        path_failure(ctx, kCannotWrite, path, describe_error(outcome.error), then);
-    }
+    if (!files.replace_file(path, ctx.image, length, mode, &progress, &outcome))
+        path_failure(ctx, kCannotWrite, path, describe_error(outcome.error), "",
+                     FailedSave{length, outcome.safety_copy[0] ? outcome.safety_copy : nullptr});
     std::memcpy(ctx.saved.bytes, ctx.image, length);
     ctx.saved.length = length;
     ctx.saved.valid = true;

@@ -2,7 +2,6 @@
 
 #include <string.h>  // explicit_bzero
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -29,7 +28,7 @@ class ByteReader {
                 pos_ = 0, len_ = static_cast<size_t>(n);
             }
             const unsigned char c = static_cast<unsigned char>(buffer_[pos_++]);
-            if (c == 26) return ended_ = true, kEndOfFile;
+            if (c == kDosEndOfFile) return ended_ = true, kEndOfFile;
             if (c != 0) return c;
         }
     }
@@ -76,23 +75,11 @@ class ByteReader {
             take();
     }
 
-    // A decimal number with an optional sign; values beyond int saturate.
     bool read_number(int* value) {
-        int sign = 1;
-        if (peek() == '-' || peek() == '+') {
-            if (take() == '-') sign = -1;
-            if (peek() < '0' || peek() > '9') return false;
-        }
-        if (peek() < '0' || peek() > '9') return false;
-        long long v = 0;
-        while (peek() >= '0' && peek() <= '9') {
-            v = v * 10 + (take() - '0');
-            if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-        }
-        v *= sign;
-        if (v > INT_MAX) v = INT_MAX;
-        if (v < INT_MIN) v = INT_MIN;
-        *value = static_cast<int>(v);
+        DecimalNumber number;
+        while (number.take(peek())) take();
+        if (!number.complete()) return false;
+        *value = number.value();
         return true;
     }
 
@@ -107,17 +94,10 @@ class ByteReader {
 
 // Splits line 1 into the lock flag and the codeword field.
 void take_header(const char* line, InterfaceState& state) {
-    const char* p = line;
-    int sign = 1;
-    if (*p == '-' || *p == '+') sign = (*p++ == '-') ? -1 : 1;
-    if (*p < '0' || *p > '9') return;
-    long long v = 0;
-    while (*p >= '0' && *p <= '9') {
-        v = v * 10 + (*p++ - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-    }
-    v *= sign;
-    state.lock_flag = static_cast<int>(v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : v));
+    DecimalNumber flag;
+    for (const char* p = line; flag.take(static_cast<unsigned char>(*p));) ++p;
+    if (!flag.complete()) return;
+    state.lock_flag = flag.value();
 
     const char* tab = std::strchr(line, '\t');
     char field[kCodewordCapacity] = {};
@@ -165,16 +145,14 @@ void parse_data_file(ByteSource& source, KeyStore& store, InterfaceState& state)
 
     reader.skip_blanks();
     if (reader.peek() == kEndOfFile) {
-        state.colors = ColorScheme{7, 0, 0, 7};
+        state.colors = kDefaultColors;
         return;
     }
-    int* fields[4] = {&state.colors.header_background, &state.colors.header_foreground,
-                      &state.colors.option_background, &state.colors.option_foreground};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kColorFieldCount; ++i) {
         if (i > 0) reader.skip_blanks();
         int value;
         if (!reader.read_number(&value)) break;
-        *fields[i] = value;
+        state.colors.*kColorFields[i].member = value;
     }
 }
 
@@ -195,9 +173,8 @@ struct Image {
 };
 
 void put_text_line(Image& image, const char* text) {
-    size_t n = std::strlen(text);
-    if (n > 0 && text[n - 1] == '\n') --n;
-    image.put(text, n);
+    const std::string_view line = without_line_end(text);
+    image.put(line.data(), line.size());
     image.put("\r\n", 2);
 }
 
@@ -217,10 +194,11 @@ size_t format_data_file(const KeyStore& store, const InterfaceState& state, char
     for (int page = 0; page < kPages; ++page)
         for (int key = 0; key < kKeysPerPage; ++key)
             put_text_line(image, store.pages[page][key].contents);
-    std::snprintf(number, sizeof number, "%d\t%d\t%d\t%d", state.colors.header_background,
-                  state.colors.header_foreground, state.colors.option_background,
-                  state.colors.option_foreground);
-    image.put(number);
+    for (int i = 0; i < kColorFieldCount; ++i) {
+        std::snprintf(number, sizeof number, "%s%d", i > 0 ? "\t" : "",
+                      state.colors.*kColorFields[i].member);
+        image.put(number);
+    }
     return image.len;
 }
 

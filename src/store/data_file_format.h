@@ -1,4 +1,4 @@
-// The data file's text form: 902 lines of CR LF text (a header with the lock
+// The data file's layout: 902 lines of CR LF text (a header with the lock
 // flag and codeword field, 450 descriptions, 450 contents, and a colour line
 // with no line end). The reader takes any bytes at all: long lines keep their
 // first characters, NUL bytes are dropped, a bare LF ends a line and a
@@ -7,9 +7,10 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 
-#include "platform/file_layer.h"
 #include "store/key_store.h"
 
 namespace hs {
@@ -17,15 +18,47 @@ namespace hs {
 // Room for the largest data file the program writes.
 constexpr size_t kDataFileImageMax = 64 * 1024;
 
-// What the data file in use holds as far as the program knows: the image it
-// last read or wrote, and the file on disk as it was then. Unsaved changes
-// are told by comparing with the image; a file that someone else has
-// written since, by comparing with the file.
-struct SavedImage {
-    char bytes[kDataFileImageMax];
-    size_t length = 0;
-    bool valid = false;
-    FileIdentity disk;
+// The bytes that the layout gives a meaning of their own: the reader drops
+// NUL, a line feed ends a line, and character 26 ends the file, as it ends
+// a DOS text file.
+constexpr unsigned char kDosEndOfFile = 26;
+// True when a stored text can hold the byte and have it back from the file
+// as it went in: every byte but NUL, the line feed and the end of file.
+constexpr bool data_file_can_hold(unsigned char byte) {
+    return byte != 0 && byte != '\n' && byte != kDosEndOfFile;
+}
+
+// A decimal number as the reader takes one: an optional sign, then digits;
+// a value beyond int saturates. Given a character at a time, so that the
+// file's bytes and a line of text read numbers alike.
+class DecimalNumber {
+  public:
+    // Takes c when it goes on with the number (a sign only first); false,
+    // taking nothing, when it does not.
+    bool take(int c) {
+        if (c >= '0' && c <= '9') {
+            magnitude_ = std::min(magnitude_ * 10 + (c - '0'), kSaturated);
+            started_ = digits_ = true;
+            return true;
+        }
+        if (started_ || (c != '-' && c != '+')) return false;
+        negative_ = c == '-';
+        started_ = true;
+        return true;
+    }
+    // A number needs at least one digit.
+    bool complete() const { return digits_; }
+    int value() const {
+        return static_cast<int>(
+            std::clamp<long long>(negative_ ? -magnitude_ : magnitude_, INT_MIN, INT_MAX));
+    }
+
+  private:
+    static constexpr long long kSaturated = static_cast<long long>(INT_MAX) + 1;
+    long long magnitude_ = 0;
+    bool negative_ = false;
+    bool started_ = false;
+    bool digits_ = false;
 };
 
 // Where the reader's bytes come from, a buffer at a time.

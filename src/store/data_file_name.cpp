@@ -1,7 +1,11 @@
 #include "store/data_file_name.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/cp437.h"
+#include "store/ascii.h"
 
 namespace hs {
 
@@ -11,12 +15,12 @@ namespace {
 // characters fill its eleven. (The ' key's field takes three of them.)
 constexpr size_t kExtensionLengthMax = 4;
 
-// Only ASCII letters fold, as the DOS file system folds them.
+// The text with its ASCII letters in lower case, cut to fit.
 void lower_case(const char* in, char* out, size_t cap) {
-    size_t i = 0;
-    for (; in[i] && i + 1 < cap; ++i)
-        out[i] = (in[i] >= 'A' && in[i] <= 'Z') ? static_cast<char>(in[i] - 'A' + 'a') : in[i];
-    out[i] = '\0';
+    const size_t n = std::min(std::strlen(in), cap - 1);
+    std::memcpy(out, in, n);
+    out[n] = '\0';
+    ascii_lower_case(out, n);
 }
 
 }  // namespace
@@ -38,6 +42,10 @@ void data_file_name_for(const char* extension, char* name, size_t name_cap) {
     char lower[kExtensionLengthMax + 1];
     lower_case(extension, lower, sizeof lower);
     std::snprintf(name, name_cap, "hopper.%s", lower);
+}
+
+void host_file_name(const char* name, char* out, size_t cap) {
+    cp437_to_utf8(name, out, cap);
 }
 
 }  // namespace hs

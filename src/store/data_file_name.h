@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "store/key_store.h"
+
 namespace hs {
 
 // True when the text can be a data file extension: at most four characters,
@@ -15,5 +17,11 @@ bool extension_allowed(const char* extension);
 // extension with its letters A-Z in lower case. The extension is one that
 // extension_allowed accepts.
 void data_file_name_for(const char* extension, char* name, size_t name_cap);
+
+// A name as the system has it, for what the user reads: the program holds
+// names in code page 437, the drive's files are named in UTF-8 (at most
+// three bytes a character).
+constexpr size_t kHostFileNameCapacity = 3 * kDataFileNameCapacity;
+void host_file_name(const char* name, char* out, size_t cap);
 
 }  // namespace hs

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "store/codeword.h"
-#include "store/data_file.h"
 #include "store/data_file_format.h"
 
 namespace hs {
@@ -16,26 +15,77 @@ namespace {
 
 constexpr int kRescueNumbers = 1000;
 
+// The store's image in ctx.image, of the given length, holds something
+// that the data file does not.
+bool unsaved(const Context& ctx, size_t length) {
+    return ctx.saved.valid &&
+           (length != ctx.saved.length || std::memcmp(ctx.image, ctx.saved.bytes, length) != 0);
+}
+
+size_t format_store(Context& ctx) {
+    return format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
+}
+
+// The image of the store for a rescue copy, in ctx.image: its length, or 0
+// when it holds nothing unsaved. The comparison takes the codeword as it is
+// held (one that the file holds in the clear is no change); the copy takes
+// it sealed where it can be. A codeword that cannot be sealed stays in the
+// clear, as the data file had it: the copy must lock as the file did.
+size_t unsaved_image(Context& ctx) {
+    size_t length = format_store(ctx);
+    if (!unsaved(ctx, length)) return 0;
+    const bool in_the_clear =
+        ctx.state.codeword[0] != '\0' && !is_stored_codeword(ctx.state.codeword);
+    if (in_the_clear && seal_codeword(ctx.state)) length = format_store(ctx);
+    return length;
+}
+
+// Writes the image in ctx.image as the run's one rescue copy.
+void write_rescue_image(Context& ctx, size_t length) {
+    ctx.rescue.tried = true;
+    char path[sizeof ctx.rescue.path];
+    const int fd = create_rescue_file(ctx, path, sizeof path);
+    if (fd < 0 || !data_file_layer(ctx).write_durably(fd, path, ctx.image, length)) return;
+    std::memcpy(ctx.rescue.path, path, sizeof path);
+}
+
+// Where the run's rescue copy went, into out; false when none was written.
+bool rescue_copy_path(const Context& ctx, char* out, size_t cap) {
+    if (ctx.rescue.path[0] == '\0') return false;
+    std::snprintf(out, cap, "%s", ctx.rescue.path);
+    return true;
+}
+
 // The end of an ending's line: where the unsaved changes went. Writes the
-// rescue copy first. Empty when nothing is unsaved.
-void rescue_part(Context& ctx, char* out, size_t cap) {
+// rescue copy first, of the image a failed save had made when it gives one.
+// Empty when nothing is unsaved.
+void rescue_part(Context& ctx, const FailedSave& save, char* out, size_t cap) {
     out[0] = '\0';
-    if (!has_unsaved_changes(ctx)) return;
+    const size_t length = save.image_length == 0            ? unsaved_image(ctx)
+                          : unsaved(ctx, save.image_length) ? save.image_length
+                                                            : 0;
+    if (length == 0) return;
+    if (!ctx.rescue.tried) write_rescue_image(ctx, length);
     char rescue[sizeof ctx.rescue.path];
-    if (write_rescue_copy(ctx, rescue, sizeof rescue))
+    if (rescue_copy_path(ctx, rescue, sizeof rescue))
         std::snprintf(out, cap, "; the unsaved changes were written to %s", rescue);
     else
         std::snprintf(out, cap, "; the unsaved changes could not be written anywhere");
 }
 
 void note_ending(Context& ctx, const char* what, const char* rescued) {
-    char line[2 * sizeof ctx.rescue.path + 256];
+    char line[3 * sizeof ctx.rescue.path + 256];
     std::snprintf(line, sizeof line, "hopscotter: %s%s", what, rescued);
     ctx.platform.backend().note_for_exit(line);
     ctx.ending_noted = true;
 }
 
 }  // namespace
+
+void show_file_message(Console& console, const char* text) {
+    console.select_window(13, 21, 13, 61);
+    console.write_text(text);
+}
 
 FileLayer& data_file_layer(Context& ctx) {
     return ctx.files ? *ctx.files : system_file_layer();
@@ -70,60 +120,54 @@ void remember_saved_image(Context& ctx) {
 }
 
 bool has_unsaved_changes(Context& ctx) {
-    if (!ctx.saved.valid) return false;
-    const size_t n = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
-    return n != ctx.saved.length || std::memcmp(ctx.image, ctx.saved.bytes, n) != 0;
+    return unsaved(ctx, format_store(ctx));
 }
 
 bool write_rescue_copy(Context& ctx, char* out, size_t out_cap) {
-    if (ctx.rescue.tried) {
-        if (ctx.rescue.written) std::snprintf(out, out_cap, "%s", ctx.rescue.path);
-        return ctx.rescue.written;
+    if (!ctx.rescue.tried) {
+        const size_t length = unsaved_image(ctx);
+        if (length == 0) return false;
+        write_rescue_image(ctx, length);
     }
-    if (!has_unsaved_changes(ctx)) return false;
-    ctx.rescue.tried = true;
-    // A codeword that cannot be sealed stays in the clear, as the data file
-    // had it: the copy must lock as the file did.
-    seal_codeword(ctx.state);
-    const size_t length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
-    char path[sizeof ctx.rescue.path];
-    const int fd = create_rescue_file(ctx, path, sizeof path);
-    if (fd < 0 || !data_file_layer(ctx).write_durably(fd, path, ctx.image, length)) return false;
-    std::memcpy(ctx.rescue.path, path, sizeof path);
-    ctx.rescue.written = true;
-    std::snprintf(out, out_cap, "%s", path);
-    return true;
+    return rescue_copy_path(ctx, out, out_cap);
 }
 
-void data_file_failure(Context& ctx, const char* why) {
+void data_file_failure(Context& ctx, const char* why, const FailedSave& save) {
+    char what[2 * sizeof ctx.rescue.path + 128];
+    std::snprintf(what, sizeof what, "%s", why);
+    if (const char* safety_copy = save.safety_copy) {
+        // The safety copy lies in $TMPDIR or /tmp, often a tmpfs that the
+        // next boot empties: the unsaved changes still get a rescue copy of
+        // their own, in the drive's root where it can go.
+        std::snprintf(ctx.rescue.safety_copy, sizeof ctx.rescue.safety_copy, "%s", safety_copy);
+        std::snprintf(what, sizeof what,
+                      "%s (the file may be half written; its new contents are whole in %s)", why,
+                      safety_copy);
+    }
     // The line is kept before the message waits for its key: a signal that
     // ends the run there leaves it, and no second rescue copy.
     if (!ctx.ending_noted) {
         char rescued[sizeof ctx.rescue.path + 64];
-        rescue_part(ctx, rescued, sizeof rescued);
-        note_ending(ctx, why, rescued);
+        rescue_part(ctx, save, rescued, sizeof rescued);
+        note_ending(ctx, what, rescued);
     }
-    ctx.console.select_window(13, 21, 13, 61);
-    ctx.console.write_text("FILE ACCESS ERROR: cannot open data file");
+    show_file_message(ctx.console, "FILE ACCESS ERROR: cannot open data file");
     ctx.keyboard.read_char();
-    ctx.console.select_window(1, 1, 25, 80);
+    ctx.console.select_whole_screen();
     ctx.console.clear_window();
     ctx.platform.end_program(255);
 }
 
 void refuse_extension(Context& ctx, const char* extension) {
-    char why[64];
-    if (extension && extension[0])
-        std::snprintf(why, sizeof why, "refused extension '%s'", extension);
-    else
-        std::snprintf(why, sizeof why, "refused extension");
+    char why[512];
+    std::snprintf(why, sizeof why, "refused extension '%s'", extension);
     data_file_failure(ctx, why);
 }
 
 void note_signal_ending(Context& ctx, const char* what) {
     if (ctx.ending_noted) return;
     char rescued[sizeof ctx.rescue.path + 64];
-    rescue_part(ctx, rescued, sizeof rescued);
+    rescue_part(ctx, FailedSave{}, rescued, sizeof rescued);
     if (rescued[0]) note_ending(ctx, what, rescued);
 }
 

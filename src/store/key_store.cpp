@@ -11,10 +11,9 @@ KeyRecord& current_record(KeyStore& store, const InterfaceState& state, int key_
 
 void text_without_line_end(const char* text, char* out, size_t out_cap) {
     if (out_cap == 0) return;
-    size_t n = std::strlen(text);
-    if (n > 0 && text[n - 1] == '\n') --n;
-    if (n >= out_cap) n = out_cap - 1;
-    std::memcpy(out, text, n);
+    const std::string_view kept = without_line_end(text);
+    const size_t n = kept.size() < out_cap ? kept.size() : out_cap - 1;
+    std::memcpy(out, kept.data(), n);
     out[n] = '\0';
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace hs {
 
@@ -36,6 +37,28 @@ struct ColorScheme {
     bool operator==(const ColorScheme&) const = default;
 };
 
+// The largest colour numbers the screen has: backgrounds 0-7, text colours
+// 0-15.
+constexpr int kBackgroundColorMax = 7;
+constexpr int kTextColorMax = 15;
+
+// The colours of a data file without a colour line.
+constexpr ColorScheme kDefaultColors{7, 0, 0, 7};
+
+// The four colours in the order of the data file's colour line, each with
+// its largest value.
+struct ColorField {
+    int ColorScheme::*member;
+    int max;
+};
+constexpr int kColorFieldCount = 4;
+constexpr ColorField kColorFields[kColorFieldCount] = {
+    {&ColorScheme::header_background, kBackgroundColorMax},
+    {&ColorScheme::header_foreground, kTextColorMax},
+    {&ColorScheme::option_background, kBackgroundColorMax},
+    {&ColorScheme::option_foreground, kTextColorMax},
+};
+
 enum Pane { kDirectoryPane = 0, kOperationPane = 2 };
 
 struct InterfaceState {
@@ -55,13 +78,28 @@ struct InterfaceState {
 // directory page, operation keys on the operation page.
 KeyRecord& current_record(KeyStore& store, const InterfaceState& state, int key_index);
 
-// The text less its final line end, into out (capacity out_cap).
+// The text less its final line end. A text without one, an empty text
+// included, is the whole text.
+inline std::string_view without_line_end(const char* text) {
+    std::string_view v(text);
+    if (!v.empty() && v.back() == '\n') v.remove_suffix(1);
+    return v;
+}
+// The same, copied into out (capacity out_cap), cut to fit.
 void text_without_line_end(const char* text, char* out, size_t out_cap);
 
 // The key character of an operation key index: A-Z, then 0-9.
 inline char key_character(int key_index) {
     return key_index < 26 ? static_cast<char>('A' + key_index)
                           : static_cast<char>('0' + (key_index - 26));
+}
+// The other way: the operation key index of a character, a letter in either
+// case or a digit; -1 for any other character.
+inline int key_index_of(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= '0' && c <= '9') return 26 + (c - '0');
+    return -1;
 }
 
 }  // namespace hs

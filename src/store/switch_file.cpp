@@ -10,6 +10,7 @@
 #include "screen/main_screen.h"  // up to the screen, as above
 #include "store/data_file.h"
 #include "store/data_file_name.h"
+#include "store/data_file_rescue.h"
 
 namespace hs {
 
@@ -45,8 +46,12 @@ void switch_data_file(Context& ctx) {
     plain_screen_in_root(ctx);
     // "exe" and "com" would name a program, and an extension holding a path
     // separator or naming "." or ".." no plain file in the root: all are
-    // refused before anything is loaded.
-    if (entry[0] != '\0' && !extension_allowed(entry)) refuse_extension(ctx, entry);
+    // refused before anything is loaded, and named as the user typed them.
+    if (!extension_allowed(entry)) {
+        char shown[kHostFileNameCapacity];
+        host_file_name(entry, shown, sizeof shown);
+        refuse_extension(ctx, shown);
+    }
     data_file_name_for(entry, ctx.state.data_file_name, sizeof ctx.state.data_file_name);
     load_data_file(ctx);
 

@@ -49,16 +49,17 @@ struct TextForm {
     KeyStore store{};
     // A colour the text leaves out takes its default, as for a data file
     // without a colour line.
-    ColorScheme colors{7, 0, 0, 7};
+    ColorScheme colors = kDefaultColors;
     // The lock of the data file to write: the data file's own when one was
     // given to the reader, else the text's lock line.
     int lock_flag = 0;
     char codeword[kCodewordCapacity] = {};
 };
 
-// The text form of a store and state. file_name goes into the opening
-// comment. The codeword field is written as it is held: the caller turns a
-// codeword in the clear into its digest first, so that no text shows it.
+// The text form of a store and state. file_name (code page 437, as the
+// program holds it) goes into the opening comment, in UTF-8 as every text. The codeword field is
+// written as it is held: the caller turns a codeword in the clear into its digest first, so that no
+// text shows it.
 std::string format_text_form(const KeyStore& store, const InterfaceState& state,
                              const char* file_name);
 

@@ -16,8 +16,8 @@ KeyChanges count_key_changes(const KeyStore& before, const KeyStore& after) {
                 ++changes.added;
             else if (tf::is_empty(b))
                 ++changes.removed;
-            else if (tf::without_line_end(a.description) != tf::without_line_end(b.description) ||
-                     tf::without_line_end(a.contents) != tf::without_line_end(b.contents))
+            else if (without_line_end(a.description) != without_line_end(b.description) ||
+                     without_line_end(a.contents) != without_line_end(b.contents))
                 ++changes.changed;
         }
     return changes;

@@ -2,13 +2,14 @@
 // setting, one section heading or one key; the first thing wrong with a
 // line is its error, and the reader goes on with the next line, so that one
 // pass shows every line to mend.
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "store/ascii.h"
 #include "store/codeword.h"
+#include "store/data_file_format.h"
 #include "store/text_form.h"
 #include "store/text_form_syntax.h"
 
@@ -32,26 +33,18 @@ std::string_view trim_end(std::string_view text) {
 
 std::string lower(std::string_view word) {
     std::string out(word);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    ascii_lower_case(out.data(), out.size());
     return out;
 }
 
-// A decimal number with an optional sign and nothing else; values beyond
-// int saturate, as the data file's reader takes them.
+// A decimal number with an optional sign and nothing else, taken as the
+// data file's reader takes one.
 bool parse_number(std::string_view text, int* value) {
-    size_t p = 0;
-    bool negative = false;
-    if (p < text.size() && (text[p] == '-' || text[p] == '+')) negative = text[p++] == '-';
-    if (p == text.size()) return false;
-    long long v = 0;
-    for (; p < text.size(); ++p) {
-        if (text[p] < '0' || text[p] > '9') return false;
-        v = v * 10 + (text[p] - '0');
-        if (v > (1LL << 32)) v = 1LL << 32;
-    }
-    if (negative) v = -v;
-    *value = static_cast<int>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
+    DecimalNumber number;
+    for (const char c : text)
+        if (!number.take(static_cast<unsigned char>(c))) return false;
+    if (!number.complete()) return false;
+    *value = number.value();
     return true;
 }
 
@@ -91,14 +84,14 @@ bool to_cp437(std::string_view utf8, std::string& out, std::string& what) {
             what = shown(one, step.code_point) + " (" + code + ") has no CP437 form";
             return false;
         }
-        if (byte == 0 || byte == '\n' || byte == 26) {
+        if (!data_file_can_hold(static_cast<unsigned char>(byte))) {
             what = shown(one, step.code_point);
             if (step.code_point >= 32)
                 what += std::string(" (") + code + ") stands for CP437 character " +
                         std::to_string(byte);
-            what += byte == 0    ? ", which ends a text"
-                    : byte == 26 ? ", the end of a DOS file, which no key can hold"
-                                 : ", the line end, which no key can hold";
+            what += byte == 0               ? ", which ends a text"
+                    : byte == kDosEndOfFile ? ", the end of a DOS file, which no key can hold"
+                                            : ", the line end, which no key can hold";
             return false;
         }
         out += static_cast<char>(byte);
@@ -114,9 +107,7 @@ class Reader {
         for (auto& page : out_.store.pages)
             for (KeyRecord& record : page)
                 std::strcpy(record.description, "\n"), std::strcpy(record.contents, "\n");
-        out_.colors = ColorScheme{};
-        for (int s = 0; s < tf::kColourSettings; ++s)
-            tf::colour(out_.colors, s) = tf::kDefaultColours[s];
+        out_.colors = kDefaultColors;
         if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
             text.remove_prefix(kByteOrderMark.size());
 
@@ -152,11 +143,10 @@ class Reader {
         if (line[p] == '[') return read_section(line.substr(p));
 
         size_t word_end = p;
-        while (word_end < line.size() &&
-               (std::isalnum(static_cast<unsigned char>(line[word_end])) || line[word_end] == '_'))
+        while (word_end < line.size() && (is_ascii_alnum(line[word_end]) || line[word_end] == '_'))
             ++word_end;
         const std::string word = lower(line.substr(p, word_end - p));
-        for (int s = 0; s < tf::kColourSettings; ++s)
+        for (int s = 0; s < kColorFieldCount; ++s)
             if (word == tf::kColourNames[s])
                 return read_colour(s, setting_value(line, word_end, word));
         if (word == tf::kLockName) return read_lock(setting_value(line, word_end, word));
@@ -217,15 +207,16 @@ class Reader {
         colour_lines_[setting] = line_number_;
         int v;
         const std::string range =
-            std::string("0 to ").append(std::to_string(tf::kColourMax[setting]));
+            std::string("0 to ").append(std::to_string(kColorFields[setting].max));
         if (!parse_number(value, &v))
             return fail(std::string(name) + " must be a number from " + range);
         // A value the data file holds already stands, in range or not, so
         // that the text gives the file back as it was.
-        const bool held = data_file_ && tf::colour(data_file_->colors, setting) == v;
-        if ((v < 0 || v > tf::kColourMax[setting]) && !held)
+        int ColorScheme::*const member = kColorFields[setting].member;
+        const bool held = data_file_ && data_file_->colors.*member == v;
+        if ((v < 0 || v > kColorFields[setting].max) && !held)
             return fail(std::string(name) + " is " + std::to_string(v) + ", outside " + range);
-        tf::colour(out_.colors, setting) = v;
+        out_.colors.*member = v;
     }
 
     // lock = free | locked | N, then the codeword field if there is one.
@@ -413,7 +404,7 @@ class Reader {
     Section section_ = kNone;
     int page_ = 0;
     int key_lines_[kPages][kKeysPerPage] = {};  // where each key was given; 0 not yet
-    int colour_lines_[tf::kColourSettings] = {};
+    int colour_lines_[kColorFieldCount] = {};
     int lock_line_ = 0;
     int lock_flag_ = 0;
     char codeword_[kCodewordCapacity] = {};

@@ -10,30 +10,9 @@
 
 namespace hs::text_form {
 
-// The colour settings, in the order of the data file's colour line, with
-// the largest value of each.
-constexpr int kColourSettings = 4;
-constexpr const char* kColourNames[kColourSettings] = {"header_background", "header_foreground",
-                                                       "option_background", "option_foreground"};
-constexpr int kColourMax[kColourSettings] = {7, 15, 7, 15};
-constexpr int kDefaultColours[kColourSettings] = {7, 0, 0, 7};
-
-inline int& colour(ColorScheme& colors, int setting) {
-    switch (setting) {
-        case 0:
-            return colors.header_background;
-        case 1:
-            return colors.header_foreground;
-        case 2:
-            return colors.option_background;
-        default:
-            return colors.option_foreground;
-    }
-}
-inline int colour(const ColorScheme& colors, int setting) {
-    ColorScheme copy = colors;
-    return colour(copy, setting);
-}
+// The names of the colour settings, in the order of kColorFields.
+constexpr const char* kColourNames[kColorFieldCount] = {"header_background", "header_foreground",
+                                                        "option_background", "option_foreground"};
 
 constexpr const char* kLockName = "lock";
 constexpr const char* kFree = "free";      // lock flag 0
@@ -52,13 +31,6 @@ constexpr char kNoBreakSpace = static_cast<char>(255);  // CP437's blank that is
 // Blanks around a text and between the parts of a line.
 inline bool is_blank(char c) {
     return c == ' ' || c == '\t';
-}
-
-// A stored text less its line end.
-inline std::string_view without_line_end(const char* text) {
-    std::string_view v(text);
-    if (!v.empty() && v.back() == '\n') v.remove_suffix(1);
-    return v;
 }
 
 // A key is empty when both its texts are, line ends aside; the text form
@@ -85,12 +57,7 @@ inline std::string key_name(int key_index) {
 // The key index a name stands for, in either case: 0-35 for A-Z and 0-9,
 // 36-44 for F1-F9, -1 for anything else.
 inline int key_index(std::string_view name) {
-    if (name.size() == 1) {
-        const char c = name[0];
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a';
-        if (c >= '0' && c <= '9') return 26 + (c - '0');
-    }
+    if (name.size() == 1) return key_index_of(name[0]);
     if (name.size() == 2 && (name[0] == 'F' || name[0] == 'f') && name[1] >= '1' && name[1] <= '9')
         return kFirstDirectoryKey + (name[1] - '1');
     return -1;

@@ -78,11 +78,11 @@ void put_key_line(std::string& out, int key_index, const KeyRecord& record) {
     const std::string name = tf::key_name(key_index);
     out += name;
     out.append(kNameColumns - name.size(), ' ');
-    const size_t columns = put_text(out, tf::without_line_end(record.description), true);
+    const size_t columns = put_text(out, without_line_end(record.description), true);
     if (columns < static_cast<size_t>(kDescriptionMax)) out.append(kDescriptionMax - columns, ' ');
     out += ' ';
     out += tf::kBar;
-    const std::string_view contents = tf::without_line_end(record.contents);
+    const std::string_view contents = without_line_end(record.contents);
     if (!contents.empty()) {
         out += ' ';
         put_text(out, contents, false);
@@ -118,14 +118,14 @@ void put_pane(std::string& out, const KeyStore& store, const char* pane_word, in
 std::string format_text_form(const KeyStore& store, const InterfaceState& state,
                              const char* file_name) {
     std::string out = "# hopscotter keys of ";
-    out += file_name;
+    for (const char* c = file_name; *c; ++c) put_char(out, *c);
     out += '\n';
     out += kGuide;
     out += '\n';
-    for (int setting = 0; setting < tf::kColourSettings; ++setting) {
+    for (int setting = 0; setting < kColorFieldCount; ++setting) {
         out += tf::kColourNames[setting];
         out += " = ";
-        out += std::to_string(tf::colour(state.colors, setting));
+        out += std::to_string(state.colors.*kColorFields[setting].member);
         out += '\n';
     }
     put_lock_line(out, state);

@@ -352,6 +352,39 @@ TEST_F(TextFormCommands, ALockedFileIsExportedButNotChangedWithoutATerminal) {
     EXPECT_EQ(data_file(), small_file(kLockedHeader));
 }
 
+// An extension beyond ASCII (é, byte 130 of code page 437 inside the
+// program) names the file on disk, in the text and in every message as
+// UTF-8, the form it was typed in.
+TEST_F(TextFormCommands, AnExtensionBeyondAsciiIsNamedInUtf8Everywhere) {
+    const std::string e_acute = "\xC3\xA9";
+    write_file(drive.file("hopper." + e_acute), small_file(kLockedHeader));
+    const std::string locale = "LC_ALL=C.UTF-8 ";
+    const ShellResult exported = hop("--export " + e_acute, "", locale);
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out.substr(0, exported.out.find('\n') + 1),
+              "# hopscotter keys of hopper." + e_acute + "\n");
+
+    const std::string seen = scripts.file("seen");
+    test::write_script(scripts.file("editor"), "#!/bin/sh\necho \"$1\" > " + seen + "\n");
+    for (const std::string& args :
+         {"--import " + text_file(exported.out) + " " + e_acute, "--edit " + e_acute}) {
+        SCOPED_TRACE(args);
+        const ShellResult r =
+            hop(args, "", locale + "VISUAL=" + scripts.file("editor") + " setsid -w ");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "hopscotter: hopper." + e_acute +
+                             " is locked, and there is no terminal to ask for its codeword on; "
+                             "nothing written\n");
+    }
+    write_file(drive.file("hopper." + e_acute), small_file());
+    const ShellResult edited =
+        hop("--edit " + e_acute, "", locale + "VISUAL=" + scripts.file("editor") + " ");
+    EXPECT_EQ(edited.status, 0) << edited.err;
+    EXPECT_EQ(edited.out, "hopscotter: no changes\n");
+    EXPECT_NE(read_file(seen).find("/hopscotter-hopper." + e_acute + "."), std::string::npos)
+        << read_file(seen);
+}
+
 // The codeword typed on a real terminal: the wrong one writes nothing, the
 // right one writes, and neither shows as it is typed.
 TEST_F(TextFormCommands, ALockedFileTakesItsCodewordOnTheTerminal) {

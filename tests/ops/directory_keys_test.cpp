@@ -456,7 +456,7 @@ class WatchedRun {
     void run(const std::string& keys) {
         backend_.push_keys(keys.c_str());
         try {
-            run_program(ctx_, nullptr);
+            run_program(ctx_);
         } catch (const KeysExhausted&) {
         }
     }

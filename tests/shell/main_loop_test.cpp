@@ -228,6 +228,7 @@ TEST(StartUp, TheArgumentNamesTheDataFile) {
         {"abcd", "hopper.abcd"}, {"EXE", nullptr},    {"com1", nullptr},
         {"Command", nullptr},    {"exec", nullptr},   {"abcde", nullptr},
         {"a/b", nullptr},        {"a\\b", nullptr},   {"..", nullptr},
+        {"a\x01", nullptr},  // no code page 437 form: a control character
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument ? c.argument : "(none)");
@@ -242,6 +243,10 @@ TEST(StartUp, TheArgumentNamesTheDataFile) {
             EXPECT_TRUE(s.ended());
             EXPECT_EQ(s.status(), 255);
             EXPECT_EQ(s.backend().waits(), 1u);  // one key for the message
+            // The line names the argument as it was given, visibly.
+            const std::string shown = std::string(c.argument) == "a\x01" ? "a\\x01" : c.argument;
+            EXPECT_STREQ(s.backend().exit_notes(),
+                         ("hopscotter: refused extension '" + shown + "'\n").c_str());
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "shell/command_line.h"
 #include "support/child_process.h"
 #include "support/session.h"
+#include "support/stack_residue.h"
 
 namespace hs {
 namespace {
@@ -62,10 +63,17 @@ TEST(Argument, IsConvertedFromTheLocaleAsTypedText) {
     }
 }
 
+const std::string kTooLong =
+    "!hopscotter: HOPSCOTTER_DEFAULT_CODEWORD must have 1 to 12 characters";
+const std::string kNoForm =
+    "!hopscotter: HOPSCOTTER_DEFAULT_CODEWORD holds a character that cannot be typed at the "
+    "codeword prompts";
+
 // configure_run on a temporary drive C with the default codeword set (null:
 // unset): the default codeword then, or "!" and the error line; and whether
-// anything of the setting was left in the environment.
-std::string configure_with(const char* codeword) {
+// anything of the setting was left in the environment, or (given a secret)
+// in the stack memory that configure_run used.
+std::string configure_with(const char* codeword, const char* secret = nullptr) {
     test::TempDir drive;
     setenv("HOPSCOTTER_DRIVE_C", drive.path().c_str(), 1);
     if (codeword)
@@ -76,18 +84,16 @@ std::string configure_with(const char* codeword) {
     auto platform = std::make_unique<Platform>(*backend);
     auto ctx = std::make_unique<Context>(*platform);
     char error[256] = "";
-    const bool ok = configure_run(*ctx, error, sizeof error);
+    bool ok = false;
+    const auto configure = [&] { ok = configure_run(*ctx, error, sizeof error); };
+    const bool left = secret ? test::left_on_stack(configure, secret) : (configure(), false);
     std::string out = ok ? std::string(ctx->default_codeword) : "!" + std::string(error);
     if (std::getenv("HOPSCOTTER_DEFAULT_CODEWORD")) out += " (still in the environment)";
+    if (left) out += " (left on the stack)";
     return out;
 }
 
 TEST(DefaultCodeword, IsConvertedAsTypedTextAndLeavesTheEnvironment) {
-    const std::string too_long =
-        "!hopscotter: HOPSCOTTER_DEFAULT_CODEWORD must have 1 to 12 characters";
-    const std::string no_form =
-        "!hopscotter: HOPSCOTTER_DEFAULT_CODEWORD holds a character that cannot be typed at the "
-        "codeword prompts";
     const struct {
         const char* locale;
         const char* value;
@@ -104,21 +110,42 @@ TEST(DefaultCodeword, IsConvertedAsTypedTextAndLeavesTheEnvironment) {
          "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
          "\xC3\xA9",
          std::string(12, '\x82')},
-        {"C.UTF-8", "", too_long},
-        {"C.UTF-8", "1234567890123", too_long},
+        {"C.UTF-8", "", kTooLong},
+        {"C.UTF-8", "1234567890123", kTooLong},
         {"C.UTF-8",
          "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
          "\xC3\xA9\xC3\xA9",
-         too_long},
+         kTooLong},
         // A character that no prompt can take could never be typed for it.
-        {"C.UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC", no_form},  // 日本
-        {"C.UTF-8", "\xE9t\xE9", no_form},                 // Latin-1 bytes in UTF-8
-        {"C.UTF-8", "tab\there", no_form},
-        {"C.UTF-8", "\xE2\x99\xAA", no_form},  // ♪, the picture of byte 13
+        {"C.UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC", kNoForm},  // 日本
+        {"C.UTF-8", "\xE9t\xE9", kNoForm},                 // Latin-1 bytes in UTF-8
+        {"C.UTF-8", "tab\there", kNoForm},
+        {"C.UTF-8", "\xE2\x99\xAA", kNoForm},  // ♪, the picture of byte 13
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
         EXPECT_EQ(in_locale(c.locale, [&] { return configure_with(c.value); }), c.result);
+    }
+}
+
+// The setting's bytes pass through a buffer of the program's own on their
+// way into the context: they are wiped there whether the setting is taken
+// or refused.
+TEST(DefaultCodeword, LeavesNoCopyBehindOnAnyWayOut) {
+    const struct {
+        const char* value;
+        std::string result;
+    } cases[] = {
+        {"secretsecret", "secretsecret"},
+        // too long, once twelve characters were converted
+        {"secretsecretX", kTooLong},
+        // a character with no form, after twelve
+        {"secretsecret\t", kNoForm},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(in_locale("C.UTF-8", [&] { return configure_with(c.value, "secretsecret"); }),
+                  c.result);
     }
 }
 

@@ -124,6 +124,39 @@ std::string header_after_tab(const std::string& header) {
     return file.substr(0, file.find("\r\n"));
 }
 
+// The guard wipes its buffer however its scope ends, and nothing beyond it.
+TEST(Codeword, AWipeOnExitClearsItsBufferOnEveryWayOut) {
+    char buffer[16];
+    const auto fill = [&] {
+        std::memset(buffer, 'x', sizeof buffer);
+        std::strcpy(buffer, "secret");
+    };
+    const std::string wiped(sizeof buffer - 1, '\0');
+    const auto bytes = [&] { return std::string(buffer, sizeof buffer - 1); };
+
+    fill();
+    { const WipeOnExit wipe(buffer, sizeof buffer - 1); }
+    EXPECT_EQ(bytes(), wiped);
+    EXPECT_EQ(buffer[sizeof buffer - 1], 'x');
+
+    fill();
+    const auto early = [&](bool leave) {
+        const WipeOnExit wipe(buffer, sizeof buffer - 1);
+        if (leave) return;
+        buffer[0] = 'S';
+    };
+    early(true);
+    EXPECT_EQ(bytes(), wiped);
+
+    fill();
+    try {
+        const WipeOnExit wipe(buffer, sizeof buffer - 1);
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(bytes(), wiped);
+}
+
 TEST(CodewordInTheDataFile, AClearCodewordIsWrittenBackSealed) {
     const std::string header = header_after_tab("1\tsecret");
     ASSERT_EQ(header.rfind("1\t$y$", 0), 0u) << header;

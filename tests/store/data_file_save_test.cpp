@@ -24,6 +24,7 @@
 #include "platform/scripted_backend.h"
 #include "store/data_file.h"
 #include "store/data_file_format.h"
+#include "store/data_file_rescue.h"
 #include "support/child_process.h"
 #include "support/data_file_builder.h"
 #include "support/files.h"
@@ -553,7 +554,8 @@ TEST(DataFileSave, AFileWithASecondLinkIsRewrittenInPlace) {
 
 // Before the file is touched a failure leaves it as it was, and the unsaved
 // keys go to a rescue copy; once it is being rewritten a failure leaves the
-// safety copy, whole, which stands for the rescue copy.
+// safety copy, whole, and the unsaved keys still go to a rescue copy in the
+// drive's root, since the safety copy's directory may not outlast a boot.
 TEST(DataFileSave, AFailingStepInPlaceLeavesTheFileOrItsSafetyCopy) {
     struct Case {
         FailingFiles::Step step;
@@ -584,16 +586,17 @@ TEST(DataFileSave, AFailingStepInPlaceLeavesTheFileOrItsSafetyCopy) {
                                      d.dir.file("hopper.rescue.1") + "\n");
             continue;
         }
-        EXPECT_EQ(d.files(), (std::vector<std::string>{"hopper.dat", "other"}));
+        EXPECT_EQ(d.files(), (std::vector<std::string>{"hopper.dat", "hopper.rescue.1", "other"}));
+        EXPECT_EQ(read_file(d.dir.file("hopper.rescue.1")), with_key_a("CHANGED"));
         ASSERT_EQ(spare.files().size(), 1u);
         const std::string safety = spare.dir.file(spare.files()[0]);
         EXPECT_EQ(spare.files()[0].rfind("hopper.dat.safety.", 0), 0u);
         EXPECT_EQ(read_file(safety), with_key_a("CHANGED"));
         EXPECT_EQ(status_of(safety).st_mode & 0777, 0600u);
         EXPECT_EQ(d.notes(), start +
-                                 " (the file may be half written); the unsaved changes were "
-                                 "written to " +
-                                 safety + "\n");
+                                 " (the file may be half written; its new contents are whole in " +
+                                 safety + "); the unsaved changes were written to " +
+                                 d.dir.file("hopper.rescue.1") + "\n");
     }
 }
 
@@ -750,10 +753,11 @@ TEST(DataFileSave, ALinkWhoseTargetHasGoneIsWrittenAtTheTarget) {
     EXPECT_EQ(test::file_names(elsewhere.path()), std::vector<std::string>{"keys.dat"});
 }
 
-// The temporary file of a save killed in the middle goes at the next start
-// or save; one of a save that another copy is making, of another host, of
-// another data file or of an older release (which names no writer) stays.
-TEST(DataFileSave, TemporaryFilesOfKilledSavesGoAtTheNextStartOrSave) {
+// The temporary file of a save killed in the middle goes at the next save
+// (a start leaves it: reading the file needs no look at its directory);
+// one of a save that another copy is making, of another host, of another
+// data file or of an older release (which names no writer) stays.
+TEST(DataFileSave, TemporaryFilesOfKilledSavesGoAtTheNextSave) {
     Drive d;
     write_file(d.path(), kOld);
     const pid_t dead = fork();
@@ -788,8 +792,10 @@ TEST(DataFileSave, TemporaryFilesOfKilledSavesGoAtTheNextStartOrSave) {
 
     write_file(d.dir.file(killed), "partial");
     d.load();
-    EXPECT_EQ(names_but_file(), expected);
-    write_file(d.dir.file(killed), "partial");
+    std::vector<std::string> with_killed = expected;
+    with_killed.push_back(killed);
+    std::sort(with_killed.begin(), with_killed.end());
+    EXPECT_EQ(names_but_file(), with_killed);
     d.change_key_a("SAVED");
     EXPECT_EQ(d.save(), -1);
     EXPECT_EQ(names_but_file(), expected);
@@ -833,25 +839,13 @@ TEST(DataFileSave, ALongSaveShowsItsMessage) {
     EXPECT_EQ(fast.backend->shows(), 0u);
 }
 
-// The amount of memory the process has mapped, from /proc.
-long mapped_bytes() {
-    const std::string status = read_file("/proc/self/status");
-    const size_t at = status.find("VmSize:");
-    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 7) * 1024;
-}
-
 // With too little memory for a digest, a codeword held in the clear cannot
 // be sealed: the save fails, and the rescue copy keeps the codeword field as
 // the data file had it, so the lock is as strong as it was.
 TEST(DataFileSave, WithoutADigestTheRescueCopyKeepsTheCodewordAsTheFileHadIt) {
     Drive d;
     load(d, DataFileBuilder().header("1\tsecret").description(0, 0, "OLD").bytes());
-    const auto result = test::run_in_child([&] {
-        const long mapped = mapped_bytes();
-        if (mapped < 0) return std::string("!no VmSize");
-        const struct rlimit limit = {static_cast<rlim_t>(mapped + (4 << 20)),
-                                     static_cast<rlim_t>(mapped + (4 << 20))};
-        setrlimit(RLIMIT_AS, &limit);
+    const auto result = test::run_short_of_memory([&] {
         d.change_key_a("CHANGED");
         const int status = d.save();
         return std::to_string(status) + " " + d.notes();

@@ -327,6 +327,18 @@ TEST(SwitchDataFile, AMissingFileEndsWith255AndRescuesOnlyWhatWasNotStored) {
     }
 }
 
+// An extension typed beyond ASCII (é is byte 130 of code page 437) is
+// named in the line as the system names the file, in UTF-8.
+TEST(SwitchDataFile, TheLineNamesAnExtensionBeyondAsciiInUtf8) {
+    Session s;
+    s.write_data_file(kDat);
+    s.run("'n\x82<Enter>x");
+    ASSERT_TRUE(s.ended());
+    EXPECT_EQ(std::string(s.backend().exit_notes()),
+              "hopscotter: cannot open data file " + s.drive().file("hopper.\u00E9") +
+                  ": No such file or directory; 'hopscotter --init \u00E9' creates one\n");
+}
+
 // The file in use cannot be written.
 class UnwritableFiles : public FileLayer {
   public:

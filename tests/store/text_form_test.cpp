@@ -141,6 +141,14 @@ TEST(TextForm, KeysAreGroupedByPaneAndPageInOrder) {
     EXPECT_EQ(round_trip(bytes), bytes);
 }
 
+// The data file's name, held in code page 437, goes into the text as
+// UTF-8 like every other character of it.
+TEST(TextForm, TheOpeningCommentNamesTheFileInUtf8) {
+    const DataFile f = read_data_file(DataFileBuilder().bytes());
+    const std::string text = format_text_form(*f.store, f.state, "hopper.\x82\x9B");
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "# hopscotter keys of hopper.\u00E9\u00A2\n");
+}
+
 // Key A of page 0 with awkward texts: how its line reads, and that the
 // data file comes back byte for byte.
 TEST(TextForm, AwkwardKeysReadPlainlyAndComeBackByteForByte) {

@@ -1,7 +1,13 @@
 #include "support/child_process.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace hs::test {
 
@@ -28,6 +34,31 @@ std::optional<ChildResult> run_in_child(const std::function<std::string()>& body
     close(pipe_fds[0]);
     waitpid(child, &result.status, 0);
     return result;
+}
+
+namespace {
+
+// The amount of memory the process has mapped, from /proc.
+long mapped_bytes() {
+    std::ifstream in("/proc/self/status");
+    std::stringstream status;
+    status << in.rdbuf();
+    const std::string text = status.str();
+    const size_t at = text.find("VmSize:");
+    return at == std::string::npos ? -1 : std::atol(text.c_str() + at + 7) * 1024;
+}
+
+}  // namespace
+
+std::optional<ChildResult> run_short_of_memory(const std::function<std::string()>& body) {
+    return run_in_child([&] {
+        const long mapped = mapped_bytes();
+        if (mapped < 0) return std::string("!no VmSize");
+        const auto room = static_cast<rlim_t>(mapped + (4 << 20));
+        const struct rlimit limit = {room, room};
+        setrlimit(RLIMIT_AS, &limit);
+        return body();
+    });
 }
 
 std::optional<std::string> unprivileged(const std::function<std::string()>& body) {

@@ -20,6 +20,11 @@ struct ChildResult {
 // Runs the body in a child process; nothing when no child could be made.
 std::optional<ChildResult> run_in_child(const std::function<std::string()>& body);
 
+// The same in a child whose address space has room for little more than
+// it maps already: too little for a codeword's digest (yescrypt takes
+// megabytes). "!no VmSize" when the limit could not be worked out.
+std::optional<ChildResult> run_short_of_memory(const std::function<std::string()>& body);
+
 // Runs the body in a child process without root's privileges (as nobody,
 // user and group 65534, when the tests run as root) and gives back the text
 // it returns; nothing when the child could not drop its privileges.

@@ -40,7 +40,10 @@ void Session::run(const std::string& keys, const char* argument) {
     if (!backend_->push_keys(keys.c_str())) ADD_FAILURE() << "bad key script: " << keys;
     backend_->set_wait_hook(&Session::on_wait, this);
     try {
-        run_program(*ctx_, argument);
+        // The argument goes through the command line, which decides its
+        // refusal.
+        const char* argv[] = {"hopscotter", argument, nullptr};
+        run_program(*ctx_, parse_command_line(argument ? 2 : 1, const_cast<char**>(argv)));
     } catch (const ProgramEnded& e) {
         ended_ = true;
         status_ = e.status;
