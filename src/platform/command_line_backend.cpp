@@ -1,16 +1,15 @@
 #include "platform/command_line_backend.h"
 
-#include <signal.h>
-#include <time.h>
-
 #include <cstdio>
 
+#include "platform/monotonic_clock.h"
+#include "platform/terminal_signals.h"
 #include "platform/visible_text.h"
 
 namespace hs {
 
-CommandLineBackend::CommandLineBackend() {
-    signal(SIGXFSZ, SIG_IGN);
+CommandLineBackend::CommandLineBackend() : start_(monotonic_now()) {
+    terminal_signals::ignore_file_size_signal();
 }
 
 Keystroke CommandLineBackend::wait_keystroke(const Console&, const KeyWait&) {
@@ -18,20 +17,11 @@ Keystroke CommandLineBackend::wait_keystroke(const Console&, const KeyWait&) {
 }
 
 int32_t CommandLineBackend::clock_ms() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const int64_t ms = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    return static_cast<int32_t>(static_cast<uint32_t>(ms));
+    return ms_since(start_);
 }
 
 void CommandLineBackend::sleep_until(const Console&, int32_t deadline_ms) {
-    for (;;) {
-        const int32_t left = static_cast<int32_t>(static_cast<uint32_t>(deadline_ms) -
-                                                  static_cast<uint32_t>(clock_ms()));
-        if (left <= 0) return;
-        struct timespec pause = {left / 1000, static_cast<long>(left % 1000) * 1000000L};
-        nanosleep(&pause, nullptr);
-    }
+    for (int32_t left; (left = ms_left(deadline_ms, clock_ms())) > 0;) sleep_ms(left);
 }
 
 int CommandLineBackend::run_command(Console&, const char*, const char*) {

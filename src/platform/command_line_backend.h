@@ -7,6 +7,8 @@
 // ProgramEnded for the command to report and choose its own exit status.
 #pragma once
 
+#include <time.h>
+
 #include "platform/backend.h"
 
 namespace hs {
@@ -25,6 +27,9 @@ class CommandLineBackend : public Backend {
     // There is no screen to paint.
     void repaint_terminal() override {}
     [[noreturn]] void end(int status) override;
+
+  private:
+    struct timespec start_;
 };
 
 }  // namespace hs

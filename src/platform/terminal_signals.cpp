@@ -90,14 +90,20 @@ bool install() {
     catch_ours_unless_ignored(SIGTSTP);
     for (const int signal : kEndingSignals) catch_ours_unless_ignored(signal);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catch_ours_unless_ignored(signal);
-    // A file grown past the size limit (ulimit -f, or a quota standing for a
-    // full disk) fails its write instead of killing the program, so a save
-    // takes its failure path and the terminal is restored.
-    struct sigaction old_xfsz = {};
-    sigaction(SIGXFSZ, nullptr, &old_xfsz);
-    xfsz_ignored = old_xfsz.sa_handler == SIG_IGN;
-    signal(SIGXFSZ, SIG_IGN);
+    ignore_file_size_signal();
     return true;
+}
+
+void ignore_file_size_signal() {
+    // Only the first call finds the disposition the program started with.
+    static bool recorded = false;
+    if (!recorded) {
+        struct sigaction old_xfsz = {};
+        sigaction(SIGXFSZ, nullptr, &old_xfsz);
+        xfsz_ignored = old_xfsz.sa_handler == SIG_IGN;
+        recorded = true;
+    }
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 bool file_size_signal_was_ignored() {

@@ -48,8 +48,13 @@ struct Pending {
 // cannot be made.
 bool install();
 bool installed();
-// Whether SIGXFSZ was ignored before install() ignored it; commands get it
-// back as it was.
+// A file grown past the size limit (ulimit -f, or a quota standing for a
+// full disk) fails its write instead of killing the program, so a save takes
+// its failure path and the terminal is restored. install() calls it; the
+// commands without the screen call it alone.
+void ignore_file_size_signal();
+// Whether SIGXFSZ was ignored before ignore_file_size_signal() ignored it;
+// commands and the editor get it back as it was.
 bool file_size_signal_was_ignored();
 // Readable when a signal has come since the last take().
 int wake_fd();
