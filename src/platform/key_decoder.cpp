@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_sequences.h"
+#include "platform/key_wait.h"
 #include "platform/scan_codes.h"
 
 namespace hs {
@@ -155,6 +156,11 @@ bool is_intermediate(uint8_t c) {
 bool is_final(uint8_t c) {
     return c >= 0x40 && c <= 0x7E;
 }
+// The first byte after ESC [ of the terminal's own reports (the answers to
+// the start-up queries, the SGR mouse): no key's sequence begins so.
+bool opens_report(uint8_t c) {
+    return c == '?' || c == '<';
+}
 
 bool all_digits(const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -170,6 +176,12 @@ bool is_unit(int v) {
 }  // namespace
 
 struct DecoderRules {
+    // ESC [ M at p: the old mouse report, where the terminal was told to send
+    // it (elsewhere those bytes are Alt+[ and M).
+    static bool old_mouse_start(const KeyDecoder& d, const uint8_t* p, size_t n) {
+        return d.mouse_reports_ && n >= 3 && p[0] == kEsc && p[1] == '[' && p[2] == 'M';
+    }
+
     // The outcome for the bytes at the start of the input.
     struct Step {
         enum Kind : uint8_t {
@@ -390,8 +402,7 @@ struct DecoderRules {
             return is_final(f) ? drop(4) : drop(3);
         }
         // The terminal's reports may be longer than any key.
-        if (csi && n > 2 && (p[2] == '?' || p[2] == '<'))
-            limit += KeyDecoder::kLongestReport - kLongest;
+        if (csi && n > 2 && opens_report(p[2])) limit += KeyDecoder::kLongestReport - kLongest;
         size_t i = 2;
         while (i < n && i < limit && is_param(p[i])) ++i;
         const size_t params_end = i;
@@ -414,7 +425,7 @@ struct DecoderRules {
         if (!rxvt_shift && !is_final(f)) return i == 2 ? not_sequence() : drop(i);
         const size_t len = i + 1;
         if (i != params_end && !rxvt_shift) return drop(len);  // intermediates: no key
-        if (csi && params_end > 2 && (p[2] == '?' || p[2] == '<'))
+        if (csi && params_end > 2 && opens_report(p[2]))
             return private_sequence(p + 2, params_end - 2, f, len);
         if (csi && f == 'u') return protocol_key(d, p + 2, params_end - 2, len);
         const Params prm = parse_params(p + 2, params_end - 2);
@@ -467,8 +478,7 @@ struct DecoderRules {
     static Step sequence_or_extra(const KeyDecoder& d, const uint8_t* p, size_t n, bool final) {
         Step s = not_sequence();
         if (p[1] == '[' || p[1] == 'O') {
-            if (d.mouse_reports_ && n >= 3 && p[1] == '[' && p[2] == 'M')
-                return old_mouse_report(p, n, final);
+            if (old_mouse_start(d, p, n)) return old_mouse_report(p, n, final);
             s = control_sequence(d, p, n, final, kLongest - 1);
             if (s.kind == Step::Key || s.kind == Step::Swallow || s.kind == Step::NeedMore ||
                 s.kind == Step::Report)
@@ -485,8 +495,7 @@ struct DecoderRules {
         if (n == 1) return final ? key(plain_key(kEsc), 1) : need_more();
         const uint8_t c = p[1];
         if (c == '[' || c == 'O') {
-            if (d.mouse_reports_ && c == '[' && n >= 3 && p[2] == 'M')
-                return old_mouse_report(p, n, final);
+            if (old_mouse_start(d, p, n)) return old_mouse_report(p, n, final);
             const Step s = control_sequence(d, p, n, final, kLongest);
             if (s.kind != Step::NotSequence) return s;
             return alt_key(c, 2);  // Alt+[ or Alt+O
@@ -573,7 +582,7 @@ DecodeResult KeyDecoder::decode(const uint8_t* buf, size_t len, bool final) cons
 bool KeyDecoder::starts_report(const uint8_t* buf, size_t len) const {
     if (len >= 2 && buf[0] == kEsc && buf[1] == kEsc) ++buf, --len;  // the Esc key before it
     if (len < 3 || buf[0] != kEsc || buf[1] != '[') return false;
-    return buf[2] == '?' || buf[2] == '<' || (mouse_reports_ && buf[2] == 'M');
+    return opens_report(buf[2]) || DecoderRules::old_mouse_start(*this, buf, len);
 }
 
 DecodeResult KeyDecoder::decode_paste(const uint8_t* buf, size_t len, bool final) const {
@@ -595,7 +604,7 @@ DecodeResult KeyDecoder::decode_paste(const uint8_t* buf, size_t len, bool final
         }
     }
     // Line ends and every other control character type nothing.
-    if (buf[0] < 32 || buf[0] == 127) {
+    if (!pasted_byte_types(buf[0])) {
         r.consumed = 1;
         return r;
     }
