@@ -51,7 +51,6 @@ class ClickTargets {
     // The keystrokes of the event into out; how many (0 when it means
     // nothing here).
     int keystrokes_for(const MouseEvent& event, Keystroke out[2]) const;
-    int size() const { return count_; }
 
   private:
     struct Target {

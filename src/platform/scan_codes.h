@@ -24,9 +24,6 @@ constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118
 
 constexpr uint8_t ShiftTab = 15;
 
-// Alt with the digits: 1-9 are 120-128, 0 follows them.
-constexpr uint8_t Alt1 = 120, Alt0 = 129;
-
 // The cursor block in PcKey order (Home Up PgUp Left Right End Down PgDn Ins
 // Del): plain, Ctrl and Alt are the PC enhanced keyboard's codes. The PC has
 // no codes of its own for Shift with a cursor key, so those get the plain

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/monotonic_clock.h"
 #include "platform/scan_codes.h"
 #include "platform/visible_text.h"
 
@@ -189,7 +190,6 @@ const RecordedCommand& ScriptedBackend::recent_command(size_t n) const {
 
 Keystroke ScriptedBackend::wait_keystroke(const Console& console, const KeyWait& wait) {
     ++waits_;
-    last_wait_ = wait;
     if (wait_hook_) wait_hook_(wait_hook_data_, console);
     Keystroke key;
     if (feed_.owed(wait, key)) return key;
@@ -206,18 +206,18 @@ Keystroke ScriptedBackend::wait_keystroke(const Console& console, const KeyWait&
 
 void ScriptedBackend::show(const Console& console) {
     ++shows_;
-    for (int c = 1; c <= kScreenCols; ++c) {
-        const uint8_t ch = console.cell(13, c).ch;
-        shown_row13_[c - 1] = static_cast<char>(ch == 0 ? ' ' : ch);
+    for (int r = 1; r <= kScreenRows; ++r) {
+        for (int c = 1; c <= kScreenCols; ++c) {
+            const uint8_t ch = console.cell(r, c).ch;
+            shown_[r - 1][c - 1] = static_cast<char>(ch == 0 ? ' ' : ch);
+        }
+        shown_[r - 1][kScreenCols] = '\0';
     }
-    shown_row13_[kScreenCols] = '\0';
 }
 
 void ScriptedBackend::sleep_until(const Console&, int32_t deadline_ms) {
     ++sleeps_;
-    if (static_cast<int32_t>(static_cast<uint32_t>(deadline_ms) - static_cast<uint32_t>(clock_)) >
-        0)
-        clock_ = deadline_ms;
+    if (ms_left(deadline_ms, clock_) > 0) clock_ = deadline_ms;
 }
 
 int ScriptedBackend::run_command(Console& console, const char* line, const char* host_directory) {

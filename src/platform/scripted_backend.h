@@ -45,7 +45,6 @@ class ScriptedBackend : public Backend {
     size_t keys_left() const { return key_count_ - key_next_; }
     void clear_keys() { key_count_ = key_next_ = 0; }
     // What the last read waited for.
-    const KeyWait& last_wait() const { return last_wait_; }
 
     // Called each time the program waits for a key, before the key is taken.
     void set_wait_hook(void (*hook)(void*, const Console&), void* data) {
@@ -69,11 +68,12 @@ class ScriptedBackend : public Backend {
     void advance_clock(int32_t ms) { clock_ += ms; }
 
     Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override;
-    // Counts the shows and keeps the screen's row 13 as the last one showed
-    // it, where the progress messages stand.
+    // Counts the shows and keeps the screen's text as the last one showed it
+    // (what a message that stands only until the next show looked like).
     void show(const Console& console) override;
     size_t shows() const { return shows_; }
-    const char* shown_row13() const { return shown_row13_; }
+    // Row 1-25 of the screen as last shown, blanks for empty cells.
+    const char* shown_row(int row) const { return shown_[row - 1]; }
     int32_t clock_ms() override { return clock_; }
     void sleep_until(const Console& console, int32_t deadline_ms) override;
     int run_command(Console& console, const char* line, const char* host_directory) override;
@@ -98,7 +98,6 @@ class ScriptedBackend : public Backend {
 
     Item keys_[kMaxKeys];
     size_t key_count_ = 0, key_next_ = 0;
-    KeyWait last_wait_;
     KeystrokeFeed feed_;
     RecordedCommand recorded_[kMaxRecorded];
     size_t commands_run_ = 0;
@@ -106,7 +105,7 @@ class ScriptedBackend : public Backend {
     int command_row_ = 0, command_col_ = 0;
     int32_t clock_ = 0;
     size_t waits_ = 0, sleeps_ = 0, shows_ = 0, repaints_ = 0;
-    char shown_row13_[kScreenCols + 1] = {};
+    char shown_[kScreenRows][kScreenCols + 1] = {};
     void (*wait_hook_)(void*, const Console&) = nullptr;
     void* wait_hook_data_ = nullptr;
     char notes_[2048] = {};

@@ -208,7 +208,7 @@ TEST(DataFileRead, ALongReadShowsItsMessage) {
     slow.write_data_file(kDat);
     slow.run("");
     EXPECT_EQ(slow.backend().shows(), 1u);
-    EXPECT_EQ(std::string(slow.backend().shown_row13()), message + std::string(20, ' '));
+    EXPECT_EQ(std::string(slow.backend().shown_row(13)), message + std::string(20, ' '));
 
     Session fast;
     fast.write_data_file(kDat);

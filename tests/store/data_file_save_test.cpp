@@ -830,7 +830,7 @@ TEST(DataFileSave, ALongSaveShowsItsMessage) {
     EXPECT_EQ(slow.save(), -1);
     EXPECT_EQ(slow.backend->shows(), 1u);
     EXPECT_EQ(
-        std::string(slow.backend->shown_row13()),
+        std::string(slow.backend->shown_row(13)),
         std::string(20, ' ') + "PLEASE BE PATIENT: writing the data file" + std::string(20, ' '));
 
     Drive fast;
