@@ -145,7 +145,7 @@ class FileLayer {
     // safety copy, which the outcome names.
     //
     // The temporary file's name tells which process writes it, so that the
-    // next save or start can remove those that a killed save left behind
+    // next save can remove those that a killed save left behind
     // (remove_stale_temporaries). A path that exists but is no regular file
     // is not replaced (kNotRegularFile).
     bool replace_file(const char* path, const void* data, size_t size, unsigned mode,

@@ -2,7 +2,7 @@
 // terminal, or another key of one, means adding rows here. The key decoder
 // reads the grammar of a sequence (ESC [ or ESC O, parameters, one final
 // byte) and looks its number or final byte up in these tables; the terminal
-// backend asks the terminfo entry for each capability of the last table.
+// backend asks the terminfo entry for each capability of kCapabilities.
 //
 // A row names a key and the modifiers the sequence itself carries; a
 // modifier parameter, in the forms that take one (ESC [ 1 ; m A, ESC [ n ; m

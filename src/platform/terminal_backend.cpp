@@ -18,6 +18,7 @@
 
 #include "platform/host_text.h"
 #include "platform/key_sequences.h"
+#include "platform/monotonic_clock.h"
 #include "platform/terminal_command.h"
 #include "platform/terminal_glyphs.h"
 #include "platform/terminal_layout.h"
@@ -87,9 +88,7 @@ void TerminalBackend::CommandScreenEcho::tapped_char(uint8_t c) {
     owner_.echo_line_open_ = c != '\n';
 }
 
-TerminalBackend::TerminalBackend() {
-    clock_gettime(CLOCK_MONOTONIC, &start_);
-}
+TerminalBackend::TerminalBackend() : start_(monotonic_now()) {}
 
 TerminalBackend::~TerminalBackend() {
     restore_terminal();
@@ -187,8 +186,10 @@ void TerminalBackend::set_up_screen() {
     // Not for curses to read keys (it never does), but for the terminal:
     // curses then sends the entry's keypad-transmit string (smkx), which puts
     // the cursor and keypad keys into the mode in which they send the
-    // sequences the entry names, the ones the decoder learns from it. It is
-    // sent again whenever the program screen comes back after a command.
+    // sequences the entry names, the ones the decoder learns from it. After
+    // endwin curses forgets that the mode was on and never sends it again,
+    // so the program modes (terminal_modes.cpp) carry smkx and rmkx as well:
+    // the mode comes back with the program screen after every command.
     keypad(stdscr, TRUE);
     scrollok(stdscr, FALSE);
     // Keys are read by us; curses must neither look at the input nor cut an
@@ -634,30 +635,17 @@ Keystroke TerminalBackend::wait_keystroke(const Console& console, const KeyWait&
 }
 
 int32_t TerminalBackend::clock_ms() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const int64_t ms = (static_cast<int64_t>(now.tv_sec) - start_.tv_sec) * 1000 +
-                       (now.tv_nsec - start_.tv_nsec) / 1000000;
-    return static_cast<int32_t>(static_cast<uint32_t>(ms));
+    return ms_since(start_);
 }
 
 void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
     present(console);
     for (;;) {
         answer_signals();
-        const int32_t left = static_cast<int32_t>(static_cast<uint32_t>(deadline_ms) -
-                                                  static_cast<uint32_t>(clock_ms()));
+        const int32_t left = ms_left(deadline_ms, clock_ms());
         if (left <= 0) return;
-        struct timespec until;
-        clock_gettime(CLOCK_MONOTONIC, &until);
-        until.tv_sec += left / 1000;
-        until.tv_nsec += static_cast<long>(left % 1000) * 1000000L;
-        if (until.tv_nsec >= 1000000000L) {
-            until.tv_nsec -= 1000000000L;
-            ++until.tv_sec;
-        }
         // A signal cuts the sleep short; the loop answers it and sleeps on.
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+        sleep_ms(left);
     }
 }
 
@@ -794,7 +782,7 @@ void TerminalBackend::end(int status) {
     if (const int signal = terminal_signals::ending()) end_of_signal(signal);
     // A terminal without an alternate screen keeps what was last drawn: show
     // the program's final (cleared) screen there before leaving.
-    if (mode_ == Mode::kProgram && console_ && !terminfo_string("smcup")) present(*console_);
+    if (mode_ == Mode::kProgram && console_ && !alternate_screen_) present(*console_);
     restore_terminal();
     if (const int signal = terminal_signals::ending()) end_of_signal(signal);
     print_notes();

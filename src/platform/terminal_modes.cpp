@@ -101,11 +101,7 @@ void TerminalModes::load(Lookup capability, bool mouse_wanted) {
     // sends it, instead of xterm's default of an accented letter. The
     // terminals of xterm's kind say so by the meta mode (smm) of their
     // descriptions.
-    if (capability("smm")) {
-        Row& meta = rows_[count_++];
-        capability_text(kMetaSendsEscapeOn, meta.on, sizeof meta.on);
-        capability_text(kMetaSendsEscapeOff, meta.off, sizeof meta.off);
-    }
+    if (capability("smm")) add_row(kMetaSendsEscapeOn, kMetaSendsEscapeOff, false);
     add_row(kBracketedPasteOn, kBracketedPasteOff, false);
     // The mouse where the description says the terminal reports it.
     mouse_ = mouse_wanted && capability("kmous") != nullptr;
@@ -156,7 +152,8 @@ size_t TerminalModes::learn_keyboard_protocol(char* out, size_t cap) {
     start(out, cap, len);
     for (int i = 0; i < count_; ++i) {
         Row& row = rows_[i];
-        if (row.waits && std::strcmp(row.on, kKeyboardProtocolOn) == 0) {
+        // The keyboard protocol's row is the one that waits for the answer.
+        if (row.waits) {
             row.waits = false;
             append(out, cap, len, row.on);
         }
