@@ -249,15 +249,21 @@ TEST(TerminalBackend, OpenRefusesWithOneLineAndLeavesTheTerminalAlone) {
     }
 }
 
+// Reports every key the program reads, with the console on the screen,
+// until 'q' ends it.
+[[noreturn]] void report_keys_until_q(const Child& me, TerminalBackend& backend,
+                                      const Console& console) {
+    for (;;) {
+        const Keystroke k = backend.wait_keystroke(console, {});
+        me.report(key_text(k));
+        if (k == plain_key('q')) backend.end(0);
+    }
+}
+
 // A child that reports every key it reads until 'q'.
 void report_keys(const Child& me) {
     auto backend = open_backend(me);
-    Console console;
-    for (;;) {
-        const Keystroke k = backend->wait_keystroke(console, {});
-        me.report(key_text(k));
-        if (k == plain_key('q')) backend->end(0);
-    }
+    report_keys_until_q(me, *backend, Console{});
 }
 
 // The bytes the terminal sends reach the program as keys: the terminal is
@@ -617,11 +623,7 @@ TEST(TerminalBackend, AResizeRepaintsWhileTheProgramWaits) {
         auto backend = open_backend(me);
         Console console;
         write_at(console, 1, 1, "THE SCREEN");
-        for (;;) {
-            const Keystroke k = backend->wait_keystroke(console, {});
-            me.report(key_text(k));
-            if (k == plain_key('q')) backend->end(0);
-        }
+        report_keys_until_q(me, *backend, console);
     });
     ASSERT_EQ(child.next_report(), "open");
     ASSERT_TRUE(child.output_until("HOPSCOTTER needs a terminal of at least 80x24"));
@@ -948,11 +950,7 @@ TEST(TerminalBackend, AStopHandsTheTerminalToTheShellAndAContinueTakesItBack) {
             Console console;
             console.hide_cursor();
             write_at(console, 1, 1, "THE SCREEN");
-            for (;;) {
-                const Keystroke k = backend->wait_keystroke(console, {});
-                me.report(key_text(k));
-                if (k == plain_key('q')) backend->end(0);
-            }
+            report_keys_until_q(me, *backend, console);
         });
     });
     ASSERT_EQ(child.next_report(), "open");
