@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "bench_context.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "platform/pc/console.h"
+#include "platform/text/cp437.h"
 #include "shell/program.h"
 
 namespace bench {

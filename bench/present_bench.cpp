@@ -16,7 +16,7 @@
 
 #include "bench_context.h"
 #include "data_gen.h"
-#include "platform/terminal_backend.h"
+#include "platform/terminal/terminal_backend.h"
 #include "screen/main_screen.h"
 #include "store/data_file.h"
 

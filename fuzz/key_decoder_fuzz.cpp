@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/key_decoder.h"
-#include "platform/key_wait.h"
+#include "platform/pc/key_wait.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace {
 

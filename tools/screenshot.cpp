@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/scripted_backend.h"
+#include "platform/text/cp437.h"
 #include "shell/program.h"
 
 namespace {

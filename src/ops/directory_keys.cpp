@@ -1,8 +1,8 @@
 #include "ops/directory_keys.h"
 
 #include "ops/operation_key.h"
+#include "screen/key_reader.h"
 #include "screen/main_screen.h"
-#include "shell/key_reader.h"  // the one edge up to the shell: one-key prompts use read_key
 
 namespace hs {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "screen/key_reader.h"
 #include "screen/line_editor.h"
 #include "screen/main_screen.h"
-#include "shell/key_reader.h"  // the one edge up to the shell: one-key prompts use read_key
 
 namespace hs {
 

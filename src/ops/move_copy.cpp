@@ -1,7 +1,7 @@
 #include "ops/move_copy.h"
 
+#include "screen/key_reader.h"
 #include "screen/main_screen.h"
-#include "shell/key_reader.h"  // the one edge up to the shell: one-key prompts use read_key
 
 namespace hs {
 

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "platform/monotonic_clock.h"
-#include "platform/terminal_signals.h"
-#include "platform/visible_text.h"
+#include "platform/system/monotonic_clock.h"
+#include "platform/system/signals.h"
+#include "platform/text/visible_text.h"
 
 namespace hs {
 
 CommandLineBackend::CommandLineBackend() : start_(monotonic_now()) {
-    terminal_signals::ignore_file_size_signal();
+    signals::ignore_file_size_signal();
 }
 
 Keystroke CommandLineBackend::wait_keystroke(const Console&, const KeyWait&) {

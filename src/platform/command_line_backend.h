@@ -9,7 +9,7 @@
 
 #include <time.h>
 
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 
 namespace hs {
 

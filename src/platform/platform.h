@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/drives.h"
-#include "platform/keyboard.h"
+#include "platform/files/drives.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
 
 namespace hs {
 

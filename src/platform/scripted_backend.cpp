@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/monotonic_clock.h"
-#include "platform/scan_codes.h"
-#include "platform/visible_text.h"
+#include "platform/pc/console.h"
+#include "platform/pc/scan_codes.h"
+#include "platform/system/monotonic_clock.h"
+#include "platform/text/visible_text.h"
 
 namespace hs {
 

@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/key_wait.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/console.h"
+#include "platform/pc/key_wait.h"
 
 namespace hs {
 

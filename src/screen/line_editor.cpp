@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/scan_codes.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/scan_codes.h"
 #include "store/data_file_format.h"
 
 namespace hs {

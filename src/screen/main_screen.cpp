@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/scan_codes.h"
+#include "platform/pc/scan_codes.h"
 
 namespace hs {
 

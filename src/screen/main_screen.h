@@ -3,8 +3,8 @@
 // formatted message output that every prompt and message goes through.
 #pragma once
 
-#include "platform/console.h"
-#include "platform/key_wait.h"
+#include "platform/pc/console.h"
+#include "platform/pc/key_wait.h"
 #include "store/key_store.h"
 
 namespace hs {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/file_layer.h"
-#include "platform/host_text.h"
+#include "platform/files/file_layer.h"
+#include "platform/text/host_text.h"
 #include "shell/program.h"
 #include "shell/starter_file.h"
 #include "store/codeword.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/editor.h"
-#include "platform/terminal_prompt.h"
-#include "platform/text_files.h"
+#include "platform/files/text_files.h"
+#include "platform/system/editor.h"
+#include "platform/system/tty_prompt.h"
 #include "shell/command_line.h"
 #include "shell/text_form_commands.h"
 #include "store/data_file_name.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/command_line_backend.h"
-#include "platform/start_directory.h"
-#include "platform/terminal_backend.h"
+#include "platform/files/start_directory.h"
+#include "platform/terminal/terminal_backend.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
 #include "shell/text_form_commands.h"

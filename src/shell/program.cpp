@@ -9,12 +9,12 @@
 #include "ops/key_programming.h"
 #include "ops/move_copy.h"
 #include "ops/operation_key.h"
+#include "ops/switch_file.h"
 #include "screen/help_screen.h"
 #include "screen/main_screen.h"
 #include "store/data_file.h"
 #include "store/data_file_name.h"
 #include "store/data_file_rescue.h"
-#include "store/switch_file.h"
 
 namespace hs {
 

@@ -1,8 +1,8 @@
 // The program's start-up, its one key loop and the way out.
 #pragma once
 
+#include "screen/key_reader.h"
 #include "shell/command_line.h"
-#include "shell/key_reader.h"
 #include "store/context.h"
 
 namespace hs {

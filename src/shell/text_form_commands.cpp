@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/host_text.h"
-#include "platform/terminal_prompt.h"
-#include "platform/text_files.h"
+#include "platform/files/text_files.h"
+#include "platform/system/tty_prompt.h"
+#include "platform/text/host_text.h"
 #include "shell/command_line.h"
 #include "store/codeword.h"
 #include "store/data_file.h"

@@ -7,7 +7,7 @@
 
 #include <limits.h>
 
-#include "platform/file_layer.h"
+#include "platform/files/file_layer.h"
 #include "platform/platform.h"
 #include "store/data_file_format.h"
 #include "store/key_store.h"

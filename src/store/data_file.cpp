@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file_layer.h"
+#include "platform/files/file_layer.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"
 #include "store/data_file_name.h"

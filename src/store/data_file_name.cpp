@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "store/ascii.h"
 
 namespace hs {

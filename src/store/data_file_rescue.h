@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "platform/file_layer.h"
+#include "platform/files/file_layer.h"
 #include "store/context.h"
 
 namespace hs {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "store/ascii.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"

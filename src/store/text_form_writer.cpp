@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "store/text_form.h"
 #include "store/text_form_syntax.h"
 

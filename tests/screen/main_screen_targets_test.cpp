@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/scan_codes.h"
+#include "platform/pc/console.h"
+#include "platform/pc/scan_codes.h"
 #include "screen/main_screen.h"
 #include "store/key_store.h"
 

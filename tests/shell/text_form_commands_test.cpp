@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/command_line_backend.h"
-#include "platform/file_layer.h"
-#include "platform/start_directory.h"
+#include "platform/files/file_layer.h"
+#include "platform/files/start_directory.h"
 #include "support/child_process.h"
 #include "support/data_file_builder.h"
 #include "support/files.h"

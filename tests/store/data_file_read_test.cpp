@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_layer.h"
+#include "platform/files/file_layer.h"
 #include "support/child_process.h"
 #include "support/data_file_builder.h"
 #include "support/files.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_layer.h"
+#include "platform/files/file_layer.h"
 #include "platform/scripted_backend.h"
 #include "store/data_file.h"
 #include "store/data_file_format.h"

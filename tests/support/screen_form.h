@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 namespace hs::test {
 

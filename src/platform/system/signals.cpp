@@ -1,0 +1,186 @@
+#include "platform/system/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace hs::signals {
+
+namespace {
+
+int pipe_fds[2] = {-1, -1};
+
+// Written by the handler, which runs with every other signal blocked, and
+// read by take() with the signals blocked: no update is lost between them.
+volatile sig_atomic_t resize_came = 0;
+volatile sig_atomic_t child_came = 0;
+volatile sig_atomic_t stop_came = 0;
+volatile sig_atomic_t first_ending = 0;
+volatile sig_atomic_t wake_written = 0;  // a byte is in the pipe
+volatile sig_atomic_t writing = 0;       // TerminalOutput stretches open
+volatile sig_atomic_t cut = 0;
+
+bool xfsz_ignored = false;  // as found at install()
+sigset_t caught;            // every signal with our handler
+
+void on_signal(int signal) {
+    const int saved = errno;
+    if (signal == SIGWINCH) {
+        resize_came = 1;
+    } else if (signal == SIGCHLD) {
+        child_came = 1;
+    } else if (signal == SIGTSTP) {
+        stop_came = 1;
+    } else {
+        if (first_ending == 0) first_ending = signal;
+        // A write to a terminal that no longer reads would hold the ending
+        // back for as long as the terminal stays stopped: what it has not
+        // taken is thrown away, and the write goes on at once.
+        if (writing > 0 && tcflush(STDOUT_FILENO, TCOFLUSH) == 0) cut = 1;
+    }
+    if (!wake_written) {
+        wake_written = 1;
+        const unsigned char byte = 1;
+        if (write(pipe_fds[1], &byte, 1) < 0) {
+        }
+    }
+    errno = saved;
+}
+
+// The handler of every signal the backend answers.
+struct sigaction noting(int extra_flags) {
+    struct sigaction sa = {};
+    sa.sa_handler = on_signal;
+    sigfillset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | extra_flags;
+    return sa;
+}
+
+void catch_signal(int signal, int extra_flags) {
+    const struct sigaction sa = noting(extra_flags);
+    if (sigaction(signal, &sa, nullptr) == 0) sigaddset(&caught, signal);
+}
+
+void catch_ours_unless_ignored(int signal) {
+    if (catch_unless_ignored(signal, noting(0))) sigaddset(&caught, signal);
+}
+
+}  // namespace
+
+bool catch_unless_ignored(int signal, const struct sigaction& handler, struct sigaction* found) {
+    struct sigaction old = {};
+    if (sigaction(signal, nullptr, &old) != 0) return false;
+    if (found) *found = old;
+    if (old.sa_handler == SIG_IGN) return false;
+    return sigaction(signal, &handler, nullptr) == 0;
+}
+
+bool install() {
+    if (installed()) return true;
+    if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        pipe_fds[0] = pipe_fds[1] = -1;
+        return false;
+    }
+    sigemptyset(&caught);
+    catch_signal(SIGWINCH, 0);
+    catch_signal(SIGCHLD, SA_NOCLDSTOP);
+    catch_ours_unless_ignored(SIGTSTP);
+    for (const int signal : kEndingSignals) catch_ours_unless_ignored(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catch_ours_unless_ignored(signal);
+    ignore_file_size_signal();
+    return true;
+}
+
+void ignore_file_size_signal() {
+    // Only the first call finds the disposition the program started with.
+    static bool recorded = false;
+    if (!recorded) {
+        struct sigaction old_xfsz = {};
+        sigaction(SIGXFSZ, nullptr, &old_xfsz);
+        xfsz_ignored = old_xfsz.sa_handler == SIG_IGN;
+        recorded = true;
+    }
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+bool file_size_signal_was_ignored() {
+    return xfsz_ignored;
+}
+
+bool installed() {
+    return pipe_fds[0] >= 0;
+}
+
+int wake_fd() {
+    return pipe_fds[0];
+}
+
+Pending take() {
+    Pending p;
+    if (!installed()) return p;
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &caught, &before);
+    unsigned char bytes[16];
+    while (read(pipe_fds[0], bytes, sizeof bytes) > 0) {
+    }
+    wake_written = 0;
+    p.resized = resize_came != 0;
+    p.child_changed = child_came != 0;
+    p.stop = stop_came != 0;
+    p.ending = first_ending;
+    resize_came = 0;
+    child_came = 0;
+    stop_came = 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return p;
+}
+
+int ending() {
+    return first_ending;
+}
+
+TerminalOutput::TerminalOutput() {
+    writing = writing + 1;
+}
+
+TerminalOutput::~TerminalOutput() {
+    writing = writing - 1;
+}
+
+bool output_was_cut() {
+    return cut != 0;
+}
+
+void stop_now() {
+    // The stop itself is the default action's; the handler goes back once
+    // the process runs again, before anything else can stop it.
+    struct sigaction ours = {}, dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &ours);
+    sigset_t set, before;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, &before);
+    raise(SIGTSTP);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void die_of(int signal) {
+    struct sigaction sa = {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(signal, &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
+    _exit(128 + signal);  // not reached when the signal ends the process
+}
+
+}  // namespace hs::signals

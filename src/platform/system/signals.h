@@ -1,0 +1,91 @@
+// The signals the terminal backend answers. The handlers only note what
+// came, in one flag per kind, and wake every blocking wait (for a key, a
+// pause, a command) through a pipe that poll() watches; the backend acts
+// outside the handler: a resize repaints, a child's end lets the command
+// wait finish, a stop (SIGTSTP) hands the terminal back to the shell before
+// the program stops and takes it again once it is continued, and any signal
+// whose default action would end the program restores the terminal, saves
+// what can be saved and ends the run.
+//
+// Flags, not bytes in the pipe, are the record: the pipe holds at most one
+// wake-up at a time, so no flood of resizes can fill it and push a
+// termination out.
+#pragma once
+
+#include <signal.h>
+
+namespace hs::signals {
+
+// The signals whose default action ends the process, beyond the realtime
+// ones (which install() catches too). SIGXFSZ is not among them: it is
+// ignored, so that a write past the file size limit fails and the save
+// takes its failure path.
+inline constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,  SIGUSR1,
+                                         SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU,  SIGPROF,
+                                         SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+// Gives the signal the handler, unless whoever started the program had it
+// ignored (nohup, an interrupt kept from a background job): that one stays
+// ignored. The disposition found goes into found unless it is null. True
+// when the handler went in.
+bool catch_unless_ignored(int signal, const struct sigaction& handler,
+                          struct sigaction* found = nullptr);
+
+struct Pending {
+    bool resized = false;
+    bool child_changed = false;
+    bool stop = false;  // SIGTSTP came: the program is to stop (stop_now)
+    int ending = 0;     // the first ending signal that came; else 0
+};
+
+// Creates the pipe and installs the handlers: SIGWINCH, SIGCHLD, and, unless
+// it was ignored when the program started, SIGTSTP and every signal whose
+// default action ends the process (SIGHUP, SIGINT, SIGQUIT, SIGTERM,
+// SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF and the
+// rest of their kind): whoever started it with a signal ignored (nohup, an
+// interrupt kept from a background job) keeps it so. Installed before
+// curses starts, which then leaves these signals to us. False when the pipe
+// cannot be made.
+bool install();
+bool installed();
+// A file grown past the size limit (ulimit -f, or a quota standing for a
+// full disk) fails its write instead of killing the program, so a save takes
+// its failure path and the terminal is restored. install() calls it; the
+// commands without the screen call it alone.
+void ignore_file_size_signal();
+// Whether SIGXFSZ was ignored before ignore_file_size_signal() ignored it;
+// commands and the editor get it back as it was.
+bool file_size_signal_was_ignored();
+// Readable when a signal has come since the last take().
+int wake_fd();
+// Everything that has come since the last call; never blocks. An ending,
+// once it has come, stays: every later call reports it too.
+Pending take();
+// The ending signal that has come, or 0; takes nothing.
+int ending();
+
+// Marks the stretch in which the program writes to the terminal. An ending
+// signal that comes meanwhile throws away what the terminal has not taken
+// yet, so that a write blocked on a terminal that has stopped reading
+// returns and the ending is acted on at once.
+class TerminalOutput {
+  public:
+    TerminalOutput();
+    ~TerminalOutput();
+    TerminalOutput(const TerminalOutput&) = delete;
+    TerminalOutput& operator=(const TerminalOutput&) = delete;
+};
+// True once output was thrown away that way: the terminal may have been
+// left inside an escape sequence.
+bool output_was_cut();
+
+// Stops the process as SIGTSTP does by default, and returns once it is
+// continued; the handler is back in place by then. A process group that no
+// shell looks after any more (orphaned) is not stopped: there would be
+// nobody to continue it.
+void stop_now();
+
+// Ends the process as the signal would have: default disposition, raised.
+[[noreturn]] void die_of(int signal);
+
+}  // namespace hs::signals

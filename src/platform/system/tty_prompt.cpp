@@ -1,0 +1,118 @@
+#include "platform/system/tty_prompt.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <string.h>  // explicit_bzero
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "platform/system/signals.h"
+#include "platform/system/write_fully.h"
+
+namespace hs {
+
+namespace {
+
+// The signals that would end or stop the process while echo is off: the
+// ending ones, and last the stop.
+using signals::kEndingSignals;
+constexpr size_t kCaughtCount = std::size(kEndingSignals) + 1;
+int caught(size_t i) {
+    return i < std::size(kEndingSignals) ? kEndingSignals[i] : SIGTSTP;
+}
+
+volatile sig_atomic_t caught_signal = 0;
+
+void note_signal(int signal) {
+    caught_signal = signal;
+}
+
+void write_text(int fd, const char* text) {
+    write_fully(fd, text, std::strlen(text));
+}
+
+// Reads one line from fd, keeping at most out_cap - 1 bytes. -1 at once
+// when a noted signal cuts the read short, 0 at the end of the input with
+// nothing read, else 1.
+int read_line(int fd, char* out, size_t out_cap, bool stop_on_signal) {
+    size_t n = 0;
+    bool any = false;
+    for (;;) {
+        char c;
+        const ssize_t r = ::read(fd, &c, 1);
+        if (r < 0 && errno == EINTR) {
+            if (stop_on_signal && caught_signal) return -1;
+            continue;
+        }
+        if (r <= 0) break;
+        any = true;
+        if (c == '\n') break;
+        if (n + 1 < out_cap) out[n++] = c;
+    }
+    out[n] = '\0';
+    return any ? 1 : 0;
+}
+
+}  // namespace
+
+SecretStatus read_secret(const char* prompt, char* out, size_t out_cap) {
+    out[0] = '\0';
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return SecretStatus::kNoTerminal;
+    struct termios found;
+    if (tcgetattr(tty, &found) != 0) {
+        ::close(tty);
+        return SecretStatus::kNoTerminal;
+    }
+    struct termios quiet = found;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+    quiet.c_lflag |= ICANON;
+
+    // Signals are only noted while echo is off: the read stops, the echo
+    // comes back, and then each takes its course as it would have. After a
+    // stop (Ctrl+Z) and a continue, the question is asked again.
+    int got = 0;
+    for (;;) {
+        struct sigaction note = {}, old[kCaughtCount];
+        note.sa_handler = note_signal;
+        sigemptyset(&note.sa_mask);
+        caught_signal = 0;
+        // One ignored by whoever started the program (nohup) stays ignored.
+        for (size_t i = 0; i < kCaughtCount; ++i)
+            signals::catch_unless_ignored(caught(i), note, &old[i]);
+        // Echo goes off before the prompt shows, so that nothing typed
+        // after it can be echoed or thrown away.
+        tcsetattr(tty, TCSAFLUSH, &quiet);
+        write_text(tty, prompt);
+        got = read_line(tty, out, out_cap, true);
+        // The echo comes back without throwing away what was typed after
+        // the Enter: that is the next reader's.
+        tcsetattr(tty, TCSADRAIN, &found);
+        write_text(tty, "\n");
+        for (size_t i = 0; i < kCaughtCount; ++i) sigaction(caught(i), &old[i], nullptr);
+        const int signal = caught_signal;
+        if (!signal) break;
+        explicit_bzero(out, out_cap);
+        raise(signal);
+        if (signal != SIGTSTP) {
+            got = 0;
+            break;
+        }
+    }
+    ::close(tty);
+    return got == 1 ? SecretStatus::kRead : SecretStatus::kFailed;
+}
+
+bool ask_line(const char* question, char* out, size_t out_cap) {
+    std::fflush(stdout);
+    std::fputs(question, stderr);
+    std::fflush(stderr);
+    return read_line(STDIN_FILENO, out, out_cap, false) == 1;
+}
+
+}  // namespace hs

@@ -1,0 +1,820 @@
+#include "platform/terminal/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <exception>
+
+#include "platform/system/child_process.h"
+#include "platform/system/monotonic_clock.h"
+#include "platform/system/signals.h"
+#include "platform/system/write_fully.h"
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/key_sequences.h"
+#include "platform/terminal/layout.h"
+#include "platform/terminal/modes.h"
+#include "platform/text/host_text.h"
+#include "platform/text/visible_text.h"
+
+// curses comes last: its macros would otherwise meet the standard headers.
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+// term.h names every capability as a macro; this one is also the console's.
+#undef cursor_visible
+
+namespace hs {
+
+namespace {
+
+// The backend that holds the terminal, for the way out through an escaping
+// exception.
+TerminalBackend* holder = nullptr;
+std::terminate_handler previous_terminate = nullptr;
+
+void on_terminate() {
+    if (holder) holder->restore_terminal();
+    if (previous_terminate) previous_terminate();
+    std::abort();
+}
+
+void put_error(char* error, size_t cap, const char* format, ...) {
+    if (!error || cap == 0) return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(error, cap, format, args);
+    va_end(args);
+}
+
+// A string capability of the terminfo entry, or null when the entry has
+// none (tigetstr tells "absent" by null and "not a string" by -1).
+const char* terminfo_string(const char* capability) {
+    const char* s = tigetstr(capability);
+    if (s == nullptr || reinterpret_cast<intptr_t>(s) == -1 || s[0] == '\0') return nullptr;
+    return s;
+}
+
+// Raw input for the program: every byte as typed, no signal keys, no flow
+// control, no echo; output processing stays as curses wants it.
+struct termios raw_modes(struct termios t) {
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return t;
+}
+
+void set_modes(const struct termios& t) {
+    while (tcsetattr(STDIN_FILENO, TCSADRAIN, &t) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+void TerminalBackend::CommandScreenEcho::tapped_char(uint8_t c) {
+    char bytes[4];
+    owner_.write_out(bytes, echo_bytes(c, owner_.utf8_, bytes));
+    owner_.echo_line_open_ = c != '\n';
+}
+
+TerminalBackend::TerminalBackend() : start_(monotonic_now()) {}
+
+TerminalBackend::~TerminalBackend() {
+    restore_terminal();
+}
+
+// Says why curses could not start on the terminal. Only the failure path
+// reads the terminal description a second time.
+void TerminalBackend::explain_terminal(const char* term, char* error, size_t cap) {
+    int status = 0;
+    if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+        if (status < 0)
+            put_error(error, cap, "hopscotter: no terminal descriptions found for '%s'", term);
+        else
+            put_error(error, cap, "hopscotter: unknown terminal type '%s'", term);
+        return;
+    }
+    const bool addressable = terminfo_string("cup") != nullptr;
+    del_curterm(cur_term);
+    if (!addressable)
+        put_error(error, cap, "hopscotter: terminal type '%s' cannot place the cursor", term);
+    else
+        put_error(error, cap, "hopscotter: cannot start the terminal '%s'", term);
+}
+
+bool TerminalBackend::open(char* error, size_t cap) {
+    if (mode_ != Mode::kClosed) return true;
+    if (!isatty(STDIN_FILENO)) {
+        put_error(error, cap, "hopscotter: standard input is not a terminal");
+        return false;
+    }
+    if (!isatty(STDOUT_FILENO)) {
+        put_error(error, cap, "hopscotter: standard output is not a terminal");
+        return false;
+    }
+    const char* term = std::getenv("TERM");
+    if (!term || !term[0]) {
+        put_error(error, cap, "hopscotter: TERM is not set");
+        return false;
+    }
+    if (tcgetattr(STDIN_FILENO, &found_) != 0) {
+        put_error(error, cap, "hopscotter: cannot read the terminal's modes: %s",
+                  std::strerror(errno));
+        return false;
+    }
+    // Our handlers go in before curses starts, so that curses leaves
+    // resizes, interrupts and terminations to us.
+    if (!signals::install()) {
+        put_error(error, cap, "hopscotter: cannot watch for signals: %s", std::strerror(errno));
+        return false;
+    }
+    utf8_ = locale_is_utf8();
+    // The size comes from the terminal, never from LINES and COLUMNS, which
+    // go stale when the terminal is resized.
+    use_env(FALSE);
+    use_tioctl(TRUE);
+    SCREEN* screen = newterm(term, stdout, stdin);
+    if (!screen) {
+        explain_terminal(term, error, cap);
+        return false;
+    }
+    set_term(screen);
+    if (!terminfo_string("cup")) {
+        // Nothing has been drawn yet: the screen goes without endwin, which
+        // would write to the terminal.
+        delscreen(screen);
+        set_modes(found_);
+        put_error(error, cap, "hopscotter: terminal type '%s' cannot place the cursor", term);
+        return false;
+    }
+    set_up_screen();
+    build_glyphs();
+    decoder_.set_utf8(utf8_);
+    decoder_.set_linux_console(std::strncmp(std::getenv("TERM"), "linux", 5) == 0);
+    load_key_sequences();
+    escape_delay_ = escape_delay_ms();
+    modes_.load(terminfo_string, mouse_setting_on(std::getenv("HOPSCOTTER_MOUSE")));
+    decoder_.set_mouse_reports(modes_.mouse());
+    alternate_screen_ = terminfo_string("smcup") != nullptr;
+    load_command_screen();
+
+    mode_ = Mode::kProgram;
+    suspended_ = false;
+    need_full_ = true;
+    holder = this;
+    if (!previous_terminate) previous_terminate = std::set_terminate(on_terminate);
+    follow_terminal_size();
+    return true;
+}
+
+void TerminalBackend::set_up_screen() {
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    // Not for curses to read keys (it never does), but for the terminal:
+    // curses then sends the entry's keypad-transmit string (smkx), which puts
+    // the cursor and keypad keys into the mode in which they send the
+    // sequences the entry names, the ones the decoder learns from it. After
+    // endwin curses forgets that the mode was on and never sends it again,
+    // so the program modes (terminal/modes.cpp) carry smkx and rmkx as well:
+    // the mode comes back with the program screen after every command.
+    keypad(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    // Keys are read by us; curses must neither look at the input nor cut an
+    // update short because keys are waiting.
+    typeahead(-1);
+    // Pair 0 keeps the terminal's own colours: they show wherever the
+    // model does not reach, beyond column 80 and row 25.
+    if (has_colors()) {
+        start_color();
+        use_default_colors();
+    }
+    color_pairs_ = has_colors() ? COLOR_PAIRS : 0;
+    depth_ = choose_color_depth(has_colors(), has_colors() ? COLORS : 0, color_pairs_);
+    std::memset(pair_ready_, 0, sizeof pair_ready_);
+
+    struct termios t;
+    if (tcgetattr(STDIN_FILENO, &t) != 0) t = found_;
+    raw_ = raw_modes(t);
+    set_modes(raw_);
+    def_prog_mode();
+}
+
+void TerminalBackend::build_glyphs() {
+    for (int b = 0; b < 256; ++b) {
+        const TerminalGlyph g = terminal_glyph(static_cast<uint8_t>(b), utf8_);
+        GlyphCell& cell = glyphs_[b];
+        cell.attrs = A_NORMAL;
+        if (g.line_drawing) {
+            const chtype c = NCURSES_ACS(g.line_drawing);
+            if (c == 0) {
+                cell.ch = L'?';
+            } else {
+                cell.ch = static_cast<wchar_t>(c & A_CHARTEXT);
+                cell.attrs = static_cast<unsigned>(c & A_ATTRIBUTES);
+            }
+            continue;
+        }
+        cell.ch = static_cast<wchar_t>(g.code_point);
+        if (utf8_ && g.code_point >= 0x80 && wcwidth(cell.ch) != 1) cell.ch = L'?';
+    }
+}
+
+void TerminalBackend::load_key_sequences() {
+    for (const key_sequences::CapabilityRow& row : key_sequences::kCapabilities) {
+        if (const char* s = terminfo_string(row.name))
+            decoder_.add_sequence(s, extended_key(pc_scan(row.key, row.mods)));
+    }
+}
+
+// What clears the normal screen for a command, in the terminal's own
+// colours: attributes off, the cursor home, everything below it erased.
+void TerminalBackend::load_command_screen() {
+    char plain[32], home[32], erase[32];
+    if (!capability_text(terminfo_string("sgr0"), plain, sizeof plain)) plain[0] = '\0';
+    if (!capability_text(terminfo_string("home"), home, sizeof home) || !home[0])
+        std::strcpy(home, "\x1b[H");
+    if (!capability_text(terminfo_string("ed"), erase, sizeof erase) || !erase[0])
+        std::strcpy(erase, "\x1b[J");
+    std::snprintf(clear_for_command_, sizeof clear_for_command_, "%s%s%s", plain, home, erase);
+}
+
+void TerminalBackend::set_cursor(int visibility) {
+    if (cursor_shown_ == visibility) return;
+    curs_set(visibility);
+    cursor_shown_ = visibility;
+}
+
+void TerminalBackend::follow_terminal_size() {
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        (ws.ws_row != LINES || ws.ws_col != COLS))
+        resizeterm(ws.ws_row, ws.ws_col);
+    need_full_ = true;
+}
+
+void TerminalBackend::present(const Console& console) {
+    if (mode_ != Mode::kProgram) return;
+    const signals::TerminalOutput writing;
+    if (suspended_) {
+        // Back from a command: the update below brings back the program's
+        // modes and the alternate screen, and everything is drawn anew.
+        suspended_ = false;
+        cursor_shown_ = -1;
+        notice_shown_ = false;
+        follow_terminal_size();
+    }
+    const bool other_console = &console != console_;
+    console_ = &console;
+    if (!terminal_fits(LINES, COLS)) {
+        if (!notice_shown_ || need_full_) paint_notice();
+    } else {
+        if (notice_shown_) {
+            notice_shown_ = false;
+            need_full_ = true;
+        }
+        if (need_full_ || other_console || console.generation() != presented_generation_)
+            paint_model(console);
+    }
+    // Once the program's screen is up: some terminals keep a mode for each
+    // screen, the alternate one included.
+    set_program_modes(true);
+    if (!asked_) ask_terminal();
+}
+
+// The queries go once, after the first picture, which they do not hold up;
+// their answers are read among the keys. Some terminals (st) take the flags
+// query for "restore the cursor": the cursor goes back to where curses
+// left it, so that curses' next update starts where it thinks it is.
+void TerminalBackend::ask_terminal() {
+    asked_ = true;
+    char queries[32];
+    modes_.queries(queries, sizeof queries);
+    int y = 0, x = 0;
+    getyx(curscr, y, x);
+    const char* cup = terminfo_string("cup");
+    char place[32] = "";
+    if (!cup || y < 0 || x < 0 || !capability_text(tiparm(cup, y, x), place, sizeof place))
+        place[0] = '\0';
+    char bytes[sizeof queries + sizeof place];
+    const int n = std::snprintf(bytes, sizeof bytes, "%s%s", queries, place);
+    if (n > 0) write_out(bytes, static_cast<size_t>(n));
+}
+
+void TerminalBackend::repaint_terminal() {
+    need_full_ = true;
+}
+
+void TerminalBackend::set_program_modes(bool on) {
+    if (program_modes_on_ == on) return;
+    char bytes[512];
+    const size_t n =
+        on ? modes_.program_on(bytes, sizeof bytes) : modes_.program_off(bytes, sizeof bytes);
+    write_out(bytes, n);
+    program_modes_on_ = on;
+}
+
+void TerminalBackend::turn_off_leftovers() {
+    char bytes[512];
+    write_out(bytes, modes_.leftovers_off(bytes, sizeof bytes));
+}
+
+int TerminalBackend::terminal_rows() const {
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+    return LINES > 0 ? LINES : kScreenRows;
+}
+
+// Line feeds from the cursor's row, one fewer than the screen has rows:
+// the first ones take the cursor to the bottom, the rest scroll every row
+// above it into the scroll-back, and the cursor's own row, where the next
+// output would have gone, ends up at the top.
+void TerminalBackend::push_into_scrollback() {
+    char feeds[64];
+    std::memset(feeds, '\n', sizeof feeds);
+    write_out("\r", 1);
+    for (int left = terminal_rows() - 1; left > 0; left -= static_cast<int>(sizeof feeds))
+        write_out(feeds,
+                  left < static_cast<int>(sizeof feeds) ? static_cast<size_t>(left) : sizeof feeds);
+}
+
+void TerminalBackend::paint_model(const Console& console) {
+    const int rows = LINES;
+    if (need_full_) {
+        werase(stdscr);
+        clearok(curscr, TRUE);
+    }
+    for (int r = 1; r <= kScreenRows; ++r) {
+        const int y = terminal_row_of(r, rows);
+        if (y < 0) continue;
+        for (int c = 1; c <= kScreenCols; ++c) {
+            const Cell& cell = console.cell(r, c);
+            Cell& shown = shadow_[r - 1][c - 1];
+            if (!need_full_ && cell.ch == shown.ch && cell.attr == shown.attr) continue;
+            put_cell(y, c - 1, cell);
+            shown = cell;
+        }
+    }
+    // The terminal's cursor goes to the text position whether it shows or
+    // not: a terminal that cannot hide it shows it where typing goes.
+    const int cursor_y = terminal_row_of(console.cursor_row(), rows);
+    if (cursor_y >= 0) wmove(stdscr, cursor_y, console.cursor_col() - 1);
+    const bool shown = console.cursor_visible() && cursor_y >= 0;
+    if (!shown) set_cursor(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    if (shown) set_cursor(1);
+    need_full_ = false;
+    presented_generation_ = console.generation();
+}
+
+void TerminalBackend::paint_notice() {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    // The notice, broken into lines that fit the width, in the middle.
+    const int width = COLS > 0 ? COLS : 1;
+    const char* starts[8];
+    int lengths[8];
+    int count = 0;
+    const char* p = kTooSmallNotice;
+    while (*p && count < 8) {
+        const int left = static_cast<int>(std::strlen(p));
+        int len = left;
+        if (len > width) {
+            len = width;
+            while (len > 0 && p[len] != ' ') --len;
+            if (len == 0) len = width;
+        }
+        starts[count] = p;
+        lengths[count] = len;
+        ++count;
+        p += len;
+        while (*p == ' ') ++p;
+    }
+    const int top = LINES > count ? (LINES - count) / 2 : 0;
+    for (int i = 0; i < count && top + i < LINES; ++i) {
+        const int x = width > lengths[i] ? (width - lengths[i]) / 2 : 0;
+        mvwaddnstr(stdscr, top + i, x, starts[i], lengths[i]);
+    }
+    set_cursor(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    notice_shown_ = true;
+    need_full_ = false;
+}
+
+short TerminalBackend::pair_for(const CellColors& colors) {
+    if (depth_ == ColorDepth::kMonochrome) return 0;
+    const int pair = color_pair_for(colors.fg, colors.bg, depth_, color_pairs_);
+    if (pair > 0 && !pair_ready_[pair]) {
+        init_pair(static_cast<short>(pair), static_cast<short>(colors.fg),
+                  static_cast<short>(colors.bg));
+        pair_ready_[pair] = true;
+    }
+    return static_cast<short>(pair);
+}
+
+void TerminalBackend::put_cell(int y, int x, Cell cell) {
+    const CellColors colors = cell_colors(cell.attr, depth_, color_pairs_);
+    const GlyphCell& glyph = glyphs_[colors.blank ? ' ' : cell.ch];
+    attr_t attrs = glyph.attrs;
+    if (colors.bold) attrs |= A_BOLD;
+    if (colors.reverse) attrs |= A_REVERSE;
+    if (colors.dim) attrs |= A_DIM;
+    const wchar_t text[2] = {glyph.ch, L'\0'};
+    cchar_t out;
+    setcchar(&out, text, attrs, pair_for(colors), nullptr);
+    // The last cell of the terminal's last row reports an error (the cursor
+    // cannot move on), but the cell is kept and shown.
+    mvwadd_wch(stdscr, y, x, &out);
+}
+
+void TerminalBackend::answer_signals() {
+    const signals::Pending p = signals::take();
+    if (p.ending) end_of_signal(p.ending);
+    if (p.stop) stop_and_come_back();
+    if (p.resized && mode_ == Mode::kProgram && !suspended_) {
+        follow_terminal_size();
+        if (console_) present(*console_);
+    }
+}
+
+// A stop (Ctrl+Z at the shell's job control, kill -TSTP): the shell gets
+// the terminal as the program found it, as at the end, and the program
+// stops; once it is continued, it takes the terminal back as after a
+// command: its modes on again and the screen drawn anew. A stop after a
+// command, at its return prompt, gives the command's screen back as it was.
+void TerminalBackend::stop_and_come_back() {
+    if (mode_ != Mode::kClosed) {
+        const signals::TerminalOutput writing;
+        if (mode_ == Mode::kProgram && !suspended_) {
+            set_program_modes(false);
+            def_prog_mode();
+            endwin();
+            suspended_ = true;
+        }
+        std::fflush(stdout);
+        turn_off_leftovers();
+        set_modes(found_);
+    }
+    signals::stop_now();
+    if (mode_ == Mode::kClosed) return;
+    set_modes(raw_);
+    if (mode_ == Mode::kCommand) {
+        char bytes[32];
+        write_out(bytes, modes_.return_prompt_on(bytes, sizeof bytes));
+    } else if (console_) {
+        present(*console_);
+    }
+}
+
+bool TerminalBackend::wait_input(int timeout_ms) {
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
+    const int n = poll(fds, 2, timeout_ms);
+    if (n < 0) {
+        if (errno == EINTR) answer_signals();
+        return false;
+    }
+    if (fds[1].revents) answer_signals();
+    return (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+bool TerminalBackend::read_input() {
+    if (input_len_ >= sizeof input_) return false;
+    const ssize_t n = read(STDIN_FILENO, input_ + input_len_, sizeof input_ - input_len_);
+    if (n > 0) {
+        input_len_ += static_cast<size_t>(n);
+        return true;
+    }
+    // The end of input, or an input error, means the terminal is gone.
+    if (n == 0 || errno == EIO) end_of_signal(SIGHUP);
+    return false;
+}
+
+bool TerminalBackend::more_input_within(int ms) {
+    const uint32_t deadline = static_cast<uint32_t>(clock_ms()) + static_cast<uint32_t>(ms);
+    for (;;) {
+        const int32_t left = static_cast<int32_t>(deadline - static_cast<uint32_t>(clock_ms()));
+        if (left <= 0) return false;
+        if (wait_input(left) && read_input()) return true;
+    }
+}
+
+namespace {
+
+// How long the rest of a report of the terminal is waited for once its
+// start has come (no key starts that way, so no key waits for it), and how
+// long a paste may fall silent before its end is taken as lost.
+constexpr int kReportWaitMs = 1000;
+constexpr int kPasteSilenceMs = 2000;
+
+}  // namespace
+
+DecodeResult TerminalBackend::next_input() {
+    for (;;) {
+        if (input_len_ == 0) {
+            if (feed_.in_paste() && !more_input_within(kPasteSilenceMs)) {
+                DecodeResult end;
+                end.report = TerminalReport::kPasteEnd;
+                return end;
+            }
+            if (!feed_.in_paste() && wait_input(-1)) read_input();
+            continue;
+        }
+        auto decode = [&](bool final) {
+            return feed_.in_paste() ? decoder_.decode_paste(input_, input_len_, final)
+                                    : decoder_.decode(input_, input_len_, final);
+        };
+        DecodeResult r = decode(false);
+        if (r.need_more && input_len_ < sizeof input_) {
+            // Wait a little for the rest of a sequence; when nothing more
+            // comes, what is there is decided (a lone Esc is the Esc key).
+            const int wait_ms = feed_.in_paste()   ? kPasteSilenceMs
+                                : r.report_pending ? kReportWaitMs
+                                                   : escape_delay_;
+            if (more_input_within(wait_ms)) continue;
+            r = decode(true);
+        }
+        size_t used = r.consumed > 0 ? r.consumed : 1;
+        if (used > input_len_) used = input_len_;
+        std::memmove(input_, input_ + used, input_len_ - used);
+        input_len_ -= used;
+        return r;
+    }
+}
+
+Keystroke TerminalBackend::next_key(const KeyWait& wait) {
+    Keystroke key;
+    if (feed_.owed(wait, key)) return key;
+    for (;;) {
+        InputEvent event;
+        if (input_event(next_input(), event) && feed_.take(event, wait, key)) return key;
+    }
+}
+
+bool TerminalBackend::input_event(const DecodeResult& r, InputEvent& event) {
+    if (r.have_key) {
+        event.kind = InputEvent::kKey;
+        event.key = r.key;
+        return true;
+    }
+    switch (r.report) {
+        case TerminalReport::kPasteStart:
+            event.kind = InputEvent::kPasteStart;
+            return true;
+        case TerminalReport::kPasteEnd:
+            event.kind = InputEvent::kPasteEnd;
+            return true;
+        case TerminalReport::kMouse: {
+            // Reports the program did not ask for (the mouse is off) are not the user's doing.
+            if (!modes_.mouse()) return false;
+            const MouseReport& m = r.mouse;
+            MouseEvent& mouse = event.mouse;
+            mouse.row = console_row_at(m.row - 1, terminal_fits(LINES, COLS) ? LINES : 0);
+            mouse.col = m.col <= kScreenCols ? m.col : 0;
+            if (mouse.row == 0 || mouse.col == 0 || (m.button & (32 | 128)) != 0) return false;
+            if (m.button & 64) {
+                if ((m.button & 3) > 1) return false;  // sideways
+                mouse.action = (m.button & 3) == 0 ? MouseEvent::kWheelUp : MouseEvent::kWheelDown;
+            } else if ((m.button & 3) != 0 || m.release) {
+                return false;  // another button, or one let go
+            } else {
+                mouse.action = MouseEvent::kClick;
+            }
+            event.kind = InputEvent::kMouse;
+            return true;
+        }
+        case TerminalReport::kKeyboardFlags:
+            if (!keyboard_protocol_) {
+                keyboard_protocol_ = true;
+                char bytes[64];
+                const size_t n = modes_.learn_keyboard_protocol(bytes, sizeof bytes);
+                if (program_modes_on_) write_out(bytes, n);
+            }
+            return false;
+        default:  // the device attributes, which end the answers, or nothing at all
+            return false;
+    }
+}
+
+Keystroke TerminalBackend::wait_keystroke(const Console& console, const KeyWait& wait) {
+    if (mode_ == Mode::kCommand) {
+        // The key that ends the command screen: read raw, while the
+        // command's output stays in view. The program screen comes back at
+        // the next present, with whatever the program draws by then.
+        set_modes(raw_);
+        const Keystroke k = next_key(wait);
+        if (echoing_) {
+            echoing_->set_tap(nullptr);
+            echoing_ = nullptr;
+        }
+        // The normal screen goes on below the prompt: the next command's
+        // output, or the shell's prompt once the program has ended.
+        if (echo_line_open_) write_out("\r\n", 2);
+        echo_line_open_ = false;
+        // Without an alternate screen the program's screen is drawn over
+        // the command's: the command's goes up into the scroll-back first.
+        if (!alternate_screen_) push_into_scrollback();
+        mode_ = Mode::kProgram;
+        return k;
+    }
+    present(console);
+    return next_key(wait);
+}
+
+int32_t TerminalBackend::clock_ms() {
+    return ms_since(start_);
+}
+
+void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
+    present(console);
+    for (;;) {
+        answer_signals();
+        const int32_t left = ms_left(deadline_ms, clock_ms());
+        if (left <= 0) return;
+        // A signal cuts the sleep short; the loop answers it and sleeps on.
+        sleep_ms(left);
+    }
+}
+
+int TerminalBackend::wait_for_child(int pid) {
+    int ending = 0;
+    for (;;) {
+        int wait_status = 0;
+        const pid_t r = waitpid(pid, &wait_status, WNOHANG);
+        if (r == pid) {
+            if (ending) end_of_signal(ending);
+            return command_status(wait_status);
+        }
+        if (r < 0 && errno != EINTR) {
+            if (ending) end_of_signal(ending);
+            return -1;
+        }
+        struct pollfd wake = {signals::wake_fd(), POLLIN, 0};
+        poll(&wake, 1, -1);
+        const signals::Pending p = signals::take();
+        if (p.ending && !ending) {
+            // The command ends first, but what is unsaved goes to a safe
+            // place now: the command may take its time, or ignore the
+            // signal altogether. The signal is passed on: a hang-up of the
+            // terminal has reached it already, but one sent to the program
+            // alone has not.
+            ending = p.ending;
+            run_signal_hook(ending);
+            kill(pid, ending);
+        }
+    }
+}
+
+int TerminalBackend::run_command(Console& console, const char* line, const char* host_directory) {
+    if (mode_ == Mode::kProgram) {
+        present(console);
+        if (!suspended_) {
+            set_program_modes(false);
+            def_prog_mode();
+            endwin();
+            suspended_ = true;
+        }
+        set_modes(found_);
+    }
+    if (mode_ != Mode::kClosed) clear_normal_screen();
+    std::fflush(stdout);
+
+    int status = -1;
+    {
+        const ForegroundWait waiting;
+        const char* interpreter = command_interpreter(std::getenv("COMSPEC"));
+        const pid_t pid =
+            start_command(interpreter, line, host_directory, waiting.interrupt_was_ignored(),
+                          waiting.quit_was_ignored());
+        if (pid >= 0) status = wait_for_child(pid);
+    }
+
+    if (mode_ != Mode::kClosed) {
+        // The terminal is the program's again: nothing the command left on
+        // stays on, neither for the return prompt nor for the screen after.
+        turn_off_leftovers();
+        char bytes[32];
+        write_out(bytes, modes_.return_prompt_on(bytes, sizeof bytes));
+        mode_ = Mode::kCommand;
+        console.set_tap(&echo_);
+        echoing_ = &console;
+    }
+    return status;
+}
+
+void TerminalBackend::show(const Console& console) {
+    present(console);
+}
+
+// The command's output starts in the top-left corner of the normal screen.
+// What the user had there goes up into the scroll-back; without an
+// alternate screen the screen shows only the program's, which just goes.
+void TerminalBackend::clear_normal_screen() {
+    if (alternate_screen_) push_into_scrollback();
+    write_out(clear_for_command_, std::strlen(clear_for_command_));
+}
+
+void TerminalBackend::write_out(const char* bytes, size_t len) {
+    const signals::TerminalOutput writing;
+    write_fully(STDOUT_FILENO, bytes, len);
+}
+
+void TerminalBackend::note_for_exit(const char* line) {
+    // Only the line end that ends it is a control character: a name with
+    // an escape sequence in it must not act on the terminal.
+    if (notes_len_ >= sizeof notes_) return;
+    const size_t len = visible_text(line, notes_ + notes_len_, sizeof notes_ - notes_len_);
+    if (notes_len_ + len + 1 >= sizeof notes_) {
+        notes_[notes_len_] = '\0';
+        return;
+    }
+    notes_len_ += len;
+    notes_[notes_len_++] = '\n';
+}
+
+void TerminalBackend::print_notes() {
+    const signals::TerminalOutput writing;
+    std::fflush(stderr);
+    write_fully(STDERR_FILENO, notes_, notes_len_);
+    notes_len_ = 0;
+}
+
+void TerminalBackend::restore_terminal() {
+    if (mode_ == Mode::kClosed) return;
+    if (echoing_) {
+        echoing_->set_tap(nullptr);
+        echoing_ = nullptr;
+    }
+    // endwin puts back the primary screen, the visible cursor and the modes
+    // curses found; the input side gets the modes we found, too. Modes the
+    // program set go first, while its screen is still up; modes a command
+    // may have left on go last.
+    const signals::TerminalOutput writing;
+    if (!suspended_ && !isendwin()) {
+        set_program_modes(false);
+        endwin();
+    }
+    std::fflush(stdout);
+    set_program_modes(false);
+    turn_off_leftovers();
+    set_modes(found_);
+    mode_ = Mode::kClosed;
+    suspended_ = true;
+    if (holder == this) holder = nullptr;
+}
+
+void TerminalBackend::end(int status) {
+    // A signal that came while the program had no wait to notice it (during
+    // a save, say) ends the run as the signal would, the work done.
+    if (const int signal = signals::ending()) end_of_signal(signal);
+    // A terminal without an alternate screen keeps what was last drawn: show
+    // the program's final (cleared) screen there before leaving.
+    if (mode_ == Mode::kProgram && console_ && !alternate_screen_) present(*console_);
+    restore_terminal();
+    if (const int signal = signals::ending()) end_of_signal(signal);
+    print_notes();
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+void TerminalBackend::run_signal_hook(int signal) {
+    if (!hook_) return;
+    void (*hook)(void*, int) = hook_;
+    hook_ = nullptr;
+    hook(hook_data_, signal);
+}
+
+bool TerminalBackend::terminal_takes_output() {
+    struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+    return poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0;
+}
+
+void TerminalBackend::end_of_signal(int signal) {
+    // A terminal that has stopped reading would hold the restoring back for
+    // as long as it stays stopped: what it has not taken goes, and CAN ends
+    // an escape sequence that may have been cut in two.
+    if (mode_ != Mode::kClosed && (signals::output_was_cut() || !terminal_takes_output())) {
+        tcflush(STDOUT_FILENO, TCOFLUSH);
+        write_out("\x18", 1);
+    }
+    restore_terminal();
+    run_signal_hook(signal);
+    print_notes();
+    std::fflush(nullptr);
+    signals::die_of(signal);
+}
+
+}  // namespace hs

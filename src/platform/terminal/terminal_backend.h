@@ -1,0 +1,195 @@
+// The backend on a real terminal, through ncursesw: it shows the console
+// model in the alternate screen, reads keys from the terminal itself, runs
+// commands on the terminal's normal screen and restores the terminal on
+// every way out. A stop (Ctrl+Z at the shell, SIGTSTP) hands the terminal
+// back as found before the program stops; a continue takes it again.
+//
+// Use, as src/shell/main.cpp does: set the locale's character set (it
+// decides UTF-8), then make the backend early, since its clock starts there;
+// open() takes over the terminal, or says in one line why it cannot;
+// set_signal_hook gives what a hang-up or termination is to do with the
+// run's data (see below); a Platform on the backend then carries the run,
+// which ends in end().
+//
+// Once the program's screen is first up, the backend asks the terminal
+// whether it has the progressive-enhancement keyboard protocol, and goes on
+// without waiting for the answer; the answers are read among the keys,
+// whenever they come. A terminal that has the protocol then gets its
+// "disambiguate escape codes" flag (TerminalModes): Esc comes as a sequence
+// of its own and acts at once, without the ESCDELAY wait. Pasted text and
+// mouse reports are read there too and turned into keystrokes as the read's
+// KeyWait says.
+//
+// end(status) restores the terminal, prints the lines kept by note_for_exit
+// on standard error and exits. On any signal whose default action ends the
+// program (a hang-up, a termination, an interrupt sent from outside, SIGQUIT,
+// SIGUSR1, ...) the backend notices the signal in its next wait, restores
+// the terminal, calls the signal hook (which may save data and call
+// note_for_exit), prints the kept lines and ends as the signal would. A
+// signal that comes while a command runs calls the hook at once and ends the
+// run once the command has ended; one that comes while no wait notices it
+// (a save) ends the run at end(), instead of the status. An exception that
+// escapes main restores the terminal before the program dies.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+#include "platform/pc/backend.h"
+#include "platform/pc/console.h"
+#include "platform/pc/key_wait.h"
+#include "platform/terminal/colors.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/modes.h"
+
+namespace hs {
+
+class TerminalBackend : public Backend {
+  public:
+    TerminalBackend();
+    ~TerminalBackend() override;
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+    // Takes over the terminal on standard input and output. False, with one
+    // line of text in error, when there is no terminal or TERM names none
+    // that can be used; the terminal is then untouched.
+    bool open(char* error, size_t cap);
+    bool is_open() const { return mode_ != Mode::kClosed; }
+    bool utf8() const { return utf8_; }
+
+    // Called once in a run with the number of a signal that ends it: once
+    // the terminal is restored, before the process ends of the signal, or,
+    // while a command runs, as soon as the signal comes.
+    void set_signal_hook(void (*hook)(void* data, int signal), void* data) {
+        hook_ = hook, hook_data_ = data;
+    }
+
+    Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override;
+    void show(const Console& console) override;
+    int32_t clock_ms() override;
+    void sleep_until(const Console& console, int32_t deadline_ms) override;
+    int run_command(Console& console, const char* line, const char* host_directory) override;
+    void note_for_exit(const char* line) override;
+    void repaint_terminal() override;
+    [[noreturn]] void end(int status) override;
+
+    // Puts the terminal back as it was found; safe to call at any time and
+    // more than once. The backend is closed afterwards.
+    void restore_terminal();
+
+  private:
+    enum class Mode : uint8_t {
+        kClosed,
+        kProgram,  // the alternate screen shows the model
+        kCommand,  // a command has run: the normal screen, until one key is read
+    };
+
+    // Echoes what the program writes after a command onto the normal screen.
+    class CommandScreenEcho : public CharTap {
+      public:
+        explicit CommandScreenEcho(TerminalBackend& owner) : owner_(owner) {}
+        void tapped_char(uint8_t c) override;
+
+      private:
+        TerminalBackend& owner_;
+    };
+
+    struct GlyphCell {
+        wchar_t ch;
+        unsigned attrs;  // attr_t bits: the line-drawing set where used
+    };
+
+    static void explain_terminal(const char* term, char* error, size_t cap);
+    void set_up_screen();
+    void load_key_sequences();
+    void build_glyphs();
+    void load_command_screen();
+    void set_cursor(int visibility);
+    void set_program_modes(bool on);
+    void turn_off_leftovers();
+    int terminal_rows() const;
+    void push_into_scrollback();
+    void clear_normal_screen();
+
+    void present(const Console& console);
+    void paint_model(const Console& console);
+    void paint_notice();
+    void put_cell(int y, int x, Cell cell);
+    short pair_for(const CellColors& colors);
+    void follow_terminal_size();
+
+    // Waits for input from the terminal (timeout_ms < 0: no limit) while
+    // answering signals; true when the terminal has bytes to read.
+    bool wait_input(int timeout_ms);
+    // Reads what the terminal has into the input buffer; false when nothing.
+    bool read_input();
+    // Whether more input comes within the time.
+    bool more_input_within(int ms);
+    // The next thing the terminal sent: a key, a report or bytes that mean
+    // nothing, used up from the input buffer.
+    DecodeResult next_input();
+    Keystroke next_key(const KeyWait& wait);
+    // What the terminal sent as an input event; false for what is none (the
+    // answers to the queries, which are taken in here, and the mouse
+    // reports the program did not ask for or does not use).
+    bool input_event(const DecodeResult& r, InputEvent& event);
+    void ask_terminal();
+    void answer_signals();
+    void stop_and_come_back();
+    int wait_for_child(int pid);
+    // Calls the signal hook, once in a run.
+    void run_signal_hook(int signal);
+    static bool terminal_takes_output();
+    [[noreturn]] void end_of_signal(int signal);
+    void write_out(const char* bytes, size_t len);
+    void print_notes();
+
+    Mode mode_ = Mode::kClosed;
+    bool utf8_ = true;
+    bool suspended_ = false;  // curses is out of the way (a command, or its aftermath)
+    bool need_full_ = true;   // the next present repaints everything
+    bool notice_shown_ = false;
+    int cursor_shown_ = -1;
+    ColorDepth depth_ = ColorDepth::kMonochrome;
+    int color_pairs_ = 0;
+    bool pair_ready_[8 * 16 + 1] = {};
+    GlyphCell glyphs_[256] = {};
+
+    const Console* console_ = nullptr;  // the model last presented, for repaints
+    uint32_t presented_generation_ = 0;
+    Cell shadow_[kScreenRows][kScreenCols] = {};
+
+    TerminalModes modes_;
+    bool program_modes_on_ = false;
+    bool alternate_screen_ = false;  // the terminal has one (smcup)
+    char clear_for_command_[96] = {};
+
+    KeyDecoder decoder_;
+    int escape_delay_ = 25;
+    uint8_t input_[256] = {};
+    size_t input_len_ = 0;
+
+    bool asked_ = false;              // the queries have gone to the terminal
+    bool keyboard_protocol_ = false;  // the terminal has said it has the protocol
+    KeystrokeFeed feed_;              // pastes and the mouse, turned into keystrokes
+
+    struct termios found_ = {};  // the terminal's modes as found, restored at the end
+    struct termios raw_ = {};    // the program's modes
+    void* screen_ = nullptr;     // the curses SCREEN
+    struct timespec start_ = {};
+
+    CommandScreenEcho echo_{*this};
+    Console* echoing_ = nullptr;   // the console whose output is echoed, after a command
+    bool echo_line_open_ = false;  // the echo has left the normal screen's cursor mid-line
+
+    void (*hook_)(void*, int) = nullptr;
+    void* hook_data_ = nullptr;
+    char notes_[4096] = {};
+    size_t notes_len_ = 0;
+};
+
+}  // namespace hs

@@ -1,0 +1,243 @@
+// The real command runner: the terminal backend's run_command, used without
+// a terminal (the backend is never opened, so curses stays out of it). Each
+// case runs in a child process of its own, because the runner's signal
+// handling and the COMSPEC setting belong to the whole process.
+#include "support/child_process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/system/signals.h"
+#include "platform/terminal/terminal_backend.h"
+#include "support/files.h"
+#include "support/host_paths.h"
+#include "support/recorder.h"
+
+namespace hs {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::real_path;
+using test::TempDir;
+using test::write_file;
+
+// Runs the body in a child process and gives back the text it returns, or a
+// text saying how the child ended when it did not come back. The runner
+// waits for the command through the signal pipe, which the backend's open()
+// would have set up; the child sets it up itself.
+std::string in_child(const std::function<std::string()>& body) {
+    const auto child = test::run_in_child(
+        [&] { return signals::install() ? body() : std::string("!no signal pipe"); });
+    if (!child) return "!no child process";
+    if (WIFSIGNALED(child->status))
+        return child->text + "!child died of signal " + std::to_string(WTERMSIG(child->status));
+    return child->text;
+}
+
+// One command through a closed terminal backend; its status, then what the
+// command left in the file "out" of the directory.
+std::string run_in(const std::string& directory, const std::string& line) {
+    auto backend = std::make_unique<TerminalBackend>();
+    auto console = std::make_unique<Console>();
+    const int status = backend->run_command(*console, line.c_str(), directory.c_str());
+    return "status=" + std::to_string(status) + "\n" + read_file(directory + "/out");
+}
+
+class RunCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(dir_.path() + "/work dir");
+        work_ = dir_.path() + "/work dir";
+        // A stand-in interpreter that writes down how it was started.
+        recorder_ = dir_.path() + "/recorder";
+        test::write_script(recorder_,
+                           "#!/bin/sh\n"
+                           "out=\"$(dirname \"$0\")/record\"\n"
+                           "{ for a in \"$0\" \"$@\"; do printf '<%s>\\n' \"$a\"; done\n"
+                           "  printf 'cwd=%s\\n' \"$(pwd -P)\"; } > \"$out\"\n"
+                           "exit 7\n");
+    }
+    std::string record() { return read_file(dir_.path() + "/record"); }
+
+    TempDir dir_;
+    std::string work_;
+    std::string recorder_;
+};
+
+TEST_F(RunCommand, WithoutComspecTheLineGoesToBinShInTheDirectory) {
+    const std::string result = in_child([&] {
+        unsetenv("COMSPEC");
+        return run_in(work_, "printf '%s|' \"$0\" \"a  b\" > out; pwd -P >> out; exit 3");
+    });
+    EXPECT_EQ(result, "status=3\n/bin/sh|a  b|" + real_path(work_) + "\n");
+}
+
+TEST_F(RunCommand, ComspecNamesTheInterpreterWhichGetsDashCAndTheLine) {
+    const std::string line = "copy \"a b\" $HOME 'c' > nul; echo %PATH%";
+    const std::string result = in_child([&] {
+        setenv("COMSPEC", recorder_.c_str(), 1);
+        return run_in(work_, line);
+    });
+    EXPECT_EQ(result, "status=7\n");
+    EXPECT_EQ(record(),
+              "<" + recorder_ + ">\n<-c>\n<" + line + ">\ncwd=" + real_path(work_) + "\n");
+}
+
+TEST_F(RunCommand, AComspecThatIsNoExecutableFileFallsBackToBinSh) {
+    write_file(dir_.path() + "/plain", "#!/bin/sh\nexit 9\n");
+    chmod((dir_.path() + "/plain").c_str(), 0644);
+    // Executable files the system cannot run: no format it knows (exec
+    // fails with ENOEXEC), and a #! line naming a program that is not there.
+    test::write_script(dir_.path() + "/no format", "exit 9\n\x7f\x01\x02 not a program\n");
+    test::write_script(dir_.path() + "/no interpreter", "#!/nowhere/sh\nexit 9\n");
+    // The recorder by a name relative to the directory it is in: never
+    // looked for there.
+    ASSERT_TRUE(fs::copy_file(recorder_, work_ + "/recorder"));
+    const struct {
+        const char* label;
+        std::string comspec;
+    } cases[] = {
+        {"empty", ""},
+        {"missing", dir_.path() + "/nothing"},
+        {"not executable", dir_.path() + "/plain"},
+        {"a directory", work_},
+        {"relative", "recorder"},
+        {"relative with dot", "./recorder"},
+        {"no format the system runs", dir_.path() + "/no format"},
+        {"a missing #! interpreter", dir_.path() + "/no interpreter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string result = in_child([&] {
+            setenv("COMSPEC", c.comspec.c_str(), 1);
+            if (chdir(work_.c_str()) != 0) return std::string("!chdir failed");
+            return run_in(work_, "echo \"$0\" > out");
+        });
+        EXPECT_EQ(result, "status=0\n/bin/sh\n");
+    }
+    EXPECT_FALSE(fs::exists(dir_.path() + "/record"));
+    EXPECT_FALSE(fs::exists(work_ + "/record"));
+}
+
+TEST_F(RunCommand, TheStatusOfACommandEndedByASignalIs128PlusTheSignal) {
+    const std::string result = in_child([&] {
+        unsetenv("COMSPEC");
+        return run_in(work_, "kill -TERM $$");
+    });
+    EXPECT_EQ(result, "status=143\n");
+}
+
+TEST_F(RunCommand, InterruptAndQuitDoNotReachTheProgramWhileItWaits) {
+    // The command sends both to the program that waits for it, then carries
+    // on; the program must still be there to read what it wrote. The command
+    // itself can still be interrupted.
+    const std::string result = in_child([&] {
+        unsetenv("COMSPEC");
+        std::string out = run_in(work_, "kill -INT $PPID; kill -QUIT $PPID; echo survived > out");
+        out += run_in(work_, "rm out; kill -INT $$");
+        return out;
+    });
+    EXPECT_EQ(result, "status=0\nsurvived\nstatus=130\n");
+}
+
+// The whole way from the program's line: through the platform, which limits
+// the line and converts it, to the interpreter in the current directory of
+// the current drive.
+std::string through_platform(const std::string& drive_root, const std::string& below,
+                             const std::string& line) {
+    auto backend = std::make_unique<TerminalBackend>();
+    auto platform = std::make_unique<Platform>(*backend);
+    if (!platform->drives().map_drive('C', drive_root.c_str())) return "!map failed";
+    platform->drives().choose_start_drive(drive_root.c_str());
+    if (!below.empty() && !platform->drives().change_directory(below.c_str())) return "!cd failed";
+    return platform->run_command(line.c_str()) ? "ran" : "not run";
+}
+
+TEST_F(RunCommand, ThePlatformRunsLinesOfUpTo121CharactersInTheCurrentDirectory) {
+    const std::string start = real_path(".");
+    const std::string at_limit = "x" + std::string(120, 'y');
+    const std::string result = in_child([&] {
+        setenv("COMSPEC", recorder_.c_str(), 1);
+        return through_platform(dir_.path(), "work dir", at_limit);
+    });
+    EXPECT_EQ(result, "ran");
+    EXPECT_EQ(record(),
+              "<" + recorder_ + ">\n<-c>\n<" + at_limit + ">\ncwd=" + real_path(work_) + "\n");
+
+    fs::remove(dir_.path() + "/record");
+    const std::string result_over = in_child([&] {
+        setenv("COMSPEC", recorder_.c_str(), 1);
+        return through_platform(dir_.path(), "", at_limit + "z");
+    });
+    EXPECT_EQ(result_over, "not run");
+    EXPECT_FALSE(fs::exists(dir_.path() + "/record"));
+    EXPECT_EQ(real_path("."), start);  // the children's moves stay theirs
+}
+
+TEST_F(RunCommand, TheCommandSeesPwdByThePathTheKeysTook) {
+    // A shell prints PWD for pwd when it leads to where it runs; whatever
+    // PWD the program itself was given is not passed on.
+    fs::create_directory_symlink(work_, dir_.path() + "/link");
+    fs::create_directories(work_ + "/sub");
+    const struct {
+        const char* below;
+        std::string pwd;
+    } cases[] = {
+        {"", dir_.path()},
+        {"link", dir_.path() + "/link"},
+        {"\\link\\sub", dir_.path() + "/link/sub"},
+        {"\\LINK\\..\\work dir", dir_.path() + "/work dir"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.below);
+        std::remove((work_ + "/out").c_str());
+        const std::string result = in_child([&] {
+            unsetenv("COMSPEC");
+            setenv("PWD", "/somewhere/else", 1);
+            return through_platform(dir_.path(), c.below,
+                                    "printf '%s|' \"$PWD\" \"$(pwd)\" > \"" + work_ + "/out\"");
+        });
+        EXPECT_EQ(result, "ran");
+        EXPECT_EQ(read_file(work_ + "/out"), c.pwd + "|" + c.pwd + "|");
+    }
+}
+
+TEST_F(RunCommand, ADirectoryThatCannotBeEnteredRunsNothing) {
+    // The current drive's directory is gone (its disk unmounted): the command
+    // must not run wherever the program happens to be instead.
+    const std::string gone = dir_.path() + "/unmounted";
+    const std::string result = in_child([&] {
+        setenv("COMSPEC", recorder_.c_str(), 1);
+        if (chdir(work_.c_str()) != 0) return std::string("!chdir failed");
+        auto backend = std::make_unique<TerminalBackend>();
+        auto console = std::make_unique<Console>();
+        return "status=" + std::to_string(backend->run_command(*console, "true", gone.c_str()));
+    });
+    EXPECT_EQ(result, "status=-1");
+    EXPECT_FALSE(fs::exists(dir_.path() + "/record"));
+}
+
+TEST_F(RunCommand, TheLineReachesTheInterpreterInUtf8) {
+    const std::string result = in_child([&] {
+        setenv("COMSPEC", recorder_.c_str(), 1);
+        return through_platform(dir_.path(), "", "type caf\x82.txt \xC4\xB3");
+    });
+    EXPECT_EQ(result, "ran");
+    EXPECT_EQ(record(), "<" + recorder_ +
+                            ">\n<-c>\n<type caf\xC3\xA9.txt \xE2\x94\x80\xE2\x94\x82>\ncwd=" +
+                            real_path(dir_.path()) + "\n");
+}
+
+}  // namespace
+}  // namespace hs
