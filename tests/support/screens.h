@@ -57,4 +57,15 @@ std::string with_row1(const std::string& screen, const std::string& message,
 std::string with_rows(const std::string& screen,
                       const std::vector<std::pair<int, std::string>>& rows);
 
+// Descriptions on the main screen, each named by the label of its key as
+// the screen shows it without the bracket: "F1"-"F9" for the directory
+// keys, "A"-"Z" and "0"-"9" for the operation keys.
+using KeyTexts = std::vector<std::pair<std::string, std::string>>;
+
+// The main screen with the description field of each key named (the 20
+// places two after its label) showing its text, and an empty text clearing
+// it. A label the screen does not show, or a text too long for the field,
+// fails the test: the expected screen would be wrong.
+std::string with_keys(const std::string& screen, const KeyTexts& keys);
+
 }  // namespace hs::test
