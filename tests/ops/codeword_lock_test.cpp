@@ -4,6 +4,7 @@
 // start from a codeword in the clear, which is compared without one.
 #include "ops/codeword_lock.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,6 +27,9 @@ using test::row1;
 using test::screen_with;
 using test::Session;
 using test::with_keys;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 std::string file_with_header(const std::string& header) {
     return DataFileBuilder()
@@ -157,8 +161,7 @@ TEST(CodewordLock, FreeAndLockedStatesAndEachPromptsOutcomes) {
         // Neither the lock nor its refusals touch the keys.
         EXPECT_EQ(std::memcmp(&before, &run.ctx().store, sizeof before), 0);
         for (const std::string& screen : run.screens())
-            for (const char* typed : kTypedCodewords)
-                EXPECT_EQ(screen.find(typed), std::string::npos) << typed << "\n" << screen;
+            for (const char* typed : kTypedCodewords) EXPECT_THAT(screen, Not(HasSubstr(typed)));
     }
 }
 
@@ -198,8 +201,8 @@ TEST(CodewordLock, ALockLeftWithTabHoldsAtTheNextStartAndOnlyThere) {
     ASSERT_TRUE(locking.ended());
     const std::string locked_file = locking.data_file();
     const std::string header = header_of(locked_file);
-    EXPECT_EQ(header.rfind("1\t$y$", 0), 0u) << header;
-    EXPECT_EQ(locked_file.find("secret"), std::string::npos);
+    EXPECT_THAT(header, StartsWith("1\t$y$"));
+    EXPECT_THAT(locked_file, Not(HasSubstr("secret")));
     EXPECT_EQ(std::string(locking.backend().exit_notes()), "");
     // Only line 1 differs from the file as it was.
     EXPECT_EQ(locked_file.substr(header.size()), original.substr(header_of(original).size()));
@@ -243,8 +246,8 @@ TEST(CodewordLock, EscAtTheLockingPromptStoresTheDefaultCodewordForTheFile) {
     cancel.run("-<Esc><Tab>");
     ASSERT_TRUE(cancel.ended());
     std::string file = cancel.data_file();
-    ASSERT_EQ(header_of(file).rfind("0\t$y$", 0), 0u) << header_of(file);
-    EXPECT_EQ(file.find("secret"), std::string::npos);
+    ASSERT_THAT(header_of(file), StartsWith("0\t$y$"));
+    EXPECT_THAT(file, Not(HasSubstr("secret")));
 
     // The same file with its flag set: the default frees it, "secret" not.
     file[0] = '1';
@@ -266,7 +269,7 @@ TEST(CodewordLock, ALockedInterfaceStillTakesEveryOtherKey) {
         s.write_data_file(file_with_header("1\tsecret"));
         s.run(keys);
         EXPECT_FALSE(s.ended());
-        EXPECT_EQ(s.row(1).find("AUTHORITY DENIED"), std::string::npos) << s.row(1);
+        EXPECT_THAT(s.row(1), Not(HasSubstr("AUTHORITY DENIED")));
     }
 }
 

@@ -3,6 +3,7 @@
 // extension gives, the refusals and failures, and what a switch keeps.
 #include "ops/switch_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +30,9 @@ using test::screen_with;
 using test::Session;
 using test::with_keys;
 using test::with_row1;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 // The file in use at start: keys on pages 0, 1 and 2, header colours 1 on 14.
 DataFileBuilder dat_builder() {
@@ -219,8 +223,8 @@ TEST(SwitchDataFile, RefusedExtensionsEndTheProgramBeforeAnythingIsLoaded) {
                                             "hopper.rescue.1"}));
         EXPECT_EQ(s.data_file("hopper.rescue.1"), kDatWithHeader2);
         const std::string notes = s.backend().exit_notes();
-        EXPECT_EQ(notes.rfind("hopscotter: refused extension", 0), 0u) << notes;
-        EXPECT_NE(notes.find(s.drive().file("hopper.rescue.1")), std::string::npos) << notes;
+        EXPECT_THAT(notes, StartsWith("hopscotter: refused extension"));
+        EXPECT_THAT(notes, HasSubstr(s.drive().file("hopper.rescue.1")));
     }
 }
 
@@ -298,7 +302,7 @@ TEST(SwitchDataFile, AStoreThatFailsEndsTheProgramBeforeTheExtensionIsAsked) {
     EXPECT_EQ(s.backend().keys_left(), 3u);  // "b" went to the message
     EXPECT_EQ(s.screens().back(), failure_screen());
     for (const std::string& screen : s.screens())
-        EXPECT_EQ(screen.find("LOAD WHICH FILE?"), std::string::npos);
+        EXPECT_THAT(screen, Not(HasSubstr("LOAD WHICH FILE?")));
     EXPECT_EQ(s.data_file(), kDat);
     EXPECT_EQ(s.data_file("hopper.rescue.1"), kDatWithHeader2);
 }
