@@ -113,20 +113,10 @@ std::string field(const std::string& prompt, const std::string& typed, size_t pl
     return prompt + typed + std::string(places - typed.size(), '_');
 }
 
-std::string with_rows_changed(std::string screen, const RowChanges& changes) {
-    for (const auto& [from, to] : changes) {
-        const size_t at = screen.find("\n" + from);
-        EXPECT_NE(at, std::string::npos) << from;
-        if (at != std::string::npos) screen.replace(at + 1, from.size(), to);
-    }
-    return screen;
-}
-
-std::string screen_with(const std::string& screen, const std::string& first_row,
-                        const RowChanges& changes) {
+std::string screen_with(const std::string& screen, const std::string& first_row) {
     std::string out = screen;
     out.replace(0, out.find('\n'), first_row);
-    return with_rows_changed(out, changes);
+    return out;
 }
 
 std::string with_row1(const std::string& screen, const std::string& message,
