@@ -1,5 +1,6 @@
 #include "support/screens.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,7 +140,7 @@ std::string with_keys(const std::string& screen, const KeyTexts& keys) {
     std::vector<std::string> rows = rows_of(screen);
     for (const auto& [key, text] : keys) {
         EXPECT_LE(cells_of(text).size(), kFieldPlaces) << text;
-        EXPECT_TRUE(key.size() == 1 || (key.size() == 2 && key[0] == 'F')) << "no key " << key;
+        EXPECT_THAT(key, testing::MatchesRegex("[A-Z0-9]|F[1-9]")) << "not a key's name";
         const std::string label = key.size() == 1 ? key + ")" : key;
         EXPECT_TRUE(write_key(rows, label, text)) << "no key labelled " << label;
     }
