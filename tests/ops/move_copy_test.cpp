@@ -214,7 +214,7 @@ TEST(MoveCopyKey, AMoveRedrawsItsPaneAndACopyNothing) {
     Session turned;
     turned.write_data_file(full_file());
     turned.run("=<F2><Up><Up>");
-    KeyTexts page1 = descriptions(1, kFirstDirectoryKey);
+    KeyTexts page1 = descriptions(1, kFirstDirectoryKey);  // with F2 of page 0 on it
     page1.push_back({"F2", "0 F2"});
     EXPECT_EQ(turned.screen(),
               with_keys(with_row1(kMainScreen, "DIRECTORY KEYS  10- 18", "1 < 0"), page1));
