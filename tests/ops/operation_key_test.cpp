@@ -18,42 +18,22 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::empty_main_screen;
 using test::kTitle;
 using test::real_path;
 using test::row1;
 using test::row_colours;
+using test::screen_with;
 using test::Session;
+using test::with_keys;
 
-// The main screen of sample_file() below rows 1, which the tests give.
-const char* const kBelowRow1 =
-    R"(
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  HOME                  F4                        F7
-  F2                        F5                        F8
-  F3                        F6                        F9
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)  LIST                  M)                        Y)
-  B)                        N)                        Z)
-  C)  COPY THREE            O)                        0)
-  D)  COPY TWO              P)                        1)
-  E)                        Q)                        2)
-  F)                        R)                        3)
-  G)                        S)                        4)
-  H)                        T)                        5)
-  I)                        U)                        6)
-  J)                        V)                        7)
-  K)                        W)                        8)
-  L)                        X)                        9)  NINE
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
-
-std::string main_screen(const std::string& row1_text) {
-    return row1_text + "\n" + kBelowRow1;
+// The main screen of sample_file() with row 1 as given.
+std::string main_screen(const std::string& first_row) {
+    return screen_with(
+        with_keys(
+            empty_main_screen(),
+            {{"F1", "HOME"}, {"A", "LIST"}, {"C", "COPY THREE"}, {"D", "COPY TWO"}, {"9", "NINE"}}),
+        first_row);
 }
 
 DataFileBuilder sample_builder() {
@@ -248,8 +228,7 @@ TEST(OperationKey, TheLongestLineFitsTheBufferButIsNotRun) {
     EXPECT_EQ(prompts_shown(s), prompts_for('9', 5));
     ASSERT_GE(s.screens().size(), 2u);
     EXPECT_EQ(s.screens()[s.screens().size() - 2], kReturnScreen);
-    EXPECT_EQ(s.row(1), row1(kTitle));
-    EXPECT_EQ(s.row(20), "  L)                        X)                        9)");
+    EXPECT_EQ(s.screen(), empty_main_screen());
 }
 
 // A backend whose commands write their output through the console's error
