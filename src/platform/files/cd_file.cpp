@@ -21,7 +21,7 @@ namespace {
 // reader with "no such device or address"; the user is told what the file
 // is instead.
 const char* reason_for(int error) {
-    if (error == ELOOP) return "it is a symbolic link, which is not followed";
+    if (error == ELOOP) return "Is a symbolic link, which is not followed";
     if (error == ENXIO) return describe_error(kNotRegularFile);
     return describe_error(error);
 }
