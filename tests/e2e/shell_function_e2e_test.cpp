@@ -197,6 +197,20 @@ class ShellFunction : public ::testing::TestWithParam<ShellKind> {
         ASSERT_TRUE(session_->wait_for_text(shows)) << session_->screen();
     }
 
+    // Presses the key (as tmux names it) and waits until the screen shows
+    // the text.
+    void press(const std::string& key, const std::string& shows) {
+        session_->press(key);
+        ASSERT_TRUE(session_->wait_for_text(shows)) << session_->screen();
+    }
+
+    // The function's status and where the shell then is.
+    void expect_report(int status, const std::string& pwd) {
+        const Report r = report();
+        EXPECT_EQ(r.status, status);
+        EXPECT_EQ(r.pwd, pwd);
+    }
+
     // What the report line that followed the function wrote.
     Report report() {
         Report r;
@@ -249,21 +263,15 @@ class ShellFunction : public ::testing::TestWithParam<ShellKind> {
 TEST_P(ShellFunction, EscOrTabAfterAHopLeavesTheShellWhereTheUserWas) {
     start();
     hop();
-    session_->press("F1");
-    ASSERT_TRUE(session_->wait_for_text("DIRECTORY C:\\sub"));
+    press("F1", "DIRECTORY C:\\sub");
     session_->press("Escape");
-    Report r = report();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.pwd, drive_.path() + "/sub");
+    expect_report(0, drive_.path() + "/sub");
 
     // Through a link, the shell's PWD keeps the link as the user went.
     hop();
-    session_->press("F2");
-    ASSERT_TRUE(session_->wait_for_text("DIRECTORY C:\\link"));
+    press("F2", "DIRECTORY C:\\link");
     session_->press("Tab");
-    r = report();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.pwd, drive_.path() + "/link");
+    expect_report(0, drive_.path() + "/link");
     expect_nothing_left();
 }
 
@@ -273,9 +281,7 @@ TEST_P(ShellFunction, WithoutAHopTheShellStaysWhereItWas) {
     session_->type(" ");  // the report of the directory moves nobody
     ASSERT_TRUE(session_->wait_for_text("DIRECTORY C:\\"));
     session_->press("Escape");
-    const Report r = report();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.pwd, start_.path());
+    expect_report(0, start_.path());
     expect_nothing_left();
 }
 
@@ -283,49 +289,35 @@ TEST_P(ShellFunction, AnEndingWith255LeavesTheShellWhereItWasAndReturns255) {
     start();
     // A hop, then a data file that is not there.
     hop();
-    session_->press("F1");
-    ASSERT_TRUE(session_->wait_for_text("DIRECTORY C:\\sub"));
+    press("F1", "DIRECTORY C:\\sub");
     session_->type("'nzzz");
-    session_->press("Enter");
-    ASSERT_TRUE(session_->wait_for_text("FILE ACCESS ERROR"));
+    press("Enter", "FILE ACCESS ERROR");
     session_->type("x");
-    Report r = report();
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.pwd, start_.path());
+    expect_report(255, start_.path());
 
     // The same at the start, and wrong usage, which the program's status says.
     hop(" zzz", "FILE ACCESS ERROR");
     session_->type("x");
-    r = report();
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.pwd, start_.path());
+    expect_report(255, start_.path());
     type_line("hop --init a b; " + report_line());
-    r = report();
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.pwd, start_.path());
+    expect_report(2, start_.path());
     expect_nothing_left();
 }
 
 TEST_P(ShellFunction, AnyDirectoryNameIsFollowedExactly) {
     start();
     hop();
-    session_->press("F3");
-    ASSERT_TRUE(session_->wait_for_text("DIRECTORY C:\\-a b'c\"$x*"));
+    press("F3", "DIRECTORY C:\\-a b'c\"$x*");
     session_->press("Escape");
-    Report r = report();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.pwd, drive_.path() + "/" + kOddName);
+    expect_report(0, drive_.path() + "/" + kOddName);
 
     // A drive change with Ins, to a root whose name ends in a newline.
     hop();
-    session_->press("IC");
-    ASSERT_TRUE(session_->wait_for_text("ENTER NEW DRIVE>"));
+    press("IC", "ENTER NEW DRIVE>");
     session_->type("d");
     ASSERT_TRUE(session_->wait_for_text("DIRECTORY D:\\"));
     session_->press("Escape");
-    r = report();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.pwd, drive_d());
+    expect_report(0, drive_d());
     expect_nothing_left();
 }
 
@@ -333,34 +325,25 @@ TEST_P(ShellFunction, CmdNamesTheFunction) {
     start(" --cmd jump");
     type_line("jump; " + report_line());
     ASSERT_TRUE(session_->wait_for_text("DIRECTORY KEYS"));
-    session_->press("F1");
-    ASSERT_TRUE(session_->wait_for_text("DIRECTORY C:\\sub"));
+    press("F1", "DIRECTORY C:\\sub");
     session_->press("Escape");
-    Report r = report();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.pwd, drive_.path() + "/sub");
+    expect_report(0, drive_.path() + "/sub");
     type_line("hop; " + report_line());  // there is no hop
-    r = report();
-    EXPECT_EQ(r.status, 127);
-    EXPECT_EQ(r.pwd, drive_.path() + "/sub");
+    expect_report(127, drive_.path() + "/sub");
 }
 
 TEST_P(ShellFunction, CtrlCInTheProgramOrASigintToItLeavesNoTemporaryFile) {
     // No trap of the user's, which would keep the shell in the function.
     start("", false);
     hop();
-    session_->press("F1");
-    ASSERT_TRUE(session_->wait_for_text("DIRECTORY C:\\sub"));
+    press("F1", "DIRECTORY C:\\sub");
     // Ctrl+C is a key like any other inside the program.
-    session_->press("C-c");
-    ASSERT_TRUE(session_->wait_for_text("INVALID KEYPRESS"));
+    press("C-c", "INVALID KEYPRESS");
     const pid_t program = child_named(session_->program_pid(), "hopscotter");
     ASSERT_GT(program, 0);
     EXPECT_EQ(temporary_files().size(), 1u);  // the function's, while the program runs
     kill(program, SIGINT);
-    const Report r = report();
-    EXPECT_EQ(r.status, 130);
-    EXPECT_EQ(r.pwd, start_.path());
+    expect_report(130, start_.path());
     expect_nothing_left();
 }
 

@@ -58,11 +58,22 @@ std::string parsed(std::vector<const char*> argv) {
     return out;
 }
 
+struct Case {
+    std::vector<const char*> argv;
+    std::string gives;
+};
+
+void expect_each(const std::vector<Case>& cases) {
+    for (const auto& c : cases) {
+        std::string words;
+        for (const char* word : c.argv) words += std::string(word) + " ";
+        SCOPED_TRACE(words);
+        EXPECT_EQ(parsed(c.argv), c.gives);
+    }
+}
+
 TEST(Options, OptionsStandAnywhereBeforeTheEndOfTheOptions) {
-    const struct {
-        std::vector<const char*> argv;
-        std::string gives;
-    } cases[] = {
+    expect_each({
         {{}, "run"},
         {{""}, "run []"},
         {{"Bak"}, "run [Bak]"},
@@ -92,20 +103,11 @@ TEST(Options, OptionsStandAnywhereBeforeTheEndOfTheOptions) {
         {{"--version"}, "exit 0"},
         {{"--cd-file", "f", "--help"}, "exit 0 cd f"},
         {{"--init", "a", "--help"}, "exit 0"},  // help wins over the rest
-    };
-    for (const auto& c : cases) {
-        std::string words;
-        for (const char* word : c.argv) words += std::string(word) + " ";
-        SCOPED_TRACE(words);
-        EXPECT_EQ(parsed(c.argv), c.gives);
-    }
+    });
 }
 
 TEST(Options, UnknownOptionsEndWith255AndWrongUsageWith2) {
-    const struct {
-        std::vector<const char*> argv;
-        std::string gives;
-    } cases[] = {
+    expect_each({
         {{"-x"}, "exit 255"},
         {{"--frobnicate"}, "exit 255"},
         {{"--init", "--ab"}, "exit 255"},  // no hopper.--ab
@@ -129,13 +131,7 @@ TEST(Options, UnknownOptionsEndWith255AndWrongUsageWith2) {
         {{"--shell", "bash", "--cmd"}, "exit 2"},
         {{"--shell", "bash", "--cmd", "1j"}, "exit 2"},
         {{"--shell", "bash", "--cmd", "a;rm -rf ~"}, "exit 2"},
-    };
-    for (const auto& c : cases) {
-        std::string words;
-        for (const char* word : c.argv) words += std::string(word) + " ";
-        SCOPED_TRACE(words);
-        EXPECT_EQ(parsed(c.argv), c.gives);
-    }
+    });
 }
 
 TEST(ShellFunction, ItsNameIsOneEveryShellTakesAsAFunctionsName) {
