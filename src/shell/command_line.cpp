@@ -92,39 +92,30 @@ void convert_argument(CommandLine& line) {
     if (line.extension_refused) line.extension[0] = '\0';
 }
 
-// The options, each with what it does. One that takes a value has it in
+// The options, each with what it does: some choose the command (the
+// action), some set what it works with. One that takes a value has it in
 // the next argument or after an '=' (--cd-file=FILE).
-enum class Option {
-    kHelp,
-    kVersion,
-    kInit,
-    kEmpty,
-    kExport,
-    kImport,
-    kEdit,
-    kShell,
-    kCmd,
-    kCdFile
-};
+enum class Option { kHelp, kVersion, kCommand, kEmpty, kImport, kShell, kCmd, kCdFile };
 
 struct OptionSpec {
     const char* name;
     char letter;        // the short form (-h), or 0
     const char* needs;  // what the value is, for a message; null: no value
     Option option;
+    CommandLine::Action action;  // the command it chooses; kRun: none
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--help", 'h', nullptr, Option::kHelp},
-    {"--version", 'V', nullptr, Option::kVersion},
-    {"--init", 0, nullptr, Option::kInit},
-    {"--empty", 0, nullptr, Option::kEmpty},
-    {"--export", 0, nullptr, Option::kExport},
-    {"--import", 0, "a FILE (- for standard input)", Option::kImport},
-    {"--edit", 0, nullptr, Option::kEdit},
-    {"--shell", 0, "a SHELL", Option::kShell},
-    {"--cmd", 0, "a NAME for the function", Option::kCmd},
-    {"--cd-file", 0, "a FILE", Option::kCdFile},
+    {"--help", 'h', nullptr, Option::kHelp, CommandLine::kRun},
+    {"--version", 'V', nullptr, Option::kVersion, CommandLine::kRun},
+    {"--init", 0, nullptr, Option::kCommand, CommandLine::kInit},
+    {"--empty", 0, nullptr, Option::kEmpty, CommandLine::kRun},
+    {"--export", 0, nullptr, Option::kCommand, CommandLine::kExport},
+    {"--import", 0, "a FILE (- for standard input)", Option::kImport, CommandLine::kImport},
+    {"--edit", 0, nullptr, Option::kCommand, CommandLine::kEdit},
+    {"--shell", 0, "a SHELL", Option::kShell, CommandLine::kShell},
+    {"--cmd", 0, "a NAME for the function", Option::kCmd, CommandLine::kRun},
+    {"--cd-file", 0, "a FILE", Option::kCdFile, CommandLine::kRun},
 };
 
 // The option that arg names, and where its value starts when it comes after an
@@ -144,22 +135,11 @@ const OptionSpec* find_option(const char* arg, const char** value) {
     return nullptr;
 }
 
-// The option that chose each action, for messages.
+// The option that chooses the command, for messages.
 const char* action_option(CommandLine::Action action) {
-    switch (action) {
-        case CommandLine::kInit:
-            return "--init";
-        case CommandLine::kExport:
-            return "--export";
-        case CommandLine::kImport:
-            return "--import";
-        case CommandLine::kEdit:
-            return "--edit";
-        case CommandLine::kShell:
-            return "--shell";
-        default:
-            return "";
-    }
+    for (const OptionSpec& spec : kOptions)
+        if (spec.action == action) return spec.name;
+    return "";
 }
 
 // Says what is wrong in one line on standard error; the command line to
@@ -248,7 +228,6 @@ CommandLine parse_command_line(int argc, char** argv) {
             if (i + 1 == argc) return wrong_usage("%s needs %s", spec->name, spec->needs);
             value = argv[++i];
         }
-        CommandLine::Action action = CommandLine::kRun;
         switch (spec->option) {
             case Option::kHelp:
                 help = true;
@@ -265,25 +244,17 @@ CommandLine parse_command_line(int argc, char** argv) {
             case Option::kCdFile:
                 line.cd_file = value;
                 break;
-            case Option::kInit:
-                action = CommandLine::kInit;
-                break;
-            case Option::kExport:
-                action = CommandLine::kExport;
-                break;
             case Option::kImport:
-                action = CommandLine::kImport;
                 line.text_file = value;
                 break;
-            case Option::kEdit:
-                action = CommandLine::kEdit;
-                break;
             case Option::kShell:
-                action = CommandLine::kShell;
                 if (!find_shell(value, &line.shell))
                     return wrong_usage("unknown shell '%s': --shell takes %s", value, kKnownShells);
                 break;
+            case Option::kCommand:
+                break;
         }
+        const CommandLine::Action action = spec->action;
         if (action == CommandLine::kRun) continue;
         if (line.action != CommandLine::kRun && line.action != action)
             return wrong_usage("%s and %s cannot go together", action_option(line.action),
