@@ -97,15 +97,15 @@ void convert_argument(CommandLine& line) {
 // the next argument or after an '=' (--cd-file=FILE).
 enum class Option { kHelp, kVersion, kCommand, kEmpty, kImport, kShell, kCmd, kCdFile };
 
-struct OptionSpec {
+struct KnownOption {
     const char* name;
     char letter;        // the short form (-h), or 0
     const char* needs;  // what the value is, for a message; null: no value
-    Option option;
+    Option kind;
     CommandLine::Action action;  // the command it chooses; kRun: none
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"--help", 'h', nullptr, Option::kHelp, CommandLine::kRun},
     {"--version", 'V', nullptr, Option::kVersion, CommandLine::kRun},
     {"--init", 0, nullptr, Option::kCommand, CommandLine::kInit},
@@ -120,16 +120,16 @@ constexpr OptionSpec kOptions[] = {
 
 // The option that arg names, and where its value starts when it comes after an
 // '='; null when arg is no option the program knows.
-const OptionSpec* find_option(const char* arg, const char** value) {
+const KnownOption* find_option(const char* arg, const char** value) {
     *value = nullptr;
-    for (const OptionSpec& spec : kOptions) {
-        if (arg[1] == spec.letter && arg[2] == '\0' && spec.letter != 0) return &spec;
-        const size_t len = std::strlen(spec.name);
-        if (std::strncmp(arg, spec.name, len) != 0) continue;
-        if (arg[len] == '\0') return &spec;
-        if (arg[len] == '=' && spec.needs) {
+    for (const KnownOption& known : kOptions) {
+        if (arg[1] == known.letter && arg[2] == '\0' && known.letter != 0) return &known;
+        const size_t len = std::strlen(known.name);
+        if (std::strncmp(arg, known.name, len) != 0) continue;
+        if (arg[len] == '\0') return &known;
+        if (arg[len] == '=' && known.needs) {
             *value = arg + len + 1;
-            return &spec;
+            return &known;
         }
     }
     return nullptr;
@@ -137,8 +137,8 @@ const OptionSpec* find_option(const char* arg, const char** value) {
 
 // The option that chooses the command, for messages.
 const char* action_option(CommandLine::Action action) {
-    for (const OptionSpec& spec : kOptions)
-        if (spec.action == action) return spec.name;
+    for (const KnownOption& known : kOptions)
+        if (known.action == action) return known.name;
     return "";
 }
 
@@ -217,18 +217,18 @@ CommandLine parse_command_line(int argc, char** argv) {
             continue;
         }
         const char* value = nullptr;
-        const OptionSpec* spec = find_option(arg, &value);
-        if (!spec) {
+        const KnownOption* known = find_option(arg, &value);
+        if (!known) {
             std::fprintf(stderr, "hopscotter: unknown option '%s' (try --help)\n", arg);
             return CommandLine{CommandLine::kExit, 255};
         }
-        if (spec->needs && !value) {
-            if (i + 1 == argc && spec->option == Option::kShell)
+        if (known->needs && !value) {
+            if (i + 1 == argc && known->kind == Option::kShell)
                 return wrong_usage("--shell needs a SHELL: %s", kKnownShells);
-            if (i + 1 == argc) return wrong_usage("%s needs %s", spec->name, spec->needs);
+            if (i + 1 == argc) return wrong_usage("%s needs %s", known->name, known->needs);
             value = argv[++i];
         }
-        switch (spec->option) {
+        switch (known->kind) {
             case Option::kHelp:
                 help = true;
                 break;
@@ -254,7 +254,7 @@ CommandLine parse_command_line(int argc, char** argv) {
             case Option::kCommand:
                 break;
         }
-        const CommandLine::Action action = spec->action;
+        const CommandLine::Action action = known->action;
         if (action == CommandLine::kRun) continue;
         if (line.action != CommandLine::kRun && line.action != action)
             return wrong_usage("%s and %s cannot go together", action_option(line.action),
