@@ -23,7 +23,11 @@ namespace {
 constexpr const char* kReleaseText =
     "RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700";
 
+// Esc and Tab. The shell function follows to where the user stood when the
+// key was pressed, before the root is made current; the directory reaches
+// it only if the run then ends with 0 (main.cpp).
 [[noreturn]] void leave(Context& ctx, bool save) {
+    if (ctx.hopped && ctx.cd_file) ctx.cd_file->keep(ctx.drives.host_current_directory());
     plain_screen_in_root(ctx);
     if (save) {
         save_data_file(ctx);

@@ -7,6 +7,7 @@
 
 #include <limits.h>
 
+#include "platform/files/cd_file.h"
 #include "platform/files/file_layer.h"
 #include "platform/platform.h"
 #include "store/data_file_format.h"
@@ -62,6 +63,12 @@ struct Context {
         // this safety copy (empty otherwise).
         char safety_copy[PATH_MAX] = {};
     } rescue;
+    // A directory key (in auto mode too) or Ins has moved the user: the
+    // shell follows only then.
+    bool hopped = false;
+    // Where the directory the user leaves in goes for the shell function
+    // (--cd-file); null without one.
+    CdFile* cd_file = nullptr;
     // The one line on standard error that says why the run ends has been
     // kept; a signal that comes after it adds none.
     bool ending_noted = false;

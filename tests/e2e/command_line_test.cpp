@@ -43,9 +43,27 @@ TEST(CommandLine, HelpAndVersion) {
     const Result help = run(binary() + " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_THAT(help.out, StartsWith("Usage: hopscotter"));
-    for (const char* word : {"HOPSCOTTER_DRIVE_", "COMSPEC", "ESCDELAY", "HOPSCOTTER_MOUSE",
-                             "HOPSCOTTER_DEFAULT_CODEWORD", "--init", "--export", "--import FILE",
-                             "--edit", "VISUAL", "EDITOR", "Tab", "Esc", "Shift+drag"})
+    for (const char* word : {"HOPSCOTTER_DRIVE_",
+                             "COMSPEC",
+                             "ESCDELAY",
+                             "HOPSCOTTER_MOUSE",
+                             "HOPSCOTTER_DEFAULT_CODEWORD",
+                             "--init",
+                             "--export",
+                             "--import FILE",
+                             "--edit",
+                             "VISUAL",
+                             "EDITOR",
+                             "Tab",
+                             "Esc",
+                             "Shift+drag",
+                             "--cd-file FILE",
+                             "--shell bash|zsh|fish",
+                             "--cmd NAME",
+                             "-h | --help | -V | --version",
+                             "eval \"$(hopscotter --shell bash)\"",
+                             "hopscotter --shell fish | source",
+                             "-- ends the options"})
         EXPECT_THAT(help.out, HasSubstr(word));
     EXPECT_EQ(help.err, "");
 
@@ -119,6 +137,78 @@ TEST(CommandLine, InitWritesAStarterFileOnceAndItLoads) {
 
     EXPECT_EQ(run(env + binary() + " --init exe").status, 255);
     EXPECT_EQ(run(env + binary() + " --init a/b").status, 255);
+}
+
+TEST(CommandLine, ShortOptionsAndTheEndOfTheOptionsAsInEveryLinuxTool) {
+    const Result help = run(binary() + " -h");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, run(binary() + " --help").out);
+    const Result version = run(binary() + " -V");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, run(binary() + " --version").out);
+
+    TempDir drive;
+    const std::string env = "HOPSCOTTER_DRIVE_C=" + drive.path() + " ";
+    // An option where an extension was expected is refused, and no file
+    // named after it is made.
+    const Result unknown = run(env + binary() + " --init --ab");
+    EXPECT_EQ(unknown.status, 255);
+    EXPECT_EQ(unknown.err, "hopscotter: unknown option '--ab' (try --help)\n");
+    const Result two = run(env + binary() + " --init a b");
+    EXPECT_EQ(two.status, 2);
+    EXPECT_EQ(two.err, "hopscotter: --init takes at most one extension (try --help)\n");
+    EXPECT_EQ(test::file_names(drive.path()), std::vector<std::string>{});
+    // After --, an extension may begin with '-'.
+    const Result dashed = run(env + binary() + " --init -- -x");
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_EQ(test::file_names(drive.path()), std::vector<std::string>{"hopper.-x"});
+}
+
+TEST(CommandLine, ShellPrintsAFunctionEachShellReadsAndNamesTheShellsItKnows) {
+    for (const char* shell : {"bash", "zsh", "fish"}) {
+        SCOPED_TRACE(shell);
+        const Result code = run(binary() + " --shell " + shell + " --cmd jump");
+        EXPECT_EQ(code.status, 0);
+        EXPECT_EQ(code.err, "");
+        EXPECT_THAT(code.out, HasSubstr("function jump"));
+        EXPECT_THAT(code.out, HasSubstr("command hopscotter --cd-file"));
+        if (run(std::string("command -v ") + shell).status != 0) continue;
+        // Read without running it: no syntax error.
+        const Result parsed = run(binary() + " --shell " + shell + " | " + shell + " -n");
+        EXPECT_EQ(parsed.status, 0) << parsed.err;
+        EXPECT_EQ(parsed.err, "");
+    }
+    const Result unknown = run(binary() + " --shell tcsh");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err,
+              "hopscotter: unknown shell 'tcsh': --shell takes bash, zsh or fish (try --help)\n");
+    const Result name = run(binary() + " --shell bash --cmd 'x;rm'");
+    EXPECT_EQ(name.status, 2);
+    EXPECT_EQ(name.out, "");
+}
+
+TEST(CommandLine, CdFileIsEmptiedByEveryCommandAndOneThatCannotBeWrittenIsOneLine) {
+    TempDir drive;
+    const std::string env = "HOPSCOTTER_DRIVE_C=" + drive.path() + " ";
+    const std::string file = drive.file("cd");
+    test::write_file(file, "/somewhere/stale");
+    const Result init = run(env + binary() + " --cd-file " + file + " --init");
+    EXPECT_EQ(init.status, 0) << init.err;
+    EXPECT_EQ(read_file(file), "");
+
+    // A directory cannot take it: one line, and the command is done all the same.
+    const Result refused = run(env + binary() + " --cd-file " + drive.path() + " --export");
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_EQ(refused.err,
+              "hopscotter: cannot write the directory to " + drive.path() + ": Is a directory\n");
+    EXPECT_THAT(refused.out, HasSubstr("# hopscotter keys"));
+
+    // Without a terminal the run ends at once, with 255, and leaves it empty.
+    test::write_file(file, "/somewhere/stale");
+    const Result run_without_terminal = run(env + binary() + " --cd-file " + file);
+    EXPECT_EQ(run_without_terminal.status, 255);
+    EXPECT_EQ(read_file(file), "");
 }
 
 // The same files go into the Debian package.

@@ -785,6 +785,7 @@ void TerminalBackend::end(int status) {
     if (mode_ == Mode::kProgram && console_ && !alternate_screen_) present(*console_);
     restore_terminal();
     if (const int signal = signals::ending()) end_of_signal(signal);
+    if (exit_step_) exit_step_(exit_step_data_, status);
     print_notes();
     std::fflush(nullptr);
     std::exit(status);

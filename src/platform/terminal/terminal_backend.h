@@ -67,6 +67,12 @@ class TerminalBackend : public Backend {
     void set_signal_hook(void (*hook)(void* data, int signal), void* data) {
         hook_ = hook, hook_data_ = data;
     }
+    // Called by end() with the status once it stands (no signal ends the
+    // run instead), after the terminal is restored and just before the
+    // process exits: the place for what may only happen on that status.
+    void set_exit_step(void (*step)(void* data, int status), void* data) {
+        exit_step_ = step, exit_step_data_ = data;
+    }
 
     Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override;
     void show(const Console& console) override;
@@ -188,6 +194,8 @@ class TerminalBackend : public Backend {
 
     void (*hook_)(void*, int) = nullptr;
     void* hook_data_ = nullptr;
+    void (*exit_step_)(void*, int) = nullptr;
+    void* exit_step_data_ = nullptr;
     char notes_[4096] = {};
     size_t notes_len_ = 0;
 };
