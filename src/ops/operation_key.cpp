@@ -1,5 +1,6 @@
 #include "ops/operation_key.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "screen/line_editor.h"
@@ -23,6 +24,27 @@ void replace_parameter(char* buffer, size_t capacity, char* dollar, const char* 
     char* tail = dollar + 1;
     std::memmove(dollar + entry_len, tail, std::strlen(tail) + 1);
     std::memcpy(dollar, entry, entry_len);
+}
+
+// After a command that failed, how it ended, on a line of its own between
+// its output and the return prompt: the output may have stopped in the
+// middle of a line.
+void report_failure(Console& console, const CommandEnd& end) {
+    if (!end.failed()) return;
+    char line[96];
+    if (end.how == CommandEnd::kExited) {
+        std::snprintf(line, sizeof line, "hopscotter: the command ended with exit status %d",
+                      end.number);
+    } else if (const char* name = signal_description(end.number)) {
+        std::snprintf(line, sizeof line, "hopscotter: the command was ended by signal %d (%s)",
+                      end.number, name);
+    } else {
+        std::snprintf(line, sizeof line, "hopscotter: the command was ended by signal %d",
+                      end.number);
+    }
+    console.start_line();
+    console.write_stream(line);
+    console.write_stream("\r\n");
 }
 
 }  // namespace
@@ -51,7 +73,8 @@ void run_operation_key(Context& ctx, int key_index) {
 
     ctx.console.select_whole_screen();
     ctx.console.clear_window();
-    ctx.platform.run_command(buffer);  // a line it refuses simply leaves the screen empty
+    // A line it refuses simply leaves the screen empty.
+    report_failure(ctx.console, ctx.platform.run_command(buffer));
     for (const char* p = kReturnPrompt; *p; ++p) ctx.console.write_char(static_cast<uint8_t>(*p));
     // One key, whatever it is: an extended key comes as 0 and then its scan
     // code, which is taken too so that it cannot turn up later as a typed

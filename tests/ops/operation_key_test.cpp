@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -261,10 +262,10 @@ class PrintingBackend : public ScriptedBackend {
     std::vector<std::string> screens;
     std::vector<std::string> row2_colours;
 
-    int run_command(Console& console, const char* line, const char* directory) override {
-        const int status = ScriptedBackend::run_command(console, line, directory);
+    CommandEnd run_command(Console& console, const char* line, const char* directory) override {
+        const CommandEnd end = ScriptedBackend::run_command(console, line, directory);
         console.write_stream(output.c_str());
-        return status;
+        return end;
     }
     Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override {
         screens.push_back(test::screen_text(console));
@@ -310,6 +311,86 @@ TEST(OperationKey, TheReturnPromptWrapsAtColumn80AndScrollsTheWholeScreen) {
     std::string expected;
     for (int r = 2; r <= 24; ++r) expected += "line " + std::to_string(r) + "\n";
     expected += std::string(70, '.') + "<< PRESS A\nNY KEY TO RETURN >>\n";
+    EXPECT_EQ(run->backend.screens[0], expected);
+}
+
+// A failed command says how it ended on a line of its own, from the start
+// of the row after its output whether or not that ended with a line end; a
+// command that ends with 0, or never ran, adds nothing.
+struct FailureCase {
+    const char* name;
+    CommandEnd end;
+    std::string output;    // what the command wrote
+    std::string expected;  // the screen at the return key's wait, row by row
+};
+
+std::string rows(const std::string& text) {
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    return text + std::string(kScreenRows - lines, '\n');
+}
+
+TEST(OperationKey, AFailedCommandsEndStandsBetweenItsOutputAndTheReturnPrompt) {
+    const std::string prompt = "<< PRESS ANY KEY TO RETURN >>\n";
+    const std::string status3 = "hopscotter: the command ended with exit status 3\n";
+    const FailureCase cases[] = {
+        {"Success", {CommandEnd::kExited, 0}, "done\r\n", rows("done\n" + prompt)},
+        {"SuccessMidLine", {CommandEnd::kExited, 0}, "done", rows("done" + prompt)},
+        {"ExitAfterALineEnd",
+         {CommandEnd::kExited, 3},
+         "out\r\n",
+         rows("out\n" + status3 + prompt)},
+        {"ExitMidLine", {CommandEnd::kExited, 3}, "out", rows("out\n" + status3 + prompt)},
+        {"ExitWithNoOutput", {CommandEnd::kExited, 3}, "", rows(status3 + prompt)},
+        {"Exit255",
+         {CommandEnd::kExited, 255},
+         "",
+         rows("hopscotter: the command ended with exit status 255\n" + prompt)},
+        {"Killed",
+         {CommandEnd::kSignalled, 9},
+         "out",
+         rows("out\nhopscotter: the command was ended by signal 9 (Killed)\n" + prompt)},
+        {"Interrupted",
+         {CommandEnd::kSignalled, 2},
+         "",
+         rows("hopscotter: the command was ended by signal 2 (Interrupt)\n" + prompt)},
+        {"ASignalWithoutAName",
+         {CommandEnd::kSignalled, 40},
+         "",
+         rows("hopscotter: the command was ended by signal 40\n" + prompt)},
+        {"NotRun", {CommandEnd::kNotRun, 0}, "", rows(prompt)},
+        // The output fills row 80 exactly: the cursor is at the start of the
+        // next row already.
+        {"OutputToTheLastColumn",
+         {CommandEnd::kExited, 3},
+         std::string(80, 'x'),
+         rows(std::string(80, 'x') + "\n" + status3 + prompt)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = std::make_unique<DirectRun>();
+        std::memcpy(run->ctx.store.pages[0][0].contents, "cmd\n", 5);
+        run->backend.output = c.output;
+        run->backend.set_command_end(c.end);
+        run->backend.push_keys("x");
+        run_operation_key(run->ctx, 0);
+        ASSERT_EQ(run->backend.screens.size(), 1u);
+        EXPECT_EQ(run->backend.screens[0], c.expected);
+    }
+}
+
+TEST(OperationKey, TheFailureLineScrollsTheWholeScreenAtItsBottom) {
+    auto run = std::make_unique<DirectRun>();
+    std::memcpy(run->ctx.store.pages[0][0].contents, "cmd\n", 5);
+    std::string output;
+    for (int r = 1; r <= 25; ++r) output += "line " + std::to_string(r) + (r < 25 ? "\r\n" : "");
+    run->backend.output = output;
+    run->backend.set_command_end({CommandEnd::kExited, 1});
+    run->backend.push_keys("x");
+    run_operation_key(run->ctx, 0);
+    ASSERT_EQ(run->backend.screens.size(), 1u);
+    std::string expected;
+    for (int r = 3; r <= 25; ++r) expected += "line " + std::to_string(r) + "\n";
+    expected += "hopscotter: the command ended with exit status 1\n<< PRESS ANY KEY TO RETURN >>\n";
     EXPECT_EQ(run->backend.screens[0], expected);
 }
 
