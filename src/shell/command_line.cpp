@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/files/file_layer.h"
+#include "platform/system/setting_switch.h"
 #include "platform/text/host_text.h"
 #include "shell/program.h"
 #include "shell/starter_file.h"
@@ -127,6 +128,32 @@ bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
     return true;
 }
 
+// A setting's value, or null when it is unset or set but empty.
+const char* setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] ? value : nullptr;
+}
+
+// Whether the parameter answers are kept, and where: HOPSCOTTER_HISTORY off
+// keeps none. The file is $XDG_STATE_HOME/hopscotter/history, and with no
+// XDG_STATE_HOME that is an absolute path (the XDG rules pass over any
+// other) ~/.local/state/hopscotter/history; without a HOME to go by either,
+// the answers last for the run alone.
+void configure_answers(Context& ctx) {
+    ParameterAnswers& a = ctx.answers;
+    a.kept = !setting_says_off(setting("HOPSCOTTER_HISTORY"));
+    a.path[0] = '\0';
+    if (!a.kept) return;
+    const char* state = setting("XDG_STATE_HOME");
+    const char* home = setting("HOME");
+    int n = -1;
+    if (state && state[0] == '/')
+        n = std::snprintf(a.path, sizeof a.path, "%s/hopscotter/history", state);
+    else if (home && home[0] == '/')
+        n = std::snprintf(a.path, sizeof a.path, "%s/.local/state/hopscotter/history", home);
+    if (n < 0 || n >= static_cast<int>(sizeof a.path)) a.path[0] = '\0';
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, char** argv) {
@@ -169,6 +196,7 @@ CommandLine parse_command_line(int argc, char** argv) {
 }
 
 bool configure_run(Context& ctx, char* error, size_t error_cap) {
+    configure_answers(ctx);
     return take_default_codeword(ctx, error, error_cap) &&
            ctx.drives.configure_from_environment(error, error_cap);
 }

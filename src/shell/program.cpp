@@ -12,6 +12,7 @@
 #include "ops/switch_file.h"
 #include "screen/help_screen.h"
 #include "screen/main_screen.h"
+#include "store/answer_file.h"
 #include "store/data_file.h"
 #include "store/data_file_name.h"
 #include "store/data_file_rescue.h"
@@ -24,6 +25,7 @@ constexpr const char* kReleaseText =
     "RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700";
 
 [[noreturn]] void leave(Context& ctx, bool save) {
+    write_unsaved_answers(ctx);
     plain_screen_in_root(ctx);
     if (save) {
         save_data_file(ctx);

@@ -45,10 +45,13 @@ void note_unsaved(ParameterAnswers& a, const char* command, int parameter, const
     std::strcpy(u.text, text);
 }
 
-// Replaces the file with the history and the answers it did not hold. A
+}  // namespace
+
+// The file is replaced with the history and the answers it did not hold. A
 // link is followed, so that a file kept elsewhere stays there.
-void write_file(Context& ctx) {
+void write_unsaved_answers(Context& ctx) {
     ParameterAnswers& a = ctx.answers;
+    if (!a.kept || a.path[0] == '\0' || a.unsaved_count == 0) return;
     char path[PATH_MAX];
     if (!write_target(a.path, path, sizeof path) || !make_private_directories(path)) return;
     const StateFileLock lock(path, kLockWaitMs);
@@ -59,8 +62,6 @@ void write_file(Context& ctx) {
     a.unsaved_count = 0;
     a.stamp = file_stamp(path);
 }
-
-}  // namespace
 
 const AnswerHistory* earlier_answers(Context& ctx) {
     ParameterAnswers& a = ctx.answers;
@@ -77,9 +78,8 @@ void keep_answers(Context& ctx, const char* command, const char* const answers[]
     for (int i = 0; i < count; ++i)
         if (a.history.add(command, i + 1, answers[i]) && a.path[0] != '\0')
             note_unsaved(a, command, i + 1, answers[i]);
-    // Answers a write could not take before (the lock was held, the disk
-    // was full) go with these.
-    if (a.unsaved_count > 0) write_file(ctx);
+    // Answers a write could not take before go with these.
+    write_unsaved_answers(ctx);
 }
 
 }  // namespace hs

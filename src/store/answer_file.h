@@ -20,4 +20,10 @@ const AnswerHistory* earlier_answers(Context& ctx);
 // holds by then, so that no copy of the program loses another's answers.
 void keep_answers(Context& ctx, const char* command, const char* const answers[], int count);
 
+// Writes the answers that the file does not hold yet because a write could
+// not be made (the lock was held too long, the disk was full), if there are
+// any: the next command's write takes them too, and so does the end of the
+// run.
+void write_unsaved_answers(Context& ctx);
+
 }  // namespace hs
