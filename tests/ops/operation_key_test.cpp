@@ -19,11 +19,15 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::empty_main_screen;
+using test::field;
 using test::kTitle;
 using test::real_path;
 using test::row1;
 using test::row_colours;
+using test::screen_with;
 using test::Session;
+using test::with_rows_changed;
 
 // The main screen of sample_file() below rows 1, which the tests give.
 const char* const kBelowRow1 =
@@ -392,6 +396,76 @@ TEST(OperationKey, TheFailureLineScrollsTheWholeScreenAtItsBottom) {
     for (int r = 3; r <= 25; ++r) expected += "line " + std::to_string(r) + "\n";
     expected += "hopscotter: the command ended with exit status 1\n<< PRESS ANY KEY TO RETURN >>\n";
     EXPECT_EQ(run->backend.screens[0], expected);
+}
+
+// Up and Down at a parameter prompt, after D ran "copy $ $" with a and b,
+// then with c and d: each case's keys end at a prompt, whose row 1 is
+// given. E holds the same command line as D, F another one.
+TEST(OperationKey, UpBringsBackTheAnswersGivenToThatParameterOfThatCommandLine) {
+    const std::string ran_twice =
+        "da<Enter>b<Enter>x"
+        "dc<Enter>d<Enter>x";
+    const std::string d1 = "D) PARAMETER #1? ", d2 = "D) PARAMETER #2? ";
+    const struct {
+        const char* name;
+        std::string keys;
+        std::string row1;
+    } cases[] = {
+        {"TheNewestFirst", "d<Up>", field(d1, "c", 50)},
+        {"ThenOneOlder", "d<Up><Up>", field(d1, "a", 50)},
+        {"NoOlderThanTheOldest", "d<Up><Up><Up>", field(d1, "a", 50)},
+        {"DownPastTheNewestIsTheEmptyField", "d<Up><Down>", field(d1, "", 50)},
+        {"EachParameterHasItsOwn", "d<Up><Enter><Up><Up>", field(d2, "b", 50)},
+        {"ARecalledAnswerIsEditedLikeTypedText",
+         "d<Up><Up><BS>z<Enter><Enter>x"
+         "d<Up>",
+         field(d1, "z", 50)},
+        {"TheSameCommandLineOnAnotherKeyShares", "e<Up>", field("E) PARAMETER #1? ", "c", 50)},
+        {"AnotherCommandLineHasNone", "f<Up>", field("F) PARAMETER #1? ", "", 50)},
+        {"ACancelledRunKeepsNothing",
+         "dzz<Enter><Esc>"
+         "d<Up>",
+         field(d1, "c", 50)},
+        {"AnEmptyAnswerIsNotKept",
+         "d<Enter><Enter>x"
+         "d<Up>",
+         field(d1, "c", 50)},
+        // Programmed anew, the key holds another command line.
+        {"AReprogrammedKeyStartsAfresh",
+         "]dCOPY<Enter>copy $ $ .<Enter>"
+         "d<Up>",
+         field(d1, "", 50)},
+    };
+    const std::string main_screen =
+        with_rows_changed(empty_main_screen(), {{"  D)      ", "  D)  COPY"},
+                                                {"  E)           ", "  E)  ALSO COPY"},
+                                                {"  F)      ", "  F)  ECHO"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        s.write_data_file(DataFileBuilder()
+                              .description(0, 3, "COPY")
+                              .contents(0, 3, "copy $ $")
+                              .description(0, 4, "ALSO COPY")
+                              .contents(0, 4, "copy $ $")
+                              .description(0, 5, "ECHO")
+                              .contents(0, 5, "echo $")
+                              .bytes());
+        s.run(ran_twice + c.keys);
+        EXPECT_FALSE(s.ended());
+        EXPECT_EQ(s.screen(), screen_with(main_screen, row1(c.row1)));
+    }
+}
+
+TEST(OperationKey, AnswersGivenInOneRunOfTheLoopAreKeptForTheRunAfterIt) {
+    // The context outlives a run of the program loop, as the file outlives
+    // a run of the program; the answer the command line got is the one kept,
+    // not the contents.
+    Session s;
+    s.write_data_file(DataFileBuilder().contents(0, 0, "less $").bytes());
+    s.run("anotes.txt<Enter>x<Esc>");
+    ASSERT_TRUE(s.ended());
+    EXPECT_STREQ(s.ctx().answers.history.recall("less $", 1, 0), "notes.txt");
 }
 
 }  // namespace
