@@ -6,6 +6,7 @@
 #include "ops/codeword_lock.h"
 #include "ops/colour_change.h"
 #include "ops/directory_keys.h"
+#include "ops/find_key.h"
 #include "ops/key_programming.h"
 #include "ops/move_copy.h"
 #include "ops/operation_key.h"
@@ -139,6 +140,8 @@ Stage dispatch(Context& ctx, KeyCode code) {
             return blank_screen(ctx);
         case key::CloseBracket:
             return unless_locked(ctx, reprogram_key);
+        case key::CtrlF:
+            return then_read(ctx, find_key);
         default:
             break;
     }

@@ -55,6 +55,15 @@ struct ParameterAnswers {
     char text[kAnswerFileMax];
 };
 
+// What Ctrl+F looked for last, for an empty entry to look for again.
+constexpr int kFindTextMax = 20;
+struct FindState {
+    char text[kFindTextMax + 1] = {};
+    // Where the key found last stands in the order of the search (0-449);
+    // -1 when the last search found none.
+    int last_found = -1;
+};
+
 struct Context {
     explicit Context(Platform& p)
         : platform(p), console(p.console()), keyboard(p.keyboard()), drives(p.drives()) {}
@@ -97,6 +106,7 @@ struct Context {
     KeyStore loading_store{};
     InterfaceState loading_state{};
     ParameterAnswers answers;
+    FindState find;
 };
 
 }  // namespace hs
