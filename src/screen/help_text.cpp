@@ -139,19 +139,19 @@ constexpr const char* kText[kHelpPages][kTextLines] = {
         "     \x1E OR \x1F KEY   ANSWER THE MOVE ONTO PROMPT WITH \x1E OR PGUP FOR THE NEXT       ",
         "                  PAGE, WITH \x1F OR PGDN FOR THE PRIOR ONE.                       ",
     },
-    // Page 6: the replaceable parameter, Ins, ? and \, and the warranty disclaimer.
+    // Page 6: the replaceable parameter, Ins, ?, Ctrl+F and \, and the warranty disclaimer.
     {
         "     $ PARAMETER  THE REPLACEABLE PARAMETER: WHEN A COMMAND STRING HOLDS $      ",
         "                  SIGNS (AT MOST FIVE COUNT), THE INTERFACE PROMPTS FOR AN      ",
         "                  ARGUMENT FOR EACH, WHENEVER THE KEY IS PRESSED OR SERVES      ",
         "                  AS THE AUTO OPTION KEY. WITHOUT $ THE COMMAND RUNS AT         ",
         "                  ONCE, IN NORMAL AND IN AUTO MODE. FOR EXAMPLE, \"less $\"       ",
-        "                  ASKS FOR THE NAME OF THE FILE TO VIEW.                        ",
+        "                  ASKS FOR THE FILE TO VIEW; \x1E \x1F RECALL EARLIER ANSWERS.        ",
         "                                                                                ",
         "    INS KEY       CHOOSES THE DEFAULT DRIVE, PROMPTING FOR A DRIVE LETTER       ",
         "                  A TO Z; HOPSCOTTER_DRIVE_A TO _Z NAME THE DRIVE FOLDERS.      ",
-        "     ? KEY        SHOWS THE VERSION IDENTIFICATION: RELEASE NUMBER AND          ",
-        "                  COMPILE DATE.                                                 ",
+        "     ? KEY        SHOWS THE RELEASE NUMBER AND THE COMPILE DATE.                ",
+        "    CTRL+F KEY    FINDS A KEY BY A TEXT IN IT; ENTER ALONE FINDS THE NEXT.      ",
         "     \\ KEY        BLANKS THE SCREEN UNTIL \\ IS PRESSED AGAIN.                   ",
         "                                                                                ",
         "    THIS PROGRAM COMES AS IT IS, WITHOUT WARRANTY OF ANY KIND, EXPRESS OR       ",
