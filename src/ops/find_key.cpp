@@ -1,6 +1,7 @@
 #include "ops/find_key.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "screen/line_editor.h"
 #include "screen/main_screen.h"
@@ -34,7 +35,7 @@ Place place_of(int position) {
 // letters aside.
 bool holds(std::string_view text, const char* what, size_t what_len) {
     char folded[kContentsMax + 1];
-    if (text.size() > kContentsMax) text = text.substr(0, kContentsMax);
+    if (text.size() > sizeof folded - 1) text = text.substr(0, sizeof folded - 1);
     std::memcpy(folded, text.data(), text.size());
     ascii_lower_case(folded, text.size());
     return std::string_view(folded, text.size()).find(std::string_view(what, what_len)) !=

@@ -122,9 +122,7 @@ const char* AnswerHistory::recall(const char* command, int parameter, int age) c
 
 size_t AnswerHistory::write_text(char* out) const {
     char* p = out;
-    const size_t header = std::strlen(kAnswerFileHeader);
-    std::memcpy(p, kAnswerFileHeader, header);
-    p += header;
+    for (const char* h = kAnswerFileHeader; *h;) *p++ = *h++;
     *p++ = '\n';
     for (int i = 0; i < count_; ++i) {
         const KeptAnswer& a = answers_[i];

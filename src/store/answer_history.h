@@ -40,10 +40,12 @@ constexpr size_t kAnswerFileMax =
 
 // One answer: the text given for parameter number `parameter` (1-5) of the
 // command line `command`, both zero-terminated code page 437.
+// No member is initialised: the history's 10,000 of them start as the
+// zero pages of a static context, untouched until an answer goes in.
 struct KeptAnswer {
-    uint8_t parameter = 0;
-    char command[kContentsMax + 1] = {};
-    char text[kContentsMax + 1] = {};
+    uint8_t parameter;
+    char command[kContentsMax + 1];
+    char text[kContentsMax + 1];
 };
 
 // What reading a text form found.

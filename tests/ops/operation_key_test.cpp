@@ -328,6 +328,18 @@ struct FailureCase {
     std::string expected;  // the screen at the return key's wait, row by row
 };
 
+// The screen at the return key's wait after a command that wrote output
+// and ended so.
+std::string return_screen(const std::string& output, CommandEnd end) {
+    auto run = std::make_unique<DirectRun>();
+    std::memcpy(run->ctx.store.pages[0][0].contents, "cmd\n", 5);
+    run->backend.output = output;
+    run->backend.set_command_end(end);
+    run->backend.push_keys("x");
+    run_operation_key(run->ctx, 0);
+    return run->backend.screens.size() == 1 ? run->backend.screens[0] : "!not one wait";
+}
+
 std::string rows(const std::string& text) {
     const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
     return text + std::string(kScreenRows - lines, '\n');
@@ -371,31 +383,17 @@ TEST(OperationKey, AFailedCommandsEndStandsBetweenItsOutputAndTheReturnPrompt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto run = std::make_unique<DirectRun>();
-        std::memcpy(run->ctx.store.pages[0][0].contents, "cmd\n", 5);
-        run->backend.output = c.output;
-        run->backend.set_command_end(c.end);
-        run->backend.push_keys("x");
-        run_operation_key(run->ctx, 0);
-        ASSERT_EQ(run->backend.screens.size(), 1u);
-        EXPECT_EQ(run->backend.screens[0], c.expected);
+        EXPECT_EQ(return_screen(c.output, c.end), c.expected);
     }
 }
 
 TEST(OperationKey, TheFailureLineScrollsTheWholeScreenAtItsBottom) {
-    auto run = std::make_unique<DirectRun>();
-    std::memcpy(run->ctx.store.pages[0][0].contents, "cmd\n", 5);
     std::string output;
     for (int r = 1; r <= 25; ++r) output += "line " + std::to_string(r) + (r < 25 ? "\r\n" : "");
-    run->backend.output = output;
-    run->backend.set_command_end({CommandEnd::kExited, 1});
-    run->backend.push_keys("x");
-    run_operation_key(run->ctx, 0);
-    ASSERT_EQ(run->backend.screens.size(), 1u);
     std::string expected;
     for (int r = 3; r <= 25; ++r) expected += "line " + std::to_string(r) + "\n";
     expected += "hopscotter: the command ended with exit status 1\n<< PRESS ANY KEY TO RETURN >>\n";
-    EXPECT_EQ(run->backend.screens[0], expected);
+    EXPECT_EQ(return_screen(output, {CommandEnd::kExited, 1}), expected);
 }
 
 // Up and Down at a parameter prompt, after D ran "copy $ $" with a and b,
