@@ -79,9 +79,14 @@ class LineEditorTest : public ::testing::Test {
     // The field place of the screen cursor when the last key was awaited.
     int cursor_before_last_key() const { return recorder.cursor_col_at_wait.back() - kFieldStart; }
 
-    ScriptedBackend backend;
+    // The backend and the context are large: apart from the fixture, so that
+    // the parameter interface of the tables' fixtures stays near its start
+    // (UBSan doubts a base that lies more than 1 MB into an object).
+    std::unique_ptr<ScriptedBackend> backend_storage = std::make_unique<ScriptedBackend>();
+    ScriptedBackend& backend = *backend_storage;
     Platform platform{backend};
-    Context ctx{platform};
+    std::unique_ptr<Context> ctx_storage = std::make_unique<Context>(platform);
+    Context& ctx = *ctx_storage;
     Recorder recorder;
     char destination[600];
 };
