@@ -98,7 +98,7 @@ void run_operation_key(Context& ctx, int key_index) {
 
     ctx.console.select_whole_screen();
     ctx.console.clear_window();
-    // A line it refuses simply leaves the screen empty.
+    // A line it refuses runs nothing, and the screen stays empty.
     report_failure(ctx.console, ctx.platform.run_command(buffer));
     for (const char* p = kReturnPrompt; *p; ++p) ctx.console.write_char(static_cast<uint8_t>(*p));
     // The answers are kept while the user reads what the command wrote.
