@@ -24,8 +24,8 @@ void CommandLineBackend::sleep_until(const Console&, int32_t deadline_ms) {
     for (int32_t left; (left = ms_left(deadline_ms, clock_ms())) > 0;) sleep_ms(left);
 }
 
-int CommandLineBackend::run_command(Console&, const char*, const char*) {
-    return -1;
+CommandEnd CommandLineBackend::run_command(Console&, const char*, const char*) {
+    return {};
 }
 
 void CommandLineBackend::note_for_exit(const char* line) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/files/file_layer.h"
+#include "platform/system/setting_switch.h"
 #include "platform/text/host_text.h"
 #include "shell/program.h"
 #include "shell/shell_function.h"
@@ -40,6 +41,8 @@ constexpr const char* kUsage =
     "      [ show a key   ] program a key   = move/copy a key   - lock/free\n"
     "      ' load another data file   / colours   \\ blank   ; redraw   ? version\n"
     "      + help   Esc leave without saving   Tab save and leave\n"
+    "      Ctrl+F find a key by a text in it (Enter alone: the next one)\n"
+    "      Up/Down at a $ prompt: the answers given to it before\n"
     "\n"
     "Settings (environment):\n"
     "  HOPSCOTTER_DRIVE_<L>=DIR     map drive letter L (A-Z) to DIR; default C=$HOME\n"
@@ -50,6 +53,9 @@ constexpr const char* kUsage =
     "                               (kitty, foot, WezTerm, ghostty, Alacritty 0.13+)\n"
     "  HOPSCOTTER_MOUSE=off         leave the mouse to the terminal (default: on)\n"
     "  HOPSCOTTER_DEFAULT_CODEWORD  text standing for an empty codeword (1-12 characters)\n"
+    "  HOPSCOTTER_HISTORY=off       keep no answers to $ prompts (default: kept in\n"
+    "                               $XDG_STATE_HOME/hopscotter/history, where\n"
+    "                               XDG_STATE_HOME defaults to ~/.local/state)\n"
     "  VISUAL, EDITOR               the editor for --edit (else editor or vi on PATH)\n"
     "\n"
     "Your shell can follow the hop: hopscotter --shell SHELL prints a shell function,\n"
@@ -196,6 +202,32 @@ bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
     return true;
 }
 
+// A setting's value, or null when it is unset or set but empty.
+const char* setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] ? value : nullptr;
+}
+
+// Whether the parameter answers are kept, and where: HOPSCOTTER_HISTORY off
+// keeps none. The file is $XDG_STATE_HOME/hopscotter/history, and with no
+// XDG_STATE_HOME that is an absolute path (the XDG rules pass over any
+// other) ~/.local/state/hopscotter/history; without a HOME to go by either,
+// the answers last for the run alone.
+void configure_answers(Context& ctx) {
+    ParameterAnswers& a = ctx.answers;
+    a.kept = !setting_says_off(setting("HOPSCOTTER_HISTORY"));
+    a.path[0] = '\0';
+    if (!a.kept) return;
+    const char* state = setting("XDG_STATE_HOME");
+    const char* home = setting("HOME");
+    int n = -1;
+    if (state && state[0] == '/')
+        n = std::snprintf(a.path, sizeof a.path, "%s/hopscotter/history", state);
+    else if (home && home[0] == '/')
+        n = std::snprintf(a.path, sizeof a.path, "%s/.local/state/hopscotter/history", home);
+    if (n < 0 || n >= static_cast<int>(sizeof a.path)) a.path[0] = '\0';
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, char** argv) {
@@ -286,6 +318,7 @@ CommandLine parse_command_line(int argc, char** argv) {
 }
 
 bool configure_run(Context& ctx, char* error, size_t error_cap) {
+    configure_answers(ctx);
     return take_default_codeword(ctx, error, error_cap) &&
            ctx.drives.configure_from_environment(error, error_cap);
 }

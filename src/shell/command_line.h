@@ -37,9 +37,10 @@ struct CommandLine {
 // that cannot name a function) asks for exit 2. The locale is set before.
 CommandLine parse_command_line(int argc, char** argv);
 
-// The drive map and HOPSCOTTER_DEFAULT_CODEWORD, which is taken out of the
-// environment so that no command can read it. False with a one-line reason
-// when the program cannot run.
+// The drive map, where the parameter answers are kept (HOPSCOTTER_HISTORY,
+// XDG_STATE_HOME, HOME), and HOPSCOTTER_DEFAULT_CODEWORD, which is taken out
+// of the environment so that no command can read it. False with a one-line
+// reason when the program cannot run.
 bool configure_run(Context& ctx, char* error, size_t error_cap);
 
 // Names the data file for the command's extension (none: hopper.dat) in

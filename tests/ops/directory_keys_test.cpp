@@ -409,10 +409,10 @@ class PauseWatch : public ScriptedBackend {
         pause_screens.push_back(test::screen_text(console));
         ScriptedBackend::sleep_until(console, deadline_ms);
     }
-    int run_command(Console& console, const char* line, const char* directory) override {
-        const int status = ScriptedBackend::run_command(console, line, directory);
+    CommandEnd run_command(Console& console, const char* line, const char* directory) override {
+        const CommandEnd end = ScriptedBackend::run_command(console, line, directory);
         if (on_command) on_command();
-        return status;
+        return end;
     }
 };
 

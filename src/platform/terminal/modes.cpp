@@ -1,8 +1,8 @@
 #include "platform/terminal/modes.h"
 
-#include <strings.h>  // strcasecmp
-
 #include <cstring>
+
+#include "platform/system/setting_switch.h"
 
 namespace hs {
 
@@ -162,11 +162,7 @@ size_t TerminalModes::learn_keyboard_protocol(char* out, size_t cap) {
 }
 
 bool mouse_setting_on(const char* value) {
-    if (value == nullptr) return true;
-    static constexpr const char* kOff[] = {"off", "no", "0", "false"};
-    for (const char* off : kOff)
-        if (strcasecmp(value, off) == 0) return false;
-    return true;
+    return !setting_says_off(value);
 }
 
 size_t TerminalModes::leftovers_off(char* out, size_t cap) const {

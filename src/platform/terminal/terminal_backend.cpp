@@ -88,6 +88,26 @@ void TerminalBackend::CommandScreenEcho::tapped_char(uint8_t c) {
     owner_.echo_line_open_ = c != '\n';
 }
 
+// The command may have left the cursor anywhere on its last row, and the
+// terminal does not say where. Blanks up to one short of the width, then a
+// carriage return, find the start of a line either way, as shells do for
+// their prompt: from column 1 the blanks end in the last column without
+// wrapping and the return goes back to the start of the same row; from any
+// other column they wrap onto the next row, whose start the return finds.
+// Autowrap is on for it: it is turned on again after every command.
+void TerminalBackend::CommandScreenEcho::tapped_line_start() {
+    char blanks[256];
+    std::memset(blanks, ' ', sizeof blanks);
+    for (int left = owner_.terminal_columns() - 1; left > 0;) {
+        const int n =
+            left < static_cast<int>(sizeof blanks) ? left : static_cast<int>(sizeof blanks);
+        owner_.write_out(blanks, static_cast<size_t>(n));
+        left -= n;
+    }
+    owner_.write_out("\r", 1);
+    owner_.echo_line_open_ = false;
+}
+
 TerminalBackend::TerminalBackend() : start_(monotonic_now()) {}
 
 TerminalBackend::~TerminalBackend() {
@@ -335,6 +355,12 @@ int TerminalBackend::terminal_rows() const {
     struct winsize ws;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
     return LINES > 0 ? LINES : kScreenRows;
+}
+
+int TerminalBackend::terminal_columns() const {
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    return COLS > 0 ? COLS : kScreenCols;
 }
 
 // Line feeds from the cursor's row, one fewer than the screen has rows:
@@ -649,18 +675,18 @@ void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
     }
 }
 
-int TerminalBackend::wait_for_child(int pid) {
+CommandEnd TerminalBackend::wait_for_child(int pid) {
     int ending = 0;
     for (;;) {
         int wait_status = 0;
         const pid_t r = waitpid(pid, &wait_status, WNOHANG);
         if (r == pid) {
             if (ending) end_of_signal(ending);
-            return command_status(wait_status);
+            return command_end(wait_status);
         }
         if (r < 0 && errno != EINTR) {
             if (ending) end_of_signal(ending);
-            return -1;
+            return {};
         }
         struct pollfd wake = {signals::wake_fd(), POLLIN, 0};
         poll(&wake, 1, -1);
@@ -678,7 +704,8 @@ int TerminalBackend::wait_for_child(int pid) {
     }
 }
 
-int TerminalBackend::run_command(Console& console, const char* line, const char* host_directory) {
+CommandEnd TerminalBackend::run_command(Console& console, const char* line,
+                                        const char* host_directory) {
     if (mode_ == Mode::kProgram) {
         present(console);
         if (!suspended_) {
@@ -692,14 +719,14 @@ int TerminalBackend::run_command(Console& console, const char* line, const char*
     if (mode_ != Mode::kClosed) clear_normal_screen();
     std::fflush(stdout);
 
-    int status = -1;
+    CommandEnd end;
     {
         const ForegroundWait waiting;
         const char* interpreter = command_interpreter(std::getenv("COMSPEC"));
         const pid_t pid =
             start_command(interpreter, line, host_directory, waiting.interrupt_was_ignored(),
                           waiting.quit_was_ignored());
-        if (pid >= 0) status = wait_for_child(pid);
+        if (pid >= 0) end = wait_for_child(pid);
     }
 
     if (mode_ != Mode::kClosed) {
@@ -712,7 +739,7 @@ int TerminalBackend::run_command(Console& console, const char* line, const char*
         console.set_tap(&echo_);
         echoing_ = &console;
     }
-    return status;
+    return end;
 }
 
 void TerminalBackend::show(const Console& console) {

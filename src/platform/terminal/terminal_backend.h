@@ -78,7 +78,7 @@ class TerminalBackend : public Backend {
     void show(const Console& console) override;
     int32_t clock_ms() override;
     void sleep_until(const Console& console, int32_t deadline_ms) override;
-    int run_command(Console& console, const char* line, const char* host_directory) override;
+    CommandEnd run_command(Console& console, const char* line, const char* host_directory) override;
     void note_for_exit(const char* line) override;
     void repaint_terminal() override;
     [[noreturn]] void end(int status) override;
@@ -99,6 +99,7 @@ class TerminalBackend : public Backend {
       public:
         explicit CommandScreenEcho(TerminalBackend& owner) : owner_(owner) {}
         void tapped_char(uint8_t c) override;
+        void tapped_line_start() override;
 
       private:
         TerminalBackend& owner_;
@@ -118,6 +119,7 @@ class TerminalBackend : public Backend {
     void set_program_modes(bool on);
     void turn_off_leftovers();
     int terminal_rows() const;
+    int terminal_columns() const;
     void push_into_scrollback();
     void clear_normal_screen();
 
@@ -146,7 +148,7 @@ class TerminalBackend : public Backend {
     void ask_terminal();
     void answer_signals();
     void stop_and_come_back();
-    int wait_for_child(int pid);
+    CommandEnd wait_for_child(int pid);
     // Calls the signal hook, once in a run.
     void run_signal_hook(int signal);
     static bool terminal_takes_output();

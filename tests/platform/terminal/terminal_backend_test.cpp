@@ -734,9 +734,9 @@ TEST(TerminalBackend, ACommandRunsOnTheNormalScreenAndTheScreenComesBack) {
         console.hide_cursor();
         write_at(console, 1, 1, "THE PROGRAM SCREEN");
         present(*backend, console);
-        const int status = backend->run_command(
+        const CommandEnd end = backend->run_command(
             console, "stty -a > modes.txt; printf 'command output '; exit 3", dir.path().c_str());
-        me.report("status " + std::to_string(status));
+        me.report("status " + std::to_string(end.number));
         for (const char c : std::string("<< PRESS \xC4 KEY >>")) console.write_char(c);
         me.report("prompted");
         me.report(key_text(backend->wait_keystroke(console, {})));
