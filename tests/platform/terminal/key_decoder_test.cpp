@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pc/scan_codes.h"
 #include "platform/text/cp437.h"
 
 namespace hs {
