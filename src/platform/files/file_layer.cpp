@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/files/directory_names.h"
+#include "platform/system/settings.h"
 #include "platform/system/write_fully.h"
 
 namespace hs {
@@ -466,7 +467,8 @@ FileLayer& system_file_layer() {
 
 int spare_directories(const char* out[2]) {
     int count = 0;
-    const char* tmp = std::getenv("TMPDIR");
+    // Read at each use, as the C library reads it for its own temporary files.
+    const char* tmp = read_setting("TMPDIR");
     if (tmp && tmp[0] == '/' && std::strcmp(tmp, "/tmp") != 0) out[count++] = tmp;
     out[count++] = "/tmp";
     return count;

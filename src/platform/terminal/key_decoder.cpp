@@ -1,6 +1,5 @@
 #include "platform/terminal/key_decoder.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/pc/key_wait.h"
@@ -603,19 +602,6 @@ DecodeResult KeyDecoder::decode_paste(const uint8_t* buf, size_t len, bool final
     r.have_key = s.kind == Step::Key;
     r.key = s.key;
     return r;
-}
-
-int escape_delay_ms() {
-    constexpr int kDefault = 25, kMax = 10000;
-    const char* v = std::getenv("ESCDELAY");
-    if (v == nullptr || *v == '\0') return kDefault;
-    int ms = 0;
-    for (; *v != '\0'; ++v) {
-        if (*v < '0' || *v > '9') return kDefault;
-        ms = ms * 10 + (*v - '0');
-        if (ms > kMax) return kDefault;
-    }
-    return ms;
 }
 
 }  // namespace hs

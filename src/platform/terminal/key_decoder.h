@@ -120,8 +120,4 @@ class KeyDecoder {
     DecoderConfig config_;
 };
 
-// Milliseconds to wait after an Esc for the rest of a sequence: ESCDELAY from
-// the environment, else 25.
-int escape_delay_ms();
-
 }  // namespace hs

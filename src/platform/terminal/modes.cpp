@@ -1,7 +1,5 @@
 #include "platform/terminal/modes.h"
 
-#include <strings.h>  // strcasecmp
-
 #include <cstring>
 
 namespace hs {
@@ -159,14 +157,6 @@ size_t TerminalModes::learn_keyboard_protocol(char* out, size_t cap) {
         }
     }
     return len;
-}
-
-bool mouse_setting_on(const char* value) {
-    if (value == nullptr) return true;
-    static constexpr const char* kOff[] = {"off", "no", "0", "false"};
-    for (const char* off : kOff)
-        if (strcasecmp(value, off) == 0) return false;
-    return true;
 }
 
 size_t TerminalModes::leftovers_off(char* out, size_t cap) const {

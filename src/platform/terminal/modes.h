@@ -72,10 +72,6 @@ class TerminalModes {
     bool mouse_ = false;
 };
 
-// The HOPSCOTTER_MOUSE setting: the mouse is on unless it says off (also
-// "no", "0" or "false", in any case).
-bool mouse_setting_on(const char* value);
-
 // A capability's text as it goes to the terminal: the padding terminfo
 // writes as $<n> is left out (the terminal on the other side of a pty
 // needs none). False, with out empty, when it does not fit.

@@ -88,7 +88,8 @@ void TerminalBackend::CommandScreenEcho::tapped_char(uint8_t c) {
     owner_.echo_line_open_ = c != '\n';
 }
 
-TerminalBackend::TerminalBackend() : start_(monotonic_now()) {}
+TerminalBackend::TerminalBackend(const PlatformSettings& settings)
+    : settings_(settings), start_(monotonic_now()) {}
 
 TerminalBackend::~TerminalBackend() {
     restore_terminal();
@@ -123,7 +124,7 @@ bool TerminalBackend::open(char* error, size_t cap) {
         put_error(error, cap, "hopscotter: standard output is not a terminal");
         return false;
     }
-    const char* term = std::getenv("TERM");
+    const char* term = settings_.term;
     if (!term || !term[0]) {
         put_error(error, cap, "hopscotter: TERM is not set");
         return false;
@@ -161,10 +162,9 @@ bool TerminalBackend::open(char* error, size_t cap) {
     set_up_screen();
     build_glyphs();
     decoder_.set_utf8(utf8_);
-    decoder_.set_linux_console(std::strncmp(std::getenv("TERM"), "linux", 5) == 0);
+    decoder_.set_linux_console(std::strncmp(term, "linux", 5) == 0);
     load_key_sequences();
-    escape_delay_ = escape_delay_ms();
-    modes_.load(terminfo_string, mouse_setting_on(std::getenv("HOPSCOTTER_MOUSE")));
+    modes_.load(terminfo_string, settings_.mouse);
     decoder_.set_mouse_reports(modes_.mouse());
     alternate_screen_ = terminfo_string("smcup") != nullptr;
     load_command_screen();
@@ -543,7 +543,7 @@ DecodeResult TerminalBackend::next_input() {
             // comes, what is there is decided (a lone Esc is the Esc key).
             const int wait_ms = feed_.in_paste()   ? kPasteSilenceMs
                                 : r.report_pending ? kReportWaitMs
-                                                   : escape_delay_;
+                                                   : settings_.escape_delay_ms;
             if (more_input_within(wait_ms)) continue;
             r = decode(true);
         }
@@ -695,7 +695,7 @@ int TerminalBackend::run_command(Console& console, const char* line, const char*
     int status = -1;
     {
         const ForegroundWait waiting;
-        const char* interpreter = command_interpreter(std::getenv("COMSPEC"));
+        const char* interpreter = command_interpreter(settings_.comspec);
         const pid_t pid =
             start_command(interpreter, line, host_directory, waiting.interrupt_was_ignored(),
                           waiting.quit_was_ignored());

@@ -5,8 +5,9 @@
 // back as found before the program stops; a continue takes it again.
 //
 // Use, as src/shell/main.cpp does: set the locale's character set (it
-// decides UTF-8), then make the backend early, since its clock starts there;
-// open() takes over the terminal, or says in one line why it cannot;
+// decides UTF-8), then make the backend early with the settings read at
+// start, since its clock starts there; open() takes over the terminal, or
+// says in one line why it cannot;
 // set_signal_hook gives what a hang-up or termination is to do with the
 // run's data (see below); a Platform on the backend then carries the run,
 // which ends in end().
@@ -41,6 +42,7 @@
 #include "platform/pc/backend.h"
 #include "platform/pc/console.h"
 #include "platform/pc/key_wait.h"
+#include "platform/system/settings.h"
 #include "platform/terminal/colors.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/modes.h"
@@ -49,7 +51,7 @@ namespace hs {
 
 class TerminalBackend : public Backend {
   public:
-    TerminalBackend();
+    explicit TerminalBackend(const PlatformSettings& settings);
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;
@@ -168,8 +170,8 @@ class TerminalBackend : public Backend {
     bool alternate_screen_ = false;  // the terminal has one (smcup)
     char clear_for_command_[96] = {};
 
+    PlatformSettings settings_;
     KeyDecoder decoder_;
-    int escape_delay_ = 25;
     uint8_t input_[256] = {};
     size_t input_len_ = 0;
 

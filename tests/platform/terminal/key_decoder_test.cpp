@@ -679,27 +679,6 @@ TEST(KeyDecoderEscTiming, EscThenSlowKeysAreSeparateKeys) {
     EXPECT_EQ(fed.keys, (std::vector<Pair>{{27, 0}, {'[', 0}, {'A', 0}}));
 }
 
-TEST(KeyDecoderEscTiming, EscapeDelayComesFromTheEnvironment) {
-    const char* saved = std::getenv("ESCDELAY");
-    const std::string keep = saved ? saved : "";
-    const struct {
-        const char* value;  // nullptr: unset
-        int ms;
-    } cases[] = {{nullptr, 25}, {"", 25},   {"0", 0},    {"100", 100}, {"10000", 10000},
-                 {"10001", 25}, {"-1", 25}, {"12x", 25}, {"abc", 25},  {"99999999999", 25}};
-    for (const auto& c : cases) {
-        if (c.value)
-            setenv("ESCDELAY", c.value, 1);
-        else
-            unsetenv("ESCDELAY");
-        EXPECT_EQ(escape_delay_ms(), c.ms) << (c.value ? c.value : "(unset)");
-    }
-    if (saved)
-        setenv("ESCDELAY", keep.c_str(), 1);
-    else
-        unsetenv("ESCDELAY");
-}
-
 TEST(KeyDecoderText, Utf8CharactersGiveTheirCp437Byte) {
     const KeyDecoder d;
     const KeyCase cases[] = {

@@ -163,7 +163,7 @@ constexpr const char* kHideCursor = "\x1b[?25l";
 
 // Opens a backend in the child, reporting "open" or why it failed.
 std::unique_ptr<TerminalBackend> open_backend(const Child& child) {
-    auto backend = std::make_unique<TerminalBackend>();
+    auto backend = std::make_unique<TerminalBackend>(read_platform_settings());
     char error[256] = "";
     if (!backend->open(error, sizeof error)) {
         child.report(std::string("failed: ") + error);
@@ -234,7 +234,7 @@ TEST(TerminalBackend, OpenRefusesWithOneLineAndLeavesTheTerminalAlone) {
         SCOPED_TRACE(c.what);
         PtyChild child(25, 80, c.env, [&](const Child& me) {
             if (c.redirect_fd >= 0) dup2(open("/dev/null", O_RDWR), c.redirect_fd);
-            TerminalBackend backend;
+            TerminalBackend backend(read_platform_settings());
             char error[256] = "";
             me.report(backend.open(error, sizeof error) ? "opened" : error);
         });
