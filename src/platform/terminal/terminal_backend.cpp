@@ -106,7 +106,7 @@ void TerminalBackend::explain_terminal(const char* term, char* error, size_t cap
             put_error(error, cap, "hopscotter: unknown terminal type '%s'", term);
         return;
     }
-    const bool addressable = terminfo_string("cup") != nullptr;
+    const bool addressable = read_capabilities(terminfo_string).cup != nullptr;
     del_curterm(cur_term);
     if (!addressable)
         put_error(error, cap, "hopscotter: terminal type '%s' cannot place the cursor", term);
@@ -151,7 +151,8 @@ bool TerminalBackend::open(char* error, size_t cap) {
         return false;
     }
     set_term(screen);
-    if (!terminfo_string("cup")) {
+    caps_ = read_capabilities(terminfo_string);
+    if (!caps_.cup) {
         // Nothing has been drawn yet: the screen goes without endwin, which
         // would write to the terminal.
         delscreen(screen);
@@ -164,9 +165,9 @@ bool TerminalBackend::open(char* error, size_t cap) {
     decoder_.set_utf8(utf8_);
     decoder_.set_linux_console(std::strncmp(term, "linux", 5) == 0);
     load_key_sequences();
-    modes_.load(terminfo_string, settings_.mouse);
+    modes_.load(caps_, settings_.mouse);
     decoder_.set_mouse_reports(modes_.mouse());
-    alternate_screen_ = terminfo_string("smcup") != nullptr;
+    alternate_screen_ = caps_.smcup != nullptr;
     load_command_screen();
 
     mode_ = Mode::kProgram;
@@ -233,9 +234,10 @@ void TerminalBackend::build_glyphs() {
 }
 
 void TerminalBackend::load_key_sequences() {
-    for (const key_sequences::CapabilityRow& row : key_sequences::kCapabilities) {
-        if (const char* s = terminfo_string(row.name))
-            decoder_.add_sequence(s, extended_key(pc_scan(row.key, row.mods)));
+    for (size_t i = 0; i < std::size(caps_.keys); ++i) {
+        const key_sequences::CapabilityRow& row = key_sequences::kCapabilities[i];
+        if (caps_.keys[i])
+            decoder_.add_sequence(caps_.keys[i], extended_key(pc_scan(row.key, row.mods)));
     }
 }
 
@@ -243,11 +245,9 @@ void TerminalBackend::load_key_sequences() {
 // colours: attributes off, the cursor home, everything below it erased.
 void TerminalBackend::load_command_screen() {
     char plain[32], home[32], erase[32];
-    if (!capability_text(terminfo_string("sgr0"), plain, sizeof plain)) plain[0] = '\0';
-    if (!capability_text(terminfo_string("home"), home, sizeof home) || !home[0])
-        std::strcpy(home, "\x1b[H");
-    if (!capability_text(terminfo_string("ed"), erase, sizeof erase) || !erase[0])
-        std::strcpy(erase, "\x1b[J");
+    if (!capability_text(caps_.sgr0, plain, sizeof plain)) plain[0] = '\0';
+    if (!capability_text(caps_.home, home, sizeof home) || !home[0]) std::strcpy(home, "\x1b[H");
+    if (!capability_text(caps_.ed, erase, sizeof erase) || !erase[0]) std::strcpy(erase, "\x1b[J");
     std::snprintf(clear_for_command_, sizeof clear_for_command_, "%s%s%s", plain, home, erase);
 }
 
@@ -304,9 +304,9 @@ void TerminalBackend::ask_terminal() {
     modes_.queries(queries, sizeof queries);
     int y = 0, x = 0;
     getyx(curscr, y, x);
-    const char* cup = terminfo_string("cup");
     char place[32] = "";
-    if (!cup || y < 0 || x < 0 || !capability_text(tiparm(cup, y, x), place, sizeof place))
+    if (!caps_.cup || y < 0 || x < 0 ||
+        !capability_text(tiparm(caps_.cup, y, x), place, sizeof place))
         place[0] = '\0';
     char bytes[sizeof queries + sizeof place];
     const int n = std::snprintf(bytes, sizeof bytes, "%s%s", queries, place);

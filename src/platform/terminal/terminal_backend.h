@@ -43,6 +43,7 @@
 #include "platform/pc/console.h"
 #include "platform/pc/key_wait.h"
 #include "platform/system/settings.h"
+#include "platform/terminal/capabilities.h"
 #include "platform/terminal/colors.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/modes.h"
@@ -165,6 +166,7 @@ class TerminalBackend : public Backend {
     uint32_t presented_generation_ = 0;
     Cell shadow_[kScreenRows][kScreenCols] = {};
 
+    TerminalCapabilities caps_;  // the entry's strings, valid while curses keeps the terminal
     TerminalModes modes_;
     bool program_modes_on_ = false;
     bool alternate_screen_ = false;  // the terminal has one (smcup)
