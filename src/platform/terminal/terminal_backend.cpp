@@ -162,11 +162,14 @@ bool TerminalBackend::open(char* error, size_t cap) {
     }
     set_up_screen();
     build_glyphs();
-    decoder_.set_utf8(utf8_);
-    decoder_.set_linux_console(std::strncmp(term, "linux", 5) == 0);
+    input_.decoder().set_utf8(utf8_);
+    input_.decoder().set_linux_console(std::strncmp(term, "linux", 5) == 0);
     load_key_sequences();
     modes_.load(caps_, settings_.mouse);
-    decoder_.set_mouse_reports(modes_.mouse());
+    input_.start({.fd = STDIN_FILENO,
+                  .wake_fd = signals::wake_fd(),
+                  .escape_delay_ms = settings_.escape_delay_ms,
+                  .mouse = modes_.mouse()});
     alternate_screen_ = caps_.smcup != nullptr;
     load_command_screen();
 
@@ -237,7 +240,7 @@ void TerminalBackend::load_key_sequences() {
     for (size_t i = 0; i < std::size(caps_.keys); ++i) {
         const key_sequences::CapabilityRow& row = key_sequences::kCapabilities[i];
         if (caps_.keys[i])
-            decoder_.add_sequence(caps_.keys[i], extended_key(pc_scan(row.key, row.mods)));
+            input_.decoder().add_sequence(caps_.keys[i], extended_key(pc_scan(row.key, row.mods)));
     }
 }
 
@@ -480,133 +483,20 @@ void TerminalBackend::stop_and_come_back() {
     }
 }
 
-bool TerminalBackend::wait_input(int timeout_ms) {
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
-    const int n = poll(fds, 2, timeout_ms);
-    if (n < 0) {
-        if (errno == EINTR) answer_signals();
-        return false;
-    }
-    if (fds[1].revents) answer_signals();
-    return (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+void TerminalBackend::InputOwner::keyboard_protocol_answered() {
+    char bytes[64];
+    const size_t n = owner_.modes_.learn_keyboard_protocol(bytes, sizeof bytes);
+    if (owner_.program_modes_on_) owner_.write_out(bytes, n);
 }
 
-bool TerminalBackend::read_input() {
-    if (input_len_ >= sizeof input_) return false;
-    const ssize_t n = read(STDIN_FILENO, input_ + input_len_, sizeof input_ - input_len_);
-    if (n > 0) {
-        input_len_ += static_cast<size_t>(n);
-        return true;
-    }
-    // The end of input, or an input error, means the terminal is gone.
-    if (n == 0 || errno == EIO) end_of_signal(SIGHUP);
-    return false;
-}
-
-bool TerminalBackend::more_input_within(int ms) {
-    const uint32_t deadline = static_cast<uint32_t>(clock_ms()) + static_cast<uint32_t>(ms);
-    for (;;) {
-        const int32_t left = static_cast<int32_t>(deadline - static_cast<uint32_t>(clock_ms()));
-        if (left <= 0) return false;
-        if (wait_input(left) && read_input()) return true;
-    }
-}
-
-namespace {
-
-// How long the rest of a report of the terminal is waited for once its
-// start has come (no key starts that way, so no key waits for it), and how
-// long a paste may fall silent before its end is taken as lost.
-constexpr int kReportWaitMs = 1000;
-constexpr int kPasteSilenceMs = 2000;
-
-}  // namespace
-
-DecodeResult TerminalBackend::next_input() {
-    for (;;) {
-        if (input_len_ == 0) {
-            if (feed_.in_paste() && !more_input_within(kPasteSilenceMs)) {
-                DecodeResult end;
-                end.report = TerminalReport::kPasteEnd;
-                return end;
-            }
-            if (!feed_.in_paste() && wait_input(-1)) read_input();
-            continue;
-        }
-        auto decode = [&](bool final) {
-            return feed_.in_paste() ? decoder_.decode_paste(input_, input_len_, final)
-                                    : decoder_.decode(input_, input_len_, final);
-        };
-        DecodeResult r = decode(false);
-        if (r.need_more && input_len_ < sizeof input_) {
-            // Wait a little for the rest of a sequence; when nothing more
-            // comes, what is there is decided (a lone Esc is the Esc key).
-            const int wait_ms = feed_.in_paste()   ? kPasteSilenceMs
-                                : r.report_pending ? kReportWaitMs
-                                                   : settings_.escape_delay_ms;
-            if (more_input_within(wait_ms)) continue;
-            r = decode(true);
-        }
-        size_t used = r.consumed > 0 ? r.consumed : 1;
-        if (used > input_len_) used = input_len_;
-        std::memmove(input_, input_ + used, input_len_ - used);
-        input_len_ -= used;
-        return r;
-    }
+int TerminalBackend::InputOwner::rows_showing_console() {
+    return terminal_fits(LINES, COLS) ? LINES : 0;
 }
 
 Keystroke TerminalBackend::next_key(const KeyWait& wait) {
     Keystroke key;
-    if (feed_.owed(wait, key)) return key;
-    for (;;) {
-        InputEvent event;
-        if (input_event(next_input(), event) && feed_.take(event, wait, key)) return key;
-    }
-}
-
-bool TerminalBackend::input_event(const DecodeResult& r, InputEvent& event) {
-    if (r.have_key) {
-        event.kind = InputEvent::kKey;
-        event.key = r.key;
-        return true;
-    }
-    switch (r.report) {
-        case TerminalReport::kPasteStart:
-            event.kind = InputEvent::kPasteStart;
-            return true;
-        case TerminalReport::kPasteEnd:
-            event.kind = InputEvent::kPasteEnd;
-            return true;
-        case TerminalReport::kMouse: {
-            // Reports the program did not ask for (the mouse is off) are not the user's doing.
-            if (!modes_.mouse()) return false;
-            const MouseReport& m = r.mouse;
-            MouseEvent& mouse = event.mouse;
-            mouse.row = console_row_at(m.row - 1, terminal_fits(LINES, COLS) ? LINES : 0);
-            mouse.col = m.col <= kScreenCols ? m.col : 0;
-            if (mouse.row == 0 || mouse.col == 0 || (m.button & (32 | 128)) != 0) return false;
-            if (m.button & 64) {
-                if ((m.button & 3) > 1) return false;  // sideways
-                mouse.action = (m.button & 3) == 0 ? MouseEvent::kWheelUp : MouseEvent::kWheelDown;
-            } else if ((m.button & 3) != 0 || m.release) {
-                return false;  // another button, or one let go
-            } else {
-                mouse.action = MouseEvent::kClick;
-            }
-            event.kind = InputEvent::kMouse;
-            return true;
-        }
-        case TerminalReport::kKeyboardFlags:
-            if (!keyboard_protocol_) {
-                keyboard_protocol_ = true;
-                char bytes[64];
-                const size_t n = modes_.learn_keyboard_protocol(bytes, sizeof bytes);
-                if (program_modes_on_) write_out(bytes, n);
-            }
-            return false;
-        default:  // the device attributes, which end the answers, or nothing at all
-            return false;
-    }
+    if (!input_.next_key(wait, key)) end_of_signal(SIGHUP);  // the terminal is gone
+    return key;
 }
 
 Keystroke TerminalBackend::wait_keystroke(const Console& console, const KeyWait& wait) {

@@ -45,8 +45,8 @@
 #include "platform/system/settings.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/colors.h"
-#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/modes.h"
+#include "platform/terminal/terminal_input.h"
 
 namespace hs {
 
@@ -101,6 +101,18 @@ class TerminalBackend : public Backend {
         TerminalBackend& owner_;
     };
 
+    // What the terminal's input asks of the backend.
+    class InputOwner : public TerminalInput::Owner {
+      public:
+        explicit InputOwner(TerminalBackend& owner) : owner_(owner) {}
+        void answer_signals() override { owner_.answer_signals(); }
+        void keyboard_protocol_answered() override;
+        int rows_showing_console() override;
+
+      private:
+        TerminalBackend& owner_;
+    };
+
     struct GlyphCell {
         wchar_t ch;
         unsigned attrs;  // attr_t bits: the line-drawing set where used
@@ -125,21 +137,9 @@ class TerminalBackend : public Backend {
     short pair_for(const CellColors& colors);
     void follow_terminal_size();
 
-    // Waits for input from the terminal (timeout_ms < 0: no limit) while
-    // answering signals; true when the terminal has bytes to read.
-    bool wait_input(int timeout_ms);
-    // Reads what the terminal has into the input buffer; false when nothing.
-    bool read_input();
-    // Whether more input comes within the time.
-    bool more_input_within(int ms);
-    // The next thing the terminal sent: a key, a report or bytes that mean
-    // nothing, used up from the input buffer.
-    DecodeResult next_input();
+    // The next keystroke from the terminal; a terminal that is gone ends
+    // the run as a hang-up does.
     Keystroke next_key(const KeyWait& wait);
-    // What the terminal sent as an input event; false for what is none (the
-    // answers to the queries, which are taken in here, and the mouse
-    // reports the program did not ask for or does not use).
-    bool input_event(const DecodeResult& r, InputEvent& event);
     void ask_terminal();
     void answer_signals();
     void stop_and_come_back();
@@ -173,13 +173,9 @@ class TerminalBackend : public Backend {
     char clear_for_command_[96] = {};
 
     PlatformSettings settings_;
-    KeyDecoder decoder_;
-    uint8_t input_[256] = {};
-    size_t input_len_ = 0;
-
-    bool asked_ = false;              // the queries have gone to the terminal
-    bool keyboard_protocol_ = false;  // the terminal has said it has the protocol
-    KeystrokeFeed feed_;              // pastes and the mouse, turned into keystrokes
+    InputOwner input_owner_{*this};
+    TerminalInput input_{input_owner_};
+    bool asked_ = false;  // the queries have gone to the terminal
 
     struct termios found_ = {};  // the terminal's modes as found, restored at the end
     struct termios raw_ = {};    // the program's modes
