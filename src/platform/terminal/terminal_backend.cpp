@@ -25,7 +25,6 @@
 #include "platform/terminal/layout.h"
 #include "platform/terminal/modes.h"
 #include "platform/text/host_text.h"
-#include "platform/text/visible_text.h"
 
 // curses comes last: its macros would otherwise meet the standard headers.
 #include <ncursesw/curses.h>
@@ -623,23 +622,13 @@ void TerminalBackend::write_out(const char* bytes, size_t len) {
 }
 
 void TerminalBackend::note_for_exit(const char* line) {
-    // Only the line end that ends it is a control character: a name with
-    // an escape sequence in it must not act on the terminal.
-    if (notes_len_ >= sizeof notes_) return;
-    const size_t len = visible_text(line, notes_ + notes_len_, sizeof notes_ - notes_len_);
-    if (notes_len_ + len + 1 >= sizeof notes_) {
-        notes_[notes_len_] = '\0';
-        return;
-    }
-    notes_len_ += len;
-    notes_[notes_len_++] = '\n';
+    notes_.keep(line);
 }
 
 void TerminalBackend::print_notes() {
     const signals::TerminalOutput writing;
     std::fflush(stderr);
-    write_fully(STDERR_FILENO, notes_, notes_len_);
-    notes_len_ = 0;
+    notes_.print(STDERR_FILENO);
 }
 
 void TerminalBackend::restore_terminal() {

@@ -45,6 +45,7 @@
 #include "platform/system/settings.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/colors.h"
+#include "platform/terminal/exit_notes.h"
 #include "platform/terminal/modes.h"
 #include "platform/terminal/terminal_input.h"
 
@@ -188,8 +189,7 @@ class TerminalBackend : public Backend {
 
     void (*hook_)(void*, int) = nullptr;
     void* hook_data_ = nullptr;
-    char notes_[4096] = {};
-    size_t notes_len_ = 0;
+    ExitNotes notes_;
 };
 
 }  // namespace hs

@@ -647,9 +647,14 @@ TEST(TerminalBackend, AResizeRepaintsWhileTheProgramWaits) {
 }
 
 // end() leaves the alternate screen, shows the cursor, puts the modes back
-// as they were found and only then prints the kept lines.
+// as they were found and only then prints the kept lines, each whole
+// however long, in their visible form.
 TEST(TerminalBackend, EndRestoresTheTerminalThenPrintsTheKeptLines) {
-    PtyChild child(25, 80, kXterm, [](const Child& me) {
+    const std::string long_line = "hopscotter: /d/" + std::string(3000, 'a') +
+                                  " had been changed; that version is kept in /r/" +
+                                  std::string(3000, 'b') + "\x1b[5m";
+    const std::string long_shown = long_line.substr(0, long_line.size() - 4) + "\\x1b[5m";
+    PtyChild child(25, 80, kXterm, [&](const Child& me) {
         char go[8];
         if (read(0, go, sizeof go) <= 0) _exit(91);  // the parent has seen the modes
         auto backend = open_backend(me);
@@ -658,6 +663,7 @@ TEST(TerminalBackend, EndRestoresTheTerminalThenPrintsTheKeptLines) {
         write_at(console, 1, 1, "THE SCREEN");
         present(*backend, console);
         backend->note_for_exit("first kept line");
+        backend->note_for_exit(long_line.c_str());
         backend->note_for_exit("second kept line");
         backend->end(3);
     });
@@ -672,7 +678,7 @@ TEST(TerminalBackend, EndRestoresTheTerminalThenPrintsTheKeptLines) {
     const size_t entered = out.find(kEnterAlternate);
     const size_t shown = out.find("THE SCREEN");
     const size_t left = out.rfind(kLeaveAlternate);
-    const size_t notes = out.find("first kept line\r\nsecond kept line\r\n");
+    const size_t notes = out.find("first kept line\r\n" + long_shown + "\r\nsecond kept line\r\n");
     ASSERT_NE(entered, std::string::npos);
     ASSERT_NE(left, std::string::npos);
     ASSERT_NE(notes, std::string::npos) << testing::PrintToString(out);
