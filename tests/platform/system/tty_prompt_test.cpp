@@ -98,8 +98,7 @@ TEST(ReadSecret, ASignalThatComesBeforeTheReadWaitsStillEndsIt) {
     ASSERT_TRUE(terminal.output_until("xxxx"));  // the prompt has begun
     kill(terminal.pid(), SIGTERM);
     const int status = terminal.wait_exit();  // reads the rest of the prompt
-    ASSERT_TRUE(WIFSIGNALED(status))
-        << status << " " << terminal.output().substr(long_prompt.size());
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_TRUE(terminal.modes().c_lflag & ECHO);
 }
