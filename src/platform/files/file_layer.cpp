@@ -297,6 +297,7 @@ bool FileLayer::replace_file(const char* path, const void* data, size_t size, un
     if (!outcome) outcome = &ignored;
     outcome->error = 0;
     outcome->in_place = false;
+    outcome->renamed = false;
     outcome->written = FileIdentity{};
     outcome->safety_copy[0] = '\0';
     struct stat st;
@@ -353,7 +354,15 @@ bool FileLayer::replace_atomically(const char* path, const void* data, size_t si
         return false;
     }
     if (progress) progress->step();
-    sync_directory(directory);
+    // The new name lasts once the directory is on disk. A directory that
+    // cannot be asked (one may write in it but not read it) or a file system
+    // that cannot flush one is as good as it gets; any other failure leaves
+    // the new file in place but not known to last, and the save fails.
+    if (sync_directory(directory) != 0 && errno != EACCES && errno != EINVAL) {
+        errno = outcome->error = failure();
+        outcome->renamed = true;
+        return false;
+    }
     outcome->written = written;
     return true;
 }
