@@ -13,7 +13,10 @@
 namespace hs {
 
 CommandLineBackend::CommandLineBackend() : start_(monotonic_now()) {
-    signals::ignore_file_size_signal();
+    // Should the system refuse, a write past the limit ends the process, as
+    // it would in any program; a rewrite in place checks the limit before it
+    // touches the file.
+    (void)signals::ignore_file_size_signal();
 }
 
 Keystroke CommandLineBackend::wait_keystroke(const Console&, const KeyWait&) {
