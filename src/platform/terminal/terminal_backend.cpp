@@ -494,7 +494,9 @@ int TerminalBackend::InputOwner::rows_showing_console() {
 
 Keystroke TerminalBackend::next_key(const KeyWait& wait) {
     Keystroke key;
-    if (!input_.next_key(wait, key)) end_of_signal(SIGHUP);  // the terminal is gone
+    // A terminal that takes no more output, or whose input has ended, is
+    // gone: the run ends as at a hang-up.
+    if (output_failed_ || !input_.next_key(wait, key)) end_of_signal(SIGHUP);
     return key;
 }
 
@@ -618,7 +620,19 @@ void TerminalBackend::clear_normal_screen() {
 
 void TerminalBackend::write_out(const char* bytes, size_t len) {
     const signals::TerminalOutput writing;
-    write_fully(STDOUT_FILENO, bytes, len);
+    // A terminal left without blocking (by another program on it) takes
+    // the rest once it has room, as a blocking one would.
+    const bool written = write_fully_through(
+        [](const char* p, size_t n) {
+            for (;;) {
+                const ssize_t r = write(STDOUT_FILENO, p, n);
+                if (r >= 0 || errno != EAGAIN) return r;
+                struct pollfd room = {STDOUT_FILENO, POLLOUT, 0};
+                poll(&room, 1, -1);
+            }
+        },
+        bytes, len);
+    if (!written) output_failed_ = true;
 }
 
 void TerminalBackend::note_for_exit(const char* line) {

@@ -138,8 +138,8 @@ class TerminalBackend : public Backend {
     short pair_for(const CellColors& colors);
     void follow_terminal_size();
 
-    // The next keystroke from the terminal; a terminal that is gone ends
-    // the run as a hang-up does.
+    // The next keystroke from the terminal; a terminal that is gone (its
+    // input ended, or a write to it failed) ends the run as a hang-up does.
     Keystroke next_key(const KeyWait& wait);
     void ask_terminal();
     void answer_signals();
@@ -149,6 +149,7 @@ class TerminalBackend : public Backend {
     void run_signal_hook(int signal);
     static bool terminal_takes_output();
     [[noreturn]] void end_of_signal(int signal);
+    // Writes to the terminal; a failure marks the terminal gone.
     void write_out(const char* bytes, size_t len);
     void print_notes();
 
@@ -176,7 +177,8 @@ class TerminalBackend : public Backend {
     PlatformSettings settings_;
     InputOwner input_owner_{*this};
     TerminalInput input_{input_owner_};
-    bool asked_ = false;  // the queries have gone to the terminal
+    bool asked_ = false;          // the queries have gone to the terminal
+    bool output_failed_ = false;  // a write to the terminal has failed
 
     struct termios found_ = {};  // the terminal's modes as found, restored at the end
     struct termios raw_ = {};    // the program's modes
