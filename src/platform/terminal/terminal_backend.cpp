@@ -385,31 +385,10 @@ void TerminalBackend::paint_model(const Console& console) {
 void TerminalBackend::paint_notice() {
     werase(stdscr);
     clearok(curscr, TRUE);
-    // The notice, broken into lines that fit the width, in the middle.
-    const int width = COLS > 0 ? COLS : 1;
-    const char* starts[8];
-    int lengths[8];
-    int count = 0;
-    const char* p = kTooSmallNotice;
-    while (*p && count < 8) {
-        const int left = static_cast<int>(std::strlen(p));
-        int len = left;
-        if (len > width) {
-            len = width;
-            while (len > 0 && p[len] != ' ') --len;
-            if (len == 0) len = width;
-        }
-        starts[count] = p;
-        lengths[count] = len;
-        ++count;
-        p += len;
-        while (*p == ' ') ++p;
-    }
-    const int top = LINES > count ? (LINES - count) / 2 : 0;
-    for (int i = 0; i < count && top + i < LINES; ++i) {
-        const int x = width > lengths[i] ? (width - lengths[i]) / 2 : 0;
-        mvwaddnstr(stdscr, top + i, x, starts[i], lengths[i]);
-    }
+    NoticeLine notice[kNoticeLinesMax];
+    const int count = place_notice(LINES, COLS, notice);
+    for (int i = 0; i < count; ++i)
+        mvwaddnstr(stdscr, notice[i].row, notice[i].col, notice[i].text, notice[i].length);
     set_cursor(0);
     wnoutrefresh(stdscr);
     doupdate();
