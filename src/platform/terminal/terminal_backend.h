@@ -29,8 +29,16 @@
 // note_for_exit), prints the kept lines and ends as the signal would. A
 // signal that comes while a command runs calls the hook at once and ends the
 // run once the command has ended; one that comes while no wait notices it
-// (a save) ends the run at end(), instead of the status. An exception that
-// escapes main restores the terminal before the program dies.
+// (a save) ends the run at end(), instead of the status. A terminal that
+// goes away (its input ends or is closed, a write to it fails) ends the run
+// as a hang-up does. An exception that escapes main restores the terminal
+// before the program dies.
+//
+// What this file keeps is the painting and the way in and out; the rest is
+// beside it: the input from bytes to keystrokes (terminal_input.h, without
+// curses), what the terminfo entry says (capabilities.h, read once at
+// open), the terminal modes (modes.h), the colours, glyphs and layout, and
+// the lines kept for the end (exit_notes.h).
 #pragma once
 
 #include <termios.h>
