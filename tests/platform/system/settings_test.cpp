@@ -31,32 +31,35 @@ class ScopedVariable {
     std::string was_;
 };
 
-TEST(PlatformSettings, EscapeDelayIsANumberOfMillisecondsUpTo10000ElseTheDefault) {
-    const struct {
-        const char* value;  // null: unset
-        int ms;
-    } cases[] = {{nullptr, 25}, {"", 25},   {"0", 0},    {"100", 100}, {"10000", 10000},
-                 {"10001", 25}, {"-1", 25}, {"12x", 25}, {"abc", 25},  {"99999999999", 25}};
-    ScopedVariable escdelay("ESCDELAY", nullptr);
-    for (const auto& c : cases) {
+// For each value of the variable (null: unset), the setting read.
+template <typename T>
+struct SettingCase {
+    const char* value;
+    T read;
+};
+template <typename T, size_t N>
+void expect_read(const char* variable, T PlatformSettings::*setting,
+                 const SettingCase<T> (&cases)[N]) {
+    ScopedVariable scoped(variable, nullptr);
+    for (const SettingCase<T>& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
-        escdelay.set(c.value);
-        EXPECT_EQ(read_platform_settings().escape_delay_ms, c.ms);
+        scoped.set(c.value);
+        EXPECT_EQ(read_platform_settings().*setting, c.read);
     }
 }
 
+TEST(PlatformSettings, EscapeDelayIsANumberOfMillisecondsUpTo10000ElseTheDefault) {
+    const SettingCase<int> cases[] = {
+        {nullptr, 25}, {"", 25},   {"0", 0},    {"100", 100}, {"10000", 10000},
+        {"10001", 25}, {"-1", 25}, {"12x", 25}, {"abc", 25},  {"99999999999", 25}};
+    expect_read("ESCDELAY", &PlatformSettings::escape_delay_ms, cases);
+}
+
 TEST(PlatformSettings, TheMouseIsOnUnlessTheSettingSaysOff) {
-    const struct {
-        const char* value;
-        bool on;
-    } cases[] = {{nullptr, true}, {"on", true},  {"", true},   {"yes", true},    {"off", false},
-                 {"OFF", false},  {"No", false}, {"0", false}, {"false", false}, {"offline", true}};
-    ScopedVariable mouse("HOPSCOTTER_MOUSE", nullptr);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.value ? c.value : "(unset)");
-        mouse.set(c.value);
-        EXPECT_EQ(read_platform_settings().mouse, c.on);
-    }
+    const SettingCase<bool> cases[] = {
+        {nullptr, true}, {"on", true},  {"", true},   {"yes", true},    {"off", false},
+        {"OFF", false},  {"No", false}, {"0", false}, {"false", false}, {"offline", true}};
+    expect_read("HOPSCOTTER_MOUSE", &PlatformSettings::mouse, cases);
 }
 
 // TERM and COMSPEC come as they are; the backend and the command

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +142,19 @@ inline void expect_swallowed(const KeyDecoder& d, const std::string& bytes) {
     EXPECT_EQ(then.consumed, bytes.size());
     for (size_t n = 1; n < bytes.size(); ++n)
         EXPECT_TRUE(decode(d, bytes.substr(0, n), false).need_more) << "prefix of " << n;
+}
+
+// The input, read in pieces of each of the sizes, gives the keys wanted,
+// every byte used up.
+inline void expect_keys_in_reads_of(const std::string& input, const std::vector<Pair>& want,
+                                    std::initializer_list<size_t> sizes) {
+    const KeyDecoder d;
+    for (size_t chunk : sizes) {
+        SCOPED_TRACE("read size " + std::to_string(chunk));
+        const Fed fed = feed(d, input, chunk);
+        EXPECT_EQ(fed.consumed, input.size());
+        EXPECT_EQ(fed.keys, want);
+    }
 }
 
 }  // namespace hs::test

@@ -198,13 +198,7 @@ TEST(KeyDecoderProtocol, TheProtocolsKeysInAStreamOfEveryReadSize) {
         input += c.bytes;
         want.push_back(pair_of(c.key));
     }
-    const KeyDecoder d;
-    for (size_t chunk : {1, 2, 3, 4, 7, 1000}) {
-        SCOPED_TRACE("read size " + std::to_string(chunk));
-        const Fed fed = feed(d, input, chunk);
-        EXPECT_EQ(fed.consumed, input.size());
-        EXPECT_EQ(fed.keys, want);
-    }
+    expect_keys_in_reads_of(input, want, {1, 2, 3, 4, 7, 1000});
 }
 
 }  // namespace

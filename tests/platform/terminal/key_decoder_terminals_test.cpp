@@ -405,13 +405,7 @@ TEST(KeyDecoderTerminals, StreamOfAllSequencesInAnyReadSize) {
             want.push_back(pair_of(c.key));
             input += E "[24~";  // F12 between them, swallowed
         }
-    const KeyDecoder d;
-    for (size_t chunk : {1, 2, 3, 5, 8, 13, 1000}) {
-        SCOPED_TRACE("read size " + std::to_string(chunk));
-        const Fed fed = feed(d, input, chunk);
-        EXPECT_EQ(fed.consumed, input.size());
-        EXPECT_EQ(fed.keys, want);
-    }
+    expect_keys_in_reads_of(input, want, {1, 2, 3, 5, 8, 13, 1000});
 }
 
 }  // namespace
