@@ -11,16 +11,6 @@
 
 namespace hs {
 
-namespace {
-
-// How long the rest of a report of the terminal is waited for once its
-// start has come (no key starts that way, so no key waits for it), and how
-// long a paste may fall silent before its end is taken as lost.
-constexpr int kReportWaitMs = 1000;
-constexpr int kPasteSilenceMs = 2000;
-
-}  // namespace
-
 TerminalInput::TerminalInput(Owner& owner) : owner_(owner), start_(monotonic_now()) {}
 
 void TerminalInput::start(const Config& config) {
@@ -81,7 +71,7 @@ bool TerminalInput::next_input(DecodeResult& out) {
     for (;;) {
         if (gone_) return false;
         if (input_len_ == 0) {
-            if (feed_.in_paste() && !more_input_within(kPasteSilenceMs)) {
+            if (feed_.in_paste() && !more_input_within(config_.paste_silence_ms)) {
                 if (gone_) return false;
                 out = DecodeResult{};
                 out.report = TerminalReport::kPasteEnd;
@@ -98,8 +88,8 @@ bool TerminalInput::next_input(DecodeResult& out) {
         if (r.need_more && input_len_ < sizeof input_) {
             // Wait a little for the rest of a sequence; when nothing more
             // comes, what is there is decided (a lone Esc is the Esc key).
-            const int wait_ms = feed_.in_paste()   ? kPasteSilenceMs
-                                : r.report_pending ? kReportWaitMs
+            const int wait_ms = feed_.in_paste()   ? config_.paste_silence_ms
+                                : r.report_pending ? config_.report_wait_ms
                                                    : config_.escape_delay_ms;
             if (more_input_within(wait_ms)) continue;
             if (gone_) return false;

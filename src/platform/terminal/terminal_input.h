@@ -39,6 +39,12 @@ class TerminalInput {
         int fd = -1;       // the terminal's input
         int wake_fd = -1;  // readable once a signal has come; -1: none
         int escape_delay_ms = 25;
+        // How long the rest of a report of the terminal is waited for once
+        // its start has come (no key starts that way, so no key waits for
+        // it), and how long a paste may fall silent before its end is taken
+        // as lost.
+        int report_wait_ms = 1000;
+        int paste_silence_ms = 2000;
         bool mouse = false;  // the program asked for mouse reports
     };
 

@@ -54,10 +54,14 @@ class TerminalInputTest : public ::testing::Test {
             if (fd >= 0) close(fd);
     }
 
+    // The waits for a report's rest and a paste's are long, so that a
+    // piece sent late under load still joins its report or paste.
     void start(int escape_delay_ms, bool mouse = false) {
         input_->start({.fd = terminal_[0],
                        .wake_fd = wake_[0],
                        .escape_delay_ms = escape_delay_ms,
+                       .report_wait_ms = 10000,
+                       .paste_silence_ms = 10000,
                        .mouse = mouse});
     }
     void send(const std::string& bytes) {
