@@ -44,7 +44,6 @@ class ScriptedBackend : public Backend {
     void push_paste(const char* text, size_t len);
     size_t keys_left() const { return key_count_ - key_next_; }
     void clear_keys() { key_count_ = key_next_ = 0; }
-    // What the last read waited for.
 
     // Called each time the program waits for a key, before the key is taken.
     void set_wait_hook(void (*hook)(void*, const Console&), void* data) {
@@ -107,7 +106,9 @@ class ScriptedBackend : public Backend {
     char shown_[kScreenRows][kScreenCols + 1] = {};
     void (*wait_hook_)(void*, const Console&) = nullptr;
     void* wait_hook_data_ = nullptr;
-    char notes_[2048] = {};
+    // Room for the longest lines the program keeps (three paths each),
+    // several times over, in their visible form.
+    char notes_[64 * 1024] = {};
 };
 
 }  // namespace hs

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/files/file_layer.h"
-#include "platform/system/setting_switch.h"
+#include "platform/system/settings.h"
 #include "platform/text/host_text.h"
 #include "shell/program.h"
 #include "shell/shell_function.h"
@@ -204,7 +204,7 @@ bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
 
 // A setting's value, or null when it is unset or set but empty.
 const char* setting(const char* name) {
-    const char* value = std::getenv(name);
+    const char* value = read_setting(name);
     return value && value[0] ? value : nullptr;
 }
 

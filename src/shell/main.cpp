@@ -9,6 +9,7 @@
 #include "platform/command_line_backend.h"
 #include "platform/files/cd_file.h"
 #include "platform/files/start_directory.h"
+#include "platform/system/settings.h"
 #include "platform/terminal/terminal_backend.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
         command.action == hs::CommandLine::kEdit)
         return run_text_command(command);
 
-    static hs::TerminalBackend terminal;
+    static hs::TerminalBackend terminal(hs::read_platform_settings());
     static hs::Platform platform(terminal);
     static hs::Context ctx(platform);
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/files/directory_names.h"
+#include "platform/system/settings.h"
 #include "platform/system/write_fully.h"
 
 namespace hs {
@@ -296,6 +297,7 @@ bool FileLayer::replace_file(const char* path, const void* data, size_t size, un
     if (!outcome) outcome = &ignored;
     outcome->error = 0;
     outcome->in_place = false;
+    outcome->renamed = false;
     outcome->written = FileIdentity{};
     outcome->safety_copy[0] = '\0';
     struct stat st;
@@ -352,7 +354,15 @@ bool FileLayer::replace_atomically(const char* path, const void* data, size_t si
         return false;
     }
     if (progress) progress->step();
-    sync_directory(directory);
+    // The new name lasts once the directory is on disk. A directory that
+    // cannot be asked (one may write in it but not read it) or a file system
+    // that cannot flush one is as good as it gets; any other failure leaves
+    // the new file in place but not known to last, and the save fails.
+    if (sync_directory(directory) != 0 && errno != EACCES && errno != EINVAL) {
+        errno = outcome->error = failure();
+        outcome->renamed = true;
+        return false;
+    }
     outcome->written = written;
     return true;
 }
@@ -466,7 +476,8 @@ FileLayer& system_file_layer() {
 
 int spare_directories(const char* out[2]) {
     int count = 0;
-    const char* tmp = std::getenv("TMPDIR");
+    // Read at each use, as the C library reads it for its own temporary files.
+    const char* tmp = read_setting("TMPDIR");
     if (tmp && tmp[0] == '/' && std::strcmp(tmp, "/tmp") != 0) out[count++] = tmp;
     out[count++] = "/tmp";
     return count;

@@ -60,7 +60,7 @@ std::string end_text(const CommandEnd& end) {
 // One command through a closed terminal backend; how it ended, then what
 // the command left in the file "out" of the directory.
 std::string run_in(const std::string& directory, const std::string& line) {
-    auto backend = std::make_unique<TerminalBackend>();
+    auto backend = std::make_unique<TerminalBackend>(read_platform_settings());
     auto console = std::make_unique<Console>();
     const CommandEnd end = backend->run_command(*console, line.c_str(), directory.c_str());
     return end_text(end) + "\n" + read_file(directory + "/out");
@@ -169,7 +169,7 @@ TEST_F(RunCommand, InterruptAndQuitDoNotReachTheProgramWhileItWaits) {
 // the current drive.
 std::string through_platform(const std::string& drive_root, const std::string& below,
                              const std::string& line) {
-    auto backend = std::make_unique<TerminalBackend>();
+    auto backend = std::make_unique<TerminalBackend>(read_platform_settings());
     auto platform = std::make_unique<Platform>(*backend);
     if (!platform->drives().map_drive('C', drive_root.c_str())) return "!map failed";
     platform->drives().choose_start_drive(drive_root.c_str());
@@ -233,7 +233,7 @@ TEST_F(RunCommand, ADirectoryThatCannotBeEnteredRunsNothing) {
     const std::string result = in_child([&] {
         setenv("COMSPEC", recorder_.c_str(), 1);
         if (chdir(work_.c_str()) != 0) return std::string("!chdir failed");
-        auto backend = std::make_unique<TerminalBackend>();
+        auto backend = std::make_unique<TerminalBackend>(read_platform_settings());
         auto console = std::make_unique<Console>();
         return end_text(backend->run_command(*console, "true", gone.c_str()));
     });
