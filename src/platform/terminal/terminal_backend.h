@@ -135,6 +135,8 @@ class TerminalBackend : public Backend {
     };
 
     static void explain_terminal(const char* term, char* error, size_t cap);
+    // Sets the terminal's modes, again after an interruption by a signal.
+    static void set_modes(const struct termios& t);
     void set_up_screen();
     void load_key_sequences();
     void build_glyphs();
