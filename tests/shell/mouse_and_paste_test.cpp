@@ -132,13 +132,71 @@ TEST(Mouse, TheWheelOverAPaneTurnsItsPage) {
                                        {{"A", ""}, {"B", ""}}));
 }
 
-// While a prompt, a field, the help, the colour change, the blanker or the
-// prompt after a command waits, the mouse does nothing: the screen stays as
-// it was, and the next key is the answer.
+// At a prompt that asks for a key (REDISPLAY WHICH?, REPROGRAM WHICH?, MOVE
+// FROM WHICH?, MOVE ONTO WHICH?, AUTO OPTION KEY?) a click on a key's label
+// or description answers as that key, as it presses the key on the main
+// screen.
+TEST(Mouse, AClickOnAKeyAnswersAPromptThatAsksForOne) {
+    const struct {
+        const char* keys;
+        std::string row1;
+    } cases[] = {
+        {"[<Click:9,3>", row1("CONTENTS OF KEY: echo $")},    // A's label
+        {"[<Click:4,20>", row1("CONTENTS OF KEY: \\D1")},     // F1's description
+        {"[<Click:20,56>", row1("CONTENTS OF KEY: echo $")},  // 9's
+        {"[<Click:10,3>", row1("CONTENTS OF KEY: true")},
+        {"]<Click:10,3>", row1(field("KEY DESCRIPTION? ", "", 20))},
+        {"=<Click:9,3>", row1("MOVE ONTO WHICH?")},
+        {"=<Click:9,3><Click:10,10>", row1("COPYING FINISHED")},
+        {"=<Click:4,3><Click:9,3>", row1("INVALID TRANSFER")},  // F1 onto A
+        {"<F10><Click:10,20>", row1("AUTO OPTION IS B")},
+        {"<F10><Click:6,79>", row1("INVALID KEYPRESS")},  // F9 is no operation key
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Played r(c.keys);
+        EXPECT_EQ(r.s.row(1), c.row1);
+        EXPECT_EQ(r.s.backend().commands_run(), 0u);
+    }
+    // The key clicked is the key programmed, moved or copied.
+    Played programmed("]<Click:10,25>NEW<Enter><Enter>");
+    EXPECT_STREQ(programmed.s.ctx().store.pages[0][1].description, "NEW\n");
+    EXPECT_STREQ(programmed.s.ctx().store.pages[0][1].contents, "\n");
+    Played moved("=<Click:9,3><Click:10,10>");
+    EXPECT_EQ(moved.s.screen(), with_row1(with_keys(kMainScreen, {{"A", "RUNS"}, {"B", "ASKS"}}),
+                                          "COPYING FINISHED"));
+    Played copied("=<Click:4,3><Up>");
+    EXPECT_STREQ(copied.s.ctx().store.pages[1][36].description, "FIRST DIRECTORY\n");
+}
+
+// At such a prompt the rest of the mouse does nothing: a click beside a
+// key, on the information window or on a pane's heading, and the wheel,
+// neither answer nor turn a page or change the pane under the question.
+// The next key answers.
+TEST(Mouse, AtAPromptThatAsksForAKeyOnlyTheKeysAnswer) {
+    const char* const kNotAKey =
+        "<Click:4,5><Click:4,28><Click:1,10><Click:3,10><Click:8,70><WheelUp:5,5>"
+        "<WheelDown:12,40><WheelUp:8,1>";
+    for (const char* keys : {"[", "]", "=", "=a", "<F10>"}) {
+        SCOPED_TRACE(keys);
+        Played without(keys);
+        Played with(std::string(keys) + kNotAKey);
+        EXPECT_EQ(with.s.screen(), without.s.screen());
+        EXPECT_EQ(with.s.ctx().state.active_pane, kDirectoryPane);
+        EXPECT_EQ(with.s.ctx().state.directory_page, 0);
+        EXPECT_EQ(with.s.ctx().state.operation_page, 0);
+    }
+    Played later(std::string("[") + kNotAKey + "b");
+    EXPECT_EQ(later.s.row(1), row1("CONTENTS OF KEY: true"));
+}
+
+// While any other prompt, a field, the help, the colour change, the blanker
+// or the prompt after a command waits, the mouse does nothing: the screen
+// stays as it was, and the next key is the answer.
 TEST(Mouse, EveryMouseEventOffTheMainScreensKeyReadIsIgnored) {
     const char* const kMouse = "<Click:9,3><Click:3,10><WheelUp:5,5><WheelDown:12,40>";
-    for (const char* keys : {"[", "]", "=", "=a", "<F10>", "<Ins>", "'", "'n", "a", "ax<Left>", "-",
-                             "/", "/x", "+", "+12", "\\", "bx<Esc>", "b"}) {
+    for (const char* keys : {"<Ins>", "'", "'n", "a", "ax<Left>", "-", "/", "/x", "+", "+12", "\\",
+                             "bx<Esc>", "b", "]a", "]ax<Enter>"}) {
         SCOPED_TRACE(keys);
         Played without(keys);
         Played with(std::string(keys) + kMouse);
@@ -149,8 +207,8 @@ TEST(Mouse, EveryMouseEventOffTheMainScreensKeyReadIsIgnored) {
         EXPECT_EQ(with.s.backend().commands_run(), without.s.backend().commands_run());
     }
     // Nor is a click kept for later: the key after it answers the prompt.
-    Played later("[<Click:10,3>a");
-    EXPECT_EQ(later.s.row(1), row1("CONTENTS OF KEY: echo $"));
+    Played later("<Ins><Click:9,3>c");
+    EXPECT_EQ(later.s.row(1), row1("DIRECTORY C:\\"));
 }
 
 TEST(Paste, OnTheMainScreenItIsOneInvalidKeyAndPressesNothing) {
