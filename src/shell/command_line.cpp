@@ -178,10 +178,16 @@ CommandLine with_operands(CommandLine line, const char* const* operands, int cou
 // HOPSCOTTER_DEFAULT_CODEWORD, read once. It leaves the environment at once,
 // so no command inherits it, and its bytes are wiped, so no command reads it
 // either from where the program's environment began (/proc/PID/environ).
+// Set but empty, it is not set: the built-in default stands, and the empty
+// variable leaves the environment all the same.
 bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
     constexpr const char* kName = "HOPSCOTTER_DEFAULT_CODEWORD";
-    char* value = std::getenv(kName);
-    if (!value) return true;
+    // The environment's own bytes, which are the program's to overwrite.
+    char* value = const_cast<char*>(read_setting(kName));
+    if (!value) {
+        unsetenv(kName);
+        return true;
+    }
     char codeword[kDefaultCodewordMax + 1];
     const WipeOnExit wipe(codeword, sizeof codeword);
     const HostText result = host_text_to_cp437(value, locale_is_utf8(), codeword, sizeof codeword);
@@ -193,19 +199,13 @@ bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
                       "be typed at the codeword prompts");
         return false;
     }
-    if (result == HostText::kTooLong || codeword[0] == '\0') {
+    if (result == HostText::kTooLong) {
         std::snprintf(error, error_cap,
                       "hopscotter: HOPSCOTTER_DEFAULT_CODEWORD must have 1 to 12 characters");
         return false;
     }
     std::memcpy(ctx.default_codeword, codeword, std::strlen(codeword) + 1);
     return true;
-}
-
-// A setting's value, or null when it is unset or set but empty.
-const char* setting(const char* name) {
-    const char* value = read_setting(name);
-    return value && value[0] ? value : nullptr;
 }
 
 // Whether the parameter answers are kept, and where: HOPSCOTTER_HISTORY off
@@ -215,11 +215,11 @@ const char* setting(const char* name) {
 // the answers last for the run alone.
 void configure_answers(Context& ctx) {
     ParameterAnswers& a = ctx.answers;
-    a.kept = !setting_says_off(setting("HOPSCOTTER_HISTORY"));
+    a.kept = !setting_says_off(read_setting("HOPSCOTTER_HISTORY"));
     a.path[0] = '\0';
     if (!a.kept) return;
-    const char* state = setting("XDG_STATE_HOME");
-    const char* home = setting("HOME");
+    const char* state = read_setting("XDG_STATE_HOME");
+    const char* home = read_setting("HOME");
     int n = -1;
     if (state && state[0] == '/')
         n = std::snprintf(a.path, sizeof a.path, "%s/hopscotter/history", state);
