@@ -152,7 +152,9 @@ void data_file_failure(Context& ctx, const char* why, const FailedSave& save) {
         note_ending(ctx, what, rescued);
     }
     show_file_message(ctx.console, "FILE ACCESS ERROR: cannot open data file");
-    ctx.keyboard.read_char();
+    // A key pressed after the message: not the scan code still owed by an
+    // arrow that ended the help, which would end the run unseen.
+    ctx.keyboard.read_answer_key();
     ctx.console.select_whole_screen();
     ctx.console.clear_window();
     ctx.platform.end_program(255);

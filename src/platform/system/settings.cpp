@@ -10,7 +10,7 @@ namespace {
 
 int escape_delay_from(const char* value) {
     constexpr int kDefault = 25, kMax = 10000;
-    if (value == nullptr || *value == '\0') return kDefault;
+    if (value == nullptr) return kDefault;
     int ms = 0;
     for (const char* v = value; *v != '\0'; ++v) {
         if (*v < '0' || *v > '9') return kDefault;
@@ -23,7 +23,8 @@ int escape_delay_from(const char* value) {
 }  // namespace
 
 const char* read_setting(const char* name) {
-    return std::getenv(name);
+    const char* value = std::getenv(name);
+    return value && value[0] ? value : nullptr;
 }
 
 bool setting_says_off(const char* value) {

@@ -9,7 +9,10 @@
 namespace hs {
 
 // The value of the setting name in the environment, or null when it is not
-// set.
+// set. A setting set but empty (HOPSCOTTER_DRIVE_D=, COMSPEC=) is not set:
+// an empty value is what a shell leaves when a variable is cleared, or
+// assigned from one that is not there, and it means nothing else for any
+// setting.
 const char* read_setting(const char* name);
 
 // Whether a setting's value turns it off: "off", "no", "0" or "false", in

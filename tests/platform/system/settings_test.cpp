@@ -63,7 +63,7 @@ TEST(PlatformSettings, TheMouseIsOnUnlessTheSettingSaysOff) {
 }
 
 // TERM and COMSPEC come as they are; the backend and the command
-// interpreter's choice judge them.
+// interpreter's choice judge them. Set but empty, they are not set.
 TEST(PlatformSettings, TermAndComspecAreTheEnvironmentsOwn) {
     ScopedVariable term("TERM", "xterm-256color");
     ScopedVariable comspec("COMSPEC", "/bin/bash");
@@ -78,6 +78,21 @@ TEST(PlatformSettings, TermAndComspecAreTheEnvironmentsOwn) {
     const PlatformSettings unset = read_platform_settings();
     EXPECT_EQ(unset.term, nullptr);
     EXPECT_EQ(unset.comspec, nullptr);
+
+    term.set("");
+    comspec.set("");
+    const PlatformSettings empty = read_platform_settings();
+    EXPECT_EQ(empty.term, nullptr);
+    EXPECT_EQ(empty.comspec, nullptr);
+}
+
+TEST(ReadSetting, ASettingSetButEmptyIsNotSet) {
+    ScopedVariable drive("HOPSCOTTER_DRIVE_Q", "");
+    EXPECT_EQ(read_setting("HOPSCOTTER_DRIVE_Q"), nullptr);
+    drive.set(" ");
+    EXPECT_STREQ(read_setting("HOPSCOTTER_DRIVE_Q"), " ");
+    drive.set(nullptr);
+    EXPECT_EQ(read_setting("HOPSCOTTER_DRIVE_Q"), nullptr);
 }
 
 }  // namespace
