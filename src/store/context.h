@@ -62,6 +62,10 @@ struct Context {
         // this safety copy (empty otherwise).
         char safety_copy[PATH_MAX] = {};
     } rescue;
+    // The lock of a save in progress (FileLayer::lock_directory). A save
+    // that fails lets go of it before its message waits for a key, so that
+    // other copies can save meanwhile.
+    FileLock save_lock;
     // The one line on standard error that says why the run ends has been
     // kept; a signal that comes after it adds none.
     bool ending_noted = false;

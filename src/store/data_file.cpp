@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/files/file_layer.h"
+#include "platform/system/held_endings.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"
 #include "store/data_file_name.h"
@@ -80,12 +81,13 @@ class FileSource : public ByteSource {
     int error_ = 0;
 };
 
-// The writing message once the new file is open, shown when the save takes
-// long.
+// The writing message from the start of a save, shown once the save (the
+// wait for the lock and the look at the file on disk included) takes long.
 class SaveProgress : public WriteProgress {
   public:
     explicit SaveProgress(Context& ctx) : ctx_(ctx), patience_(ctx) {}
     void started() override {
+        if (started_) return;
         show_file_message(ctx_.console, "PLEASE BE PATIENT: writing the data file");
         started_ = true;
         patience_.check();
@@ -140,29 +142,49 @@ constexpr const char* kCannotOpen = "cannot open data file";
 // so any file found there at the next save is someone else's.
 constexpr FileIdentity kNoFile = {.known = true};
 
+// The bytes of the file at path, read anew for each place tried, as the
+// contents of a rescue copy.
+class FileContents : public RescueContents {
+  public:
+    explicit FileContents(const char* path) : path_(path) {}
+    bool write(FileLayer& files, int fd, const char* to) override {
+        const int from = files.open_read(path_);
+        if (from < 0) {
+            const int err = errno;
+            files.close(fd);
+            files.unlink(to);
+            errno = err;
+            return false;
+        }
+        const bool copied = files.copy_durably(from, fd, to);
+        const int err = errno;
+        files.close(from);
+        errno = err;
+        return copied;
+    }
+
+  private:
+    const char* path_;
+};
+
 // When the file on disk is no longer what this run last read or wrote,
 // someone else has written it (another copy of the program, an editor): the
 // save would replace that version, so it is kept as a rescue copy first,
 // and standard error names it at the end. A version that cannot be kept
 // stops the save.
-void keep_replaced_version(Context& ctx, FileLayer& files, const char* path,
-                           const FailedSave& save) {
+void keep_replaced_version(Context& ctx, FileLayer& files, const char* path, const FailedSave& save,
+                           WriteProgress& progress) {
     if (!ctx.saved.disk.known) return;
     FileIdentity now;
-    if (!files.identify(path, &now)) {
+    if (!files.identify(path, &now, &progress)) {
         if (errno == ENOENT) return;  // nothing there to replace
         path_failure(ctx, kCannotWrite, path, describe_error(errno), "", save);
     }
     if (now == ctx.saved.disk) return;
     char kept[PATH_MAX];
-    const int from = files.open_read(path);
-    int to = -1;
-    if (from >= 0) to = create_rescue_file(ctx, kept, sizeof kept);
-    const bool copied = to >= 0 && files.copy_durably(from, to, kept);
-    const int err = errno;
-    if (from >= 0) files.close(from);
-    if (!copied)
-        path_failure(ctx, kCannotWrite, path, describe_error(err),
+    FileContents version(path);
+    if (!write_rescue_file(ctx, version, kept, sizeof kept))
+        path_failure(ctx, kCannotWrite, path, describe_error(errno),
                      " (another program had changed it, and its version could not be kept)", save);
     char line[2 * PATH_MAX + 128];
     std::snprintf(line, sizeof line,
@@ -170,6 +192,34 @@ void keep_replaced_version(Context& ctx, FileLayer& files, const char* path,
                   path, kept);
     ctx.platform.backend().note_for_exit(line);
 }
+
+// The lock of a save, from the look at the file to its replacement
+// (FileLayer::lock_directory). Another copy that holds it past the wait is
+// reported as the failure of the save. Where no lock can be had at all (a
+// directory that may not be read, a file system without locks) the save
+// goes on as it did before there were locks.
+class SaveLock {
+  public:
+    SaveLock(Context& ctx, FileLayer& files, const char* path, WriteProgress& progress,
+             const FailedSave& save)
+        : ctx_(ctx), files_(files) {
+        if (files.lock_directory(ctx.save_lock, path, &progress) == LockOutcome::kBusy) {
+            char why[96];
+            std::snprintf(why, sizeof why, "another program has kept it locked for %d seconds",
+                          kLockWaitMs / 1000);
+            path_failure(ctx, kCannotWrite, path, why, "", save);
+        }
+    }
+    ~SaveLock() {
+        if (ctx_.save_lock.held()) files_.unlock(ctx_.save_lock);
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+  private:
+    Context& ctx_;
+    FileLayer& files_;
+};
 
 }  // namespace
 
@@ -224,6 +274,8 @@ bool begin_new_data_file(Context& ctx) {
 }
 
 void save_data_file(Context& ctx) {
+    // A signal that comes meanwhile lets the save finish.
+    const signals::EndingsHeld hold;
     FileLayer& files = data_file_layer(ctx);
     char link[PATH_MAX];
     data_file_path(ctx, link, sizeof link, kCannotWrite);
@@ -238,9 +290,12 @@ void save_data_file(Context& ctx) {
         path_failure(ctx, kCannotWrite, path, "no digest of the codeword could be made");
     // The image serves the rescue copy too, should the save fail.
     const size_t length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
-    keep_replaced_version(ctx, files, path, FailedSave{length});
+    const FailedSave failed{length};
 
     SaveProgress progress(ctx);
+    progress.started();
+    const SaveLock lock(ctx, files, path, progress, failed);
+    keep_replaced_version(ctx, files, path, failed, progress);
     SaveOutcome outcome;
     if (!files.replace_file(path, ctx.image, length, mode, &progress, &outcome))
         path_failure(ctx, kCannotWrite, path, describe_error(outcome.error), "",

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "store/codeword.h"
 #include "store/data_file_format.h"
@@ -40,13 +42,26 @@ size_t unsaved_image(Context& ctx) {
     return length;
 }
 
+// The image in ctx.image, of the given length, as the contents of a copy.
+class ImageContents : public RescueContents {
+  public:
+    ImageContents(const char* image, size_t length) : image_(image), length_(length) {}
+    bool write(FileLayer& files, int fd, const char* path) override {
+        return files.write_durably(fd, path, image_, length_);
+    }
+
+  private:
+    const char* image_;
+    size_t length_;
+};
+
 // Writes the image in ctx.image as the run's one rescue copy.
 void write_rescue_image(Context& ctx, size_t length) {
     ctx.rescue.tried = true;
     char path[sizeof ctx.rescue.path];
-    const int fd = create_rescue_file(ctx, path, sizeof path);
-    if (fd < 0 || !data_file_layer(ctx).write_durably(fd, path, ctx.image, length)) return;
-    std::memcpy(ctx.rescue.path, path, sizeof path);
+    ImageContents contents(ctx.image, length);
+    if (write_rescue_file(ctx, contents, path, sizeof path))
+        std::memcpy(ctx.rescue.path, path, sizeof path);
 }
 
 // Where the run's rescue copy went, into out; false when none was written.
@@ -91,26 +106,39 @@ FileLayer& data_file_layer(Context& ctx) {
     return ctx.files ? *ctx.files : system_file_layer();
 }
 
-int create_rescue_file(Context& ctx, char* path, size_t cap) {
+bool write_rescue_file(Context& ctx, RescueContents& contents, char* path, size_t cap) {
     FileLayer& files = data_file_layer(ctx);
     const char* spare[2];
     const int spares = spare_directories(spare);
-    const char* places[3] = {ctx.drives.current_drive() >= 0 ? ctx.drives.host_root() : nullptr,
-                             spare[0], spares > 1 ? spare[1] : nullptr};
+    const char* home = std::getenv("HOME");
+    const char* places[] = {ctx.drives.current_drive() >= 0 ? ctx.drives.host_root() : nullptr,
+                            spare[0], spares > 1 ? spare[1] : nullptr,
+                            home && home[0] == '/' ? home : nullptr};
     int error = ENAMETOOLONG;
-    for (const char* dir : places) {
+    for (size_t i = 0; i < std::size(places); ++i) {
+        const char* dir = places[i];
         if (!dir) continue;
+        bool tried_before = false;
+        for (size_t j = 0; j < i; ++j) tried_before |= places[j] && !std::strcmp(places[j], dir);
+        if (tried_before) continue;
         for (int n = 1; n < kRescueNumbers; ++n) {
             if (std::snprintf(path, cap, "%s/hopper.rescue.%d", dir, n) >= static_cast<int>(cap))
                 break;
             const int fd = files.create_exclusive(path, 0600);
-            if (fd >= 0) return fd;
+            if (fd < 0) {
+                error = errno;
+                if (files.exists(path, nullptr)) continue;  // taken: the next number
+                break;
+            }
+            if (contents.write(files, fd, path)) return true;
+            // Written only in part (a full drive): another number would not
+            // fare better, the next place may.
             error = errno;
-            if (!files.exists(path, nullptr)) break;
+            break;
         }
     }
     errno = error;  // why the last place took no copy
-    return -1;
+    return false;
 }
 
 void remember_saved_image(Context& ctx) {
@@ -151,6 +179,7 @@ void data_file_failure(Context& ctx, const char* why, const FailedSave& save) {
         rescue_part(ctx, save, rescued, sizeof rescued);
         note_ending(ctx, what, rescued);
     }
+    if (ctx.save_lock.held()) data_file_layer(ctx).unlock(ctx.save_lock);
     show_file_message(ctx.console, "FILE ACCESS ERROR: cannot open data file");
     ctx.keyboard.read_char();
     ctx.console.select_whole_screen();

@@ -26,6 +26,7 @@
 #include "store/data_file_format.h"
 #include "store/data_file_rescue.h"
 #include "support/child_process.h"
+#include "support/copy_of_program.h"
 #include "support/data_file_builder.h"
 #include "support/files.h"
 #include "support/host_paths.h"
@@ -34,7 +35,9 @@
 namespace hs {
 namespace {
 
+using test::Copy;
 using test::DataFileBuilder;
+using test::Drive;
 using test::read_file;
 using test::real_path;
 using test::TempDir;
@@ -184,6 +187,14 @@ class RecordingFiles : public FileLayer {
         calls.push_back("sync_directory " + relative(path));
         return FileLayer::sync_directory(path);
     }
+    LockOutcome lock_directory(FileLock& lock, const char* path, WriteProgress* progress) override {
+        calls.push_back("lock_directory " + relative(path));
+        return FileLayer::lock_directory(lock, path, progress);
+    }
+    void unlock(FileLock& lock) override {
+        calls.push_back("unlock");
+        FileLayer::unlock(lock);
+    }
 
   private:
     // A temporary file's name with the process and host that write it as
@@ -207,54 +218,6 @@ class RecordingFiles : public FileLayer {
     std::string root_;
     std::string temp_;
     std::map<int, std::string> names_;
-};
-
-// A run's context with drive C on a directory, outside the main loop: one
-// copy of the program.
-struct Copy {
-    std::string root;
-    std::unique_ptr<ScriptedBackend> backend = std::make_unique<ScriptedBackend>();
-    std::unique_ptr<Platform> platform = std::make_unique<Platform>(*backend);
-    std::unique_ptr<Context> ctx = std::make_unique<Context>(*platform);
-    std::string start_dir = std::filesystem::current_path();
-
-    explicit Copy(const std::string& directory) : root(directory) {
-        ctx->drives.map_drive('C', root.c_str());
-        ctx->drives.choose_start_drive(root.c_str());
-        std::strcpy(ctx->state.data_file_name, "hopper.dat");
-    }
-    ~Copy() {
-        std::error_code ignored;  // a child without the right to go back ends anyway
-        std::filesystem::current_path(start_dir, ignored);
-    }
-
-    std::string path() const { return root + "/hopper.dat"; }
-    // Runs a save; the status it ended with, or -1 when it returned.
-    int save() {
-        backend->push_keys("x");  // the key the failure message waits for
-        try {
-            save_data_file(*ctx);
-        } catch (const ProgramEnded& e) {
-            return e.status;
-        }
-        return -1;
-    }
-    // Loads the data file as it is.
-    void load() { load_data_file(*ctx); }
-    void change_key_a(const char* description) {
-        std::snprintf(ctx->store.pages[0][0].description, kDescriptionMax + 2, "%s\n", description);
-    }
-    std::string notes() const { return backend->exit_notes(); }
-    std::vector<std::string> files() const { return test::file_names(root); }
-};
-
-struct OwnDirectory {
-    TempDir dir;
-};
-
-// A copy on a temporary drive C of its own.
-struct Drive : OwnDirectory, Copy {
-    Drive() : Copy(dir.path()) {}
 };
 
 const std::string kOld = DataFileBuilder().description(0, 0, "OLD").bytes();
@@ -291,11 +254,13 @@ struct RecordedDrive {
 
 // What makes a save last, in its order: the new image is made whole and on
 // disk under a temporary name that says who writes it, then takes the
-// file's name, and then the directory's new entry goes to disk too.
+// file's name, and then the directory's new entry goes to disk too. The
+// lock that other copies take holds from the look at the file to the end.
 TEST(DataFileSave, ASaveWritesSyncsAndClosesATemporaryFileThenRenamesItAndSyncsTheDirectory) {
     RecordedDrive r;
     EXPECT_EQ(r.drive.save(), -1);
     EXPECT_EQ(r.files.calls, (std::vector<std::string>{
+                                 "lock_directory hopper.dat",
                                  // the file is still what the load read
                                  "open_read hopper.dat",
                                  "close read",
@@ -305,6 +270,7 @@ TEST(DataFileSave, ASaveWritesSyncsAndClosesATemporaryFileThenRenamesItAndSyncsT
                                  "close temp",
                                  "rename temp hopper.dat",
                                  "sync_directory root",
+                                 "unlock",
                              }));
 }
 

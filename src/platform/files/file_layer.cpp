@@ -410,7 +410,7 @@ bool FileLayer::rewrite_in_place(const char* path, const void* data, size_t size
     return true;
 }
 
-bool FileLayer::identify(const char* path, FileIdentity* out) {
+bool FileLayer::identify(const char* path, FileIdentity* out, WriteProgress* progress) {
     *out = FileIdentity{};
     const int fd = open_read(path);
     if (fd < 0) return false;
@@ -422,6 +422,7 @@ bool FileLayer::identify(const char* path, FileIdentity* out) {
     while ((n = read(fd, buffer, sizeof buffer)) > 0) {
         sum.add(buffer, static_cast<size_t>(n));
         size += static_cast<uint64_t>(n);
+        if (progress) progress->step();
     }
     const int err = n < 0 ? failure() : 0;
     close(fd);
@@ -433,6 +434,21 @@ bool FileLayer::identify(const char* path, FileIdentity* out) {
     out->size = size;
     out->checksum = sum.value();
     return true;
+}
+
+LockOutcome FileLayer::lock_directory(FileLock& lock, const char* path, WriteProgress* progress) {
+    char directory[PATH_MAX];
+    const char* name = nullptr;
+    if (!split_path(path, directory, sizeof directory, &name)) {
+        errno = ENAMETOOLONG;
+        return LockOutcome::kUnavailable;
+    }
+    return lock.take(
+        directory, kLockWaitMs,
+        [](void* data) {
+            if (data) static_cast<WriteProgress*>(data)->step();
+        },
+        progress);
 }
 
 void FileLayer::remove_stale_temporaries(const char* path) {

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/files/file_lock.h"
+
 namespace hs {
 
 // The reason given for a data file that is there but is no regular file (a
@@ -151,9 +153,17 @@ class FileLayer {
     bool replace_file(const char* path, const void* data, size_t size, unsigned mode,
                       WriteProgress* progress, SaveOutcome* outcome);
 
-    // Reads the whole file for its identity. False when it cannot be read;
-    // errno says why.
-    bool identify(const char* path, FileIdentity* out);
+    // Reads the whole file for its identity, telling progress (when given)
+    // after each part. False when it cannot be read; errno says why.
+    bool identify(const char* path, FileIdentity* out, WriteProgress* progress = nullptr);
+
+    // Takes the lock that makes a save of the file at path one step across
+    // copies of the program, from the look at what the file holds to its
+    // replacement: an exclusive lock on its directory, which needs no new
+    // file there and outlasts the renames of atomic saves. It waits up to
+    // kLockWaitMs for another holder, telling progress meanwhile.
+    virtual LockOutcome lock_directory(FileLock& lock, const char* path, WriteProgress* progress);
+    virtual void unlock(FileLock& lock) { lock.release(); }
 
     // Removes the temporary files that saves of the file at path left
     // behind when they were killed: those named by a process of this host
