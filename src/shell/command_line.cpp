@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/files/file_layer.h"
+#include "platform/system/held_endings.h"
 #include "platform/text/host_text.h"
 #include "shell/program.h"
 #include "shell/starter_file.h"
@@ -200,16 +201,13 @@ int write_starter_file(Context& ctx, const CommandLine& command) {
         length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
         bytes = reinterpret_cast<const unsigned char*>(ctx.image);
     }
-    FileLayer& files = system_file_layer();
-    const int fd = files.create_exclusive(path, 0600);
-    if (fd < 0) {
+    // The file is there whole or not at all, and never over one that is;
+    // a signal meanwhile lets it be written and said.
+    const signals::EndingsHeld hold;
+    if (!system_file_layer().create_file(path, bytes, length, 0600)) {
         std::fprintf(
             stderr, "hopscotter: cannot create %s: %s\n", path,
             errno == EEXIST ? "it exists already and is left as it is" : std::strerror(errno));
-        return 255;
-    }
-    if (!files.write_durably(fd, path, bytes, length)) {
-        std::fprintf(stderr, "hopscotter: could not write %s\n", path);
         return 255;
     }
     std::printf("hopscotter: wrote a starter data file %s (%s)\n", path,

@@ -315,27 +315,34 @@ bool FileLayer::replace_file(const char* path, const void* data, size_t size, un
     return rewrite_in_place(path, data, size, progress, outcome);
 }
 
+int FileLayer::create_temporary_beside(const char* path, unsigned mode, char* temp, size_t cap,
+                                       char* directory, size_t directory_cap) {
+    const char* name = nullptr;
+    if (!split_path(path, directory, directory_cap, &name)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    remove_stale_temporaries(path);
+    if (std::snprintf(temp, cap, "%s/.%s%s%ld.%s.XXXXXX",
+                      std::strcmp(directory, "/") ? directory : "", name, kSavingMark,
+                      static_cast<long>(::getpid()),
+                      temporary_host_tag()) >= static_cast<int>(cap)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const int fd = create_temp(temp, mode);
+    if (fd < 0) errno = failure();
+    return fd;
+}
+
 bool FileLayer::replace_atomically(const char* path, const void* data, size_t size, unsigned mode,
                                    WriteProgress* progress, SaveOutcome* outcome,
                                    bool* no_new_files) {
-    char directory[PATH_MAX];
-    const char* name = nullptr;
-    if (!split_path(path, directory, sizeof directory, &name)) {
-        errno = outcome->error = ENAMETOOLONG;
-        return false;
-    }
-    remove_stale_temporaries(path);
-    char temp[PATH_MAX];
-    if (std::snprintf(temp, sizeof temp, "%s/.%s%s%ld.%s.XXXXXX",
-                      std::strcmp(directory, "/") ? directory : "", name, kSavingMark,
-                      static_cast<long>(::getpid()),
-                      temporary_host_tag()) >= static_cast<int>(sizeof temp)) {
-        errno = outcome->error = ENAMETOOLONG;
-        return false;
-    }
-    const int fd = create_temp(temp, mode);
+    char directory[PATH_MAX], temp[PATH_MAX];
+    const int fd =
+        create_temporary_beside(path, mode, temp, sizeof temp, directory, sizeof directory);
     if (fd < 0) {
-        outcome->error = failure();
+        outcome->error = errno;
         *no_new_files = outcome->error == EACCES || outcome->error == EPERM;
         return false;
     }
@@ -355,6 +362,31 @@ bool FileLayer::replace_atomically(const char* path, const void* data, size_t si
     sync_directory(directory);
     outcome->written = written;
     return true;
+}
+
+bool FileLayer::create_file(const char* path, const void* data, size_t size, unsigned mode) {
+    char directory[PATH_MAX], temp[PATH_MAX];
+    const int fd =
+        create_temporary_beside(path, mode, temp, sizeof temp, directory, sizeof directory);
+    if (fd < 0 || !write_durably(fd, temp, data, size)) return false;
+    if (rename_new(temp, path) != 0) {
+        const int err = failure();
+        unlink(temp);
+        errno = err;
+        return false;
+    }
+    sync_directory(directory);
+    return true;
+}
+
+int FileLayer::rename_new(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system that cannot rename so: a second name for the file,
+    // which is refused as well where one is there, and the first one goes.
+    if (::link(from, to) != 0) return -1;
+    ::unlink(from);
+    return 0;
 }
 
 bool FileLayer::rewrite_in_place(const char* path, const void* data, size_t size,

@@ -94,6 +94,9 @@ class FileLayer {
     virtual int sync(int fd);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
+    // Gives the file at from the name to in one step that never replaces a
+    // file there (EEXIST).
+    virtual int rename_new(const char* from, const char* to);
     virtual int unlink(const char* path);
     // Flushes a directory's entries to disk.
     virtual int sync_directory(const char* path);
@@ -153,6 +156,13 @@ class FileLayer {
     bool replace_file(const char* path, const void* data, size_t size, unsigned mode,
                       WriteProgress* progress, SaveOutcome* outcome);
 
+    // Makes a new file at path, never replacing one that is there (EEXIST):
+    // the buffer goes durably into a temporary file beside it, named as a
+    // save's, which then takes the name in one step (rename_new), and the
+    // directory is flushed. At any moment there is no file at path or the
+    // whole new one; a failure leaves no temporary file.
+    bool create_file(const char* path, const void* data, size_t size, unsigned mode);
+
     // Reads the whole file for its identity, telling progress (when given)
     // after each part. False when it cannot be read; errno says why.
     bool identify(const char* path, FileIdentity* out, WriteProgress* progress = nullptr);
@@ -172,6 +182,11 @@ class FileLayer {
     void remove_stale_temporaries(const char* path);
 
   private:
+    // Creates a save's temporary file beside path (removing those of saves
+    // that were killed): its path into temp, the directory's into
+    // directory. The open file, or -1 with errno.
+    int create_temporary_beside(const char* path, unsigned mode, char* temp, size_t cap,
+                                char* directory, size_t directory_cap);
     bool replace_atomically(const char* path, const void* data, size_t size, unsigned mode,
                             WriteProgress* progress, SaveOutcome* outcome, bool* no_new_files);
     bool rewrite_in_place(const char* path, const void* data, size_t size, WriteProgress* progress,

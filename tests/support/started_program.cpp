@@ -1,0 +1,67 @@
+#include "support/started_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace hs::test {
+
+namespace {
+
+void redirect(const std::string& path, int fd, int flags) {
+    const int opened = open(path.c_str(), flags | O_CLOEXEC, 0600);
+    if (opened < 0) _exit(126);
+    dup2(opened, fd);
+}
+
+}  // namespace
+
+StartedProgram::StartedProgram(const ProgramStart& start) {
+    std::vector<std::string> words = {HS_BINARY};
+    words.insert(words.end(), start.args.begin(), start.args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ != 0) return;
+    for (const auto& [name, value] : start.env) setenv(name.c_str(), value.c_str(), 1);
+    if (!start.directory.empty() && chdir(start.directory.c_str()) != 0) _exit(126);
+    redirect(start.input, STDIN_FILENO, O_RDONLY);
+    redirect(start.output, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+    redirect(start.error, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+    // The program's own process group: a signal meant for it reaches no
+    // one else, and the test's terminal (if any) is not the program's.
+    setsid();
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+StartedProgram::~StartedProgram() {
+    if (pid_ <= 0 || ended_) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+}
+
+bool StartedProgram::wait(int timeout_ms) {
+    if (pid_ <= 0) return false;
+    for (int waited = 0; !ended_; waited += 2) {
+        const pid_t r = waitpid(pid_, &status_, WNOHANG);
+        if (r == pid_) ended_ = true;
+        if (ended_ || r < 0 || waited >= timeout_ms) break;
+        usleep(2000);
+    }
+    return ended_;
+}
+
+int StartedProgram::signal() const {
+    return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+}
+
+int StartedProgram::exit_status() const {
+    return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+}  // namespace hs::test
