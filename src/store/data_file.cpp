@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/files/file_layer.h"
+#include "platform/files/rewrite_journal.h"
 #include "platform/system/held_endings.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"
@@ -142,6 +143,39 @@ constexpr const char* kCannotOpen = "cannot open data file";
 // so any file found there at the next save is someone else's.
 constexpr FileIdentity kNoFile = {.known = true};
 
+// A rewrite in place that a killed run left unfinished (rewrite_journal.h)
+// is completed before the file is read or replaced, and said in one line.
+// A writer that still holds the file past the wait, and a rewrite that
+// cannot be completed, fail the load or save: the file may be half written.
+void finish_unfinished_rewrite(Context& ctx, FileLayer& files, const char* link,
+                               const char* failing, const FailedSave& save = {}) {
+    char path[PATH_MAX], journal[PATH_MAX];
+    if (!write_target(link, path, sizeof path)) return;  // the read or write says why
+    switch (finish_interrupted_rewrite(files, path, journal, sizeof journal)) {
+        case RewriteRecovery::kNone:
+            return;
+        case RewriteRecovery::kCompleted: {
+            char line[PATH_MAX + 128];
+            std::snprintf(line, sizeof line,
+                          "hopscotter: %s was half written by a save that was killed; that save "
+                          "has now been completed",
+                          path);
+            ctx.platform.backend().note_for_exit(line);
+            return;
+        }
+        case RewriteRecovery::kBusy:
+            path_failure(ctx, failing, path, describe_error(kLockedByAnother), "", save);
+        case RewriteRecovery::kFailed: {
+            char then[PATH_MAX + 128];
+            std::snprintf(then, sizeof then,
+                          " (a save that was killed left it half written, and it could not be "
+                          "completed from %s)",
+                          journal);
+            path_failure(ctx, failing, path, describe_error(errno), then, save);
+        }
+    }
+}
+
 // The bytes of the file at path, read anew for each place tried, as the
 // contents of a rescue copy.
 class FileContents : public RescueContents {
@@ -203,12 +237,8 @@ class SaveLock {
     SaveLock(Context& ctx, FileLayer& files, const char* path, WriteProgress& progress,
              const FailedSave& save)
         : ctx_(ctx), files_(files) {
-        if (files.lock_directory(ctx.save_lock, path, &progress) == LockOutcome::kBusy) {
-            char why[96];
-            std::snprintf(why, sizeof why, "another program has kept it locked for %d seconds",
-                          kLockWaitMs / 1000);
-            path_failure(ctx, kCannotWrite, path, why, "", save);
-        }
+        if (files.lock_directory(ctx.save_lock, path, &progress) == LockOutcome::kBusy)
+            path_failure(ctx, kCannotWrite, path, describe_error(kLockedByAnother), "", save);
     }
     ~SaveLock() {
         if (ctx_.save_lock.held()) files_.unlock(ctx_.save_lock);
@@ -236,7 +266,9 @@ void load_data_file(Context& ctx) {
     char path[PATH_MAX];
     data_file_path(ctx, path, sizeof path, kCannotOpen);
     // What a killed save left beside the file is not looked for here: the
-    // next save removes it.
+    // next save removes it. A rewrite in place that it left unfinished is
+    // completed first.
+    finish_unfinished_rewrite(ctx, files, path, kCannotOpen);
     const int fd = files.open_read(path);
     if (fd < 0) load_failure(ctx, kCannotOpen, path, errno);
     show_file_message(ctx.console, "PLEASE BE PATIENT: reading the data file");
@@ -295,6 +327,7 @@ void save_data_file(Context& ctx) {
     SaveProgress progress(ctx);
     progress.started();
     const SaveLock lock(ctx, files, path, progress, failed);
+    finish_unfinished_rewrite(ctx, files, path, kCannotWrite, failed);
     keep_replaced_version(ctx, files, path, failed, progress);
     SaveOutcome outcome;
     if (!files.replace_file(path, ctx.image, length, mode, &progress, &outcome))

@@ -1,19 +1,25 @@
-// The commands without the screen (--init, --import, --edit) signalled or
-// killed at random moments, as real processes: a file is there whole or not
-// at all, a signal lets a write finish before it ends the program, and what
-// the user typed in the editor outlives the program.
+// The commands without the screen (--init, --import, --edit) killed or
+// signalled as real processes: at random moments, and at every one of their
+// system calls in turn. A file is there whole or not at all, a signal lets
+// a write finish before it ends the program, a rewrite that a kill cut in
+// two is completed by the next load, and what the user typed in the editor
+// outlives the program.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/data_file_builder.h"
 #include "support/files.h"
 #include "support/started_program.h"
+#include "support/traced_program.h"
 
 namespace hs {
 namespace {
@@ -39,10 +45,10 @@ std::vector<std::string> others_in(const std::string& directory,
 // How long a run of the command takes here, in microseconds, so that the
 // signals of a loop fall anywhere in it, from its start to a little past
 // its end.
-long run_time_us(const ProgramStart& start, int runs, void (*before_each)(const ProgramStart&)) {
+long run_time_us(const ProgramStart& start, int runs, const std::function<void()>& before_each) {
     long longest = 0;
     for (int i = 0; i < runs; ++i) {
-        before_each(start);
+        before_each();
         const auto began = std::chrono::steady_clock::now();
         StartedProgram program(start);
         program.wait();
@@ -67,17 +73,13 @@ struct InitDrive {
     }
 };
 
-void remove_data_file(const ProgramStart& start) {
-    unlink((start.env[0].second + "/hopper.dat").c_str());
-}
-
 // kill -9 anywhere in --init: the data file is not there, or it is the
 // whole starter file; never an empty or cut one that would load as keys
 // lost. What a killed run left behind goes with the next --init.
 TEST(KilledCommands, InitKilledAtAnyMomentLeavesNoFileOrAWholeOne) {
     InitDrive d;
     const std::string path = d.drive.file("hopper.dat");
-    const long span = run_time_us(d.start(), 5, remove_data_file);
+    const long span = run_time_us(d.start(), 5, [&] { unlink(path.c_str()); });
     std::mt19937 random(24);
     int damaged = 0, whole = 0;
     constexpr int kTries = 300;
@@ -109,7 +111,7 @@ TEST(KilledCommands, InitKilledAtAnyMomentLeavesNoFileOrAWholeOne) {
 TEST(KilledCommands, InitTerminatedAtAnyMomentFinishesTheFileFirst) {
     InitDrive d;
     const std::string path = d.drive.file("hopper.dat");
-    const long span = run_time_us(d.start(), 5, remove_data_file);
+    const long span = run_time_us(d.start(), 5, [&] { unlink(path.c_str()); });
     std::mt19937 random(25);
     int damaged = 0, left_behind = 0, not_ended_by_it = 0;
     constexpr int kTries = 200;
@@ -127,6 +129,156 @@ TEST(KilledCommands, InitTerminatedAtAnyMomentFinishesTheFileFirst) {
     EXPECT_EQ(damaged, 0) << "of " << kTries << " tries";
     EXPECT_EQ(left_behind, 0) << "of " << kTries << " tries";
     EXPECT_EQ(not_ended_by_it, 0) << "of " << kTries << " tries";
+}
+
+// ---------------------------------------------------------------------------
+// --import over a data file with a second link, which it rewrites in place
+
+// The old file has a key on every operation key of page 0; the text keeps
+// two of them, so the new file is shorter: a rewrite cut short leaves the
+// old file's end after the new beginning.
+std::string many_keys() {
+    test::DataFileBuilder b;
+    for (int key = 0; key < 36; ++key)
+        b.description(0, key, "OLD KEY " + std::to_string(key))
+            .contents(0, key, "echo the old contents of key " + std::to_string(key));
+    return b.bytes();
+}
+
+constexpr const char* kNewText =
+    "[operation page 0]\n"
+    "A   NEW KEY A            | echo new a\n"
+    "B   NEW KEY B            | echo new b\n";
+
+struct LinkedDrive {
+    TempDir drive, spare, texts;
+    std::string path = drive.file("hopper.dat");
+
+    LinkedDrive() { test::write_file(texts.file("keys.txt"), kNewText); }
+    // The old file again, with its second name.
+    void reset() const {
+        unlink(drive.file("other").c_str());
+        test::write_file(path, many_keys());
+        link(path.c_str(), drive.file("other").c_str());
+    }
+    ProgramStart start(const std::vector<std::string>& args,
+                       const std::string& output = "/dev/null") const {
+        ProgramStart start;
+        start.args = args;
+        start.env = {{"HOPSCOTTER_DRIVE_C", drive.path()}, {"TMPDIR", spare.path()}};
+        start.output = output;
+        start.error = spare.file("stderr");
+        return start;
+    }
+    ProgramStart import() const { return start({"--import", texts.file("keys.txt")}); }
+    // The keys as --export gives them: a load of the file.
+    std::string exported() const {
+        StartedProgram program(start({"--export"}, spare.file("export")));
+        if (!program.wait() || program.exit_status() != 0) return "!export failed";
+        return read_file(spare.file("export"));
+    }
+    // What the import leaves when it is not cut short.
+    std::string new_file() const {
+        reset();
+        StartedProgram program(import());
+        program.wait();
+        return read_file(path);
+    }
+};
+
+// Sends the signal to the command at each of its system calls in turn, from
+// the first to the last, and calls check after each run. The number of runs
+// in which the signal came; 0 when the system refuses to trace.
+int at_every_system_call(const ProgramStart& start, int signal, const std::function<void()>& before,
+                         const std::function<void(const test::TracedEnd&)>& check) {
+    int signalled = 0;
+    for (int n = 1;; ++n) {
+        before();
+        const test::TracedEnd end = test::signal_at_system_call(start, n, signal);
+        if (end.outcome != test::TracedEnd::kSignalled) {
+            if (end.outcome == test::TracedEnd::kRefused) return 0;
+            break;
+        }
+        ++signalled;
+        check(end);
+    }
+    return signalled;
+}
+
+// kill -9 at every system call of --init: no file, or the whole one.
+TEST(KilledCommands, InitKilledAtEverySystemCallLeavesNoFileOrAWholeOne) {
+    InitDrive d;
+    const std::string path = d.drive.file("hopper.dat");
+    int damaged = 0;
+    const int tries = at_every_system_call(
+        d.start(), SIGKILL, [&] { unlink(path.c_str()); },
+        [&](const test::TracedEnd&) {
+            struct stat st;
+            if (stat(path.c_str(), &st) == 0 && read_file(path) != demo_file()) ++damaged;
+        });
+    if (tries == 0) GTEST_SKIP() << "the system does not let the test trace the program";
+    EXPECT_EQ(damaged, 0) << "of " << tries << " system calls";
+}
+
+// kill -9 at every system call of an import that rewrites the file in
+// place: the next load finds the old keys or the new ones, never a file cut
+// in two, and once it has loaded no safety copy is left.
+TEST(KilledCommands, ARewriteInPlaceKilledAtEverySystemCallIsCompletedByTheNextLoad) {
+    LinkedDrive d;
+    const std::string old_file = many_keys();
+    const std::string new_file = d.new_file();
+    d.reset();
+    const std::string old_keys = d.exported();
+    test::write_file(d.path, new_file);
+    const std::string new_keys = d.exported();
+    ASSERT_NE(old_keys, new_keys);
+    const std::string state = test::test_state_directory();
+    int damaged = 0, copies_left = 0, completed = 0;
+    const int tries = at_every_system_call(
+        d.import(), SIGKILL, [&] { d.reset(); },
+        [&](const test::TracedEnd&) {
+            const std::string keys = d.exported();
+            if (keys != old_keys && keys != new_keys) ++damaged;
+            const std::string now = read_file(d.path);
+            if (now != old_file && now != new_file) ++damaged;
+            if (read_file(d.spare.file("stderr")).find("has now been completed") !=
+                std::string::npos)
+                ++completed;
+            copies_left += static_cast<int>(test::file_names(state).size());
+            copies_left += static_cast<int>(others_in(d.spare.path(), {"stderr", "export"}).size());
+        });
+    if (tries == 0) GTEST_SKIP() << "the system does not let the test trace the program";
+    EXPECT_GT(completed, 0) << "no kill fell into the rewrite";
+    EXPECT_EQ(damaged, 0) << "of " << tries << " system calls (" << completed << " completed)";
+    EXPECT_EQ(copies_left, 0) << "of " << tries << " system calls";
+}
+
+// A termination at every system call of such an import lets the rewrite
+// finish: the file is old or new, whole, the program ends as the signal
+// would (or had ended), and no safety copy is left.
+TEST(KilledCommands, ARewriteInPlaceTerminatedAtEverySystemCallFinishesFirst) {
+    LinkedDrive d;
+    const std::string old_file = many_keys();
+    const std::string new_file = d.new_file();
+    const std::string state = test::test_state_directory();
+    int damaged = 0, copies_left = 0, not_ended_by_it = 0;
+    const int tries = at_every_system_call(
+        d.import(), SIGTERM, [&] { d.reset(); },
+        [&](const test::TracedEnd& end) {
+            const bool by_it = WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGTERM;
+            if (!by_it && !(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0))
+                ++not_ended_by_it;
+            const std::string now = read_file(d.path);
+            if (now != old_file && now != new_file) ++damaged;
+            copies_left += static_cast<int>(test::file_names(state).size());
+            copies_left += static_cast<int>(others_in(d.spare.path(), {"stderr"}).size());
+            for (const std::string& name : test::file_names(state))
+                unlink((state + "/" + name).c_str());
+        });
+    if (tries == 0) GTEST_SKIP() << "the system does not let the test trace the program";
+    EXPECT_EQ(damaged, 0) << "of " << tries << " system calls";
+    EXPECT_EQ(copies_left, 0) << "of " << tries << " system calls";
+    EXPECT_EQ(not_ended_by_it, 0) << "of " << tries << " system calls";
 }
 
 }  // namespace

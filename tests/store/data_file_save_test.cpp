@@ -161,6 +161,26 @@ class RecordingFiles : public FileLayer {
         named(fd, "new");
         return fd;
     }
+    int create_private(const char* path) override {
+        calls.push_back("create_private " + relative(path));
+        const int fd = FileLayer::create_private(path);
+        named(fd, "copy");
+        return fd;
+    }
+    int open_write(const char* path) override {
+        calls.push_back("open_write " + relative(path));
+        const int fd = FileLayer::open_write(path);
+        named(fd, "file");
+        return fd;
+    }
+    int reserve(int fd, size_t size) override {
+        calls.push_back("reserve " + name_of(fd));
+        return FileLayer::reserve(fd, size);
+    }
+    int truncate(int fd, size_t size) override {
+        calls.push_back("truncate " + name_of(fd));
+        return FileLayer::truncate(fd, size);
+    }
     ssize_t write(int fd, const void* data, size_t size) override {
         // Short writes would give more than one; one is what the order needs.
         if (calls.empty() || calls.back() != "write " + name_of(fd))
@@ -205,6 +225,11 @@ class RecordingFiles : public FileLayer {
     }
     std::string relative(const std::string& path) const {
         if (!temp_.empty() && path == temp_) return "temp";
+        // The state directory, and the safety copies there by the start of
+        // their names.
+        const std::string state = test::test_state_directory();
+        if (path == state) return "state";
+        if (path.rfind(state + "/rewrite-", 0) == 0) return "state/rewrite-...";
         if (path + "/" == root_) return "root";
         return path.rfind(root_, 0) == 0 ? path.substr(root_.size()) : path;
     }
@@ -272,6 +297,36 @@ TEST(DataFileSave, ASaveWritesSyncsAndClosesATemporaryFileThenRenamesItAndSyncsT
                                  "sync_directory root",
                                  "unlock",
                              }));
+}
+
+// A rewrite in place (the file has a second link) has its new contents
+// whole and on disk, under a name the file leads to, before the file is
+// touched; the copy goes once the file is on disk. The lock of other saves
+// holds throughout.
+TEST(DataFileSave, ARewriteInPlaceMakesItsSafetyCopyDurableBeforeItTouchesTheFile) {
+    RecordedDrive r;
+    ASSERT_EQ(link(r.drive.path().c_str(), r.drive.dir.file("other").c_str()), 0);
+    EXPECT_EQ(r.drive.save(), -1);
+    EXPECT_EQ(r.files.calls, (std::vector<std::string>{
+                                 "lock_directory hopper.dat",
+                                 "open_read hopper.dat",
+                                 "close read",
+                                 "open_write hopper.dat",
+                                 "create_private state/rewrite-...",
+                                 "write copy",
+                                 "sync copy",
+                                 "close copy",
+                                 "sync_directory state",
+                                 "reserve file",
+                                 "write file",
+                                 "truncate file",
+                                 "sync file",
+                                 "close file",
+                                 "unlink state/rewrite-...",
+                                 "sync_directory state",
+                                 "unlock",
+                             }));
+    EXPECT_TRUE(test::file_names(test::test_state_directory()).empty());
 }
 
 // A rescue copy is a new file of its own, never one that was there before,
@@ -509,7 +564,8 @@ TEST(DataFileSave, AFileWithASecondLinkIsRewrittenInPlace) {
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(read_file(other), with_key_a("IN PLACE"));
     EXPECT_EQ(d.files(), (std::vector<std::string>{"hopper.dat", "other name"}));
-    EXPECT_TRUE(spare.files().empty());  // the safety copy went
+    EXPECT_TRUE(spare.files().empty());
+    EXPECT_TRUE(test::file_names(test::test_state_directory()).empty());  // the safety copy went
     EXPECT_STREQ(d.backend->exit_notes(), "");
     // Once saved, the same run saves again without calling the file changed.
     d.change_key_a("AGAIN");
@@ -531,6 +587,7 @@ TEST(DataFileSave, AFailingStepInPlaceLeavesTheFileOrItsSafetyCopy) {
         {FailingFiles::kWrite, true},      {FailingFiles::kTruncate, true},
         {FailingFiles::kSync, true},       {FailingFiles::kClose, true},
     };
+    const std::string state = test::test_state_directory();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         Drive d;
@@ -544,9 +601,10 @@ TEST(DataFileSave, AFailingStepInPlaceLeavesTheFileOrItsSafetyCopy) {
         EXPECT_EQ(d.save(), 255);
         const std::string start =
             "hopscotter: cannot write data file " + real_path(d.path()) + ": Input/output error";
+        EXPECT_TRUE(spare.files().empty());
         if (!c.touched) {
             EXPECT_EQ(read_file(d.path()), kOld);
-            EXPECT_TRUE(spare.files().empty());
+            EXPECT_TRUE(test::file_names(state).empty());
             EXPECT_EQ(read_file(d.dir.file("hopper.rescue.1")), with_key_a("CHANGED"));
             EXPECT_EQ(d.notes(), start + "; the unsaved changes were written to " +
                                      d.dir.file("hopper.rescue.1") + "\n");
@@ -554,15 +612,22 @@ TEST(DataFileSave, AFailingStepInPlaceLeavesTheFileOrItsSafetyCopy) {
         }
         EXPECT_EQ(d.files(), (std::vector<std::string>{"hopper.dat", "hopper.rescue.1", "other"}));
         EXPECT_EQ(read_file(d.dir.file("hopper.rescue.1")), with_key_a("CHANGED"));
-        ASSERT_EQ(spare.files().size(), 1u);
-        const std::string safety = spare.dir.file(spare.files()[0]);
-        EXPECT_EQ(spare.files()[0].rfind("hopper.dat.safety.", 0), 0u);
+        // The safety copy lies in the state directory, named after the file.
+        const std::vector<std::string> copies = test::file_names(state);
+        ASSERT_EQ(copies.size(), 1u);
+        const std::string safety = state + "/" + copies[0];
+        const struct stat file = status_of(d.path());
+        EXPECT_EQ(copies[0].rfind("rewrite-" + std::to_string(file.st_dev) + "-" +
+                                      std::to_string(file.st_ino) + "-",
+                                  0),
+                  0u);
         EXPECT_EQ(read_file(safety), with_key_a("CHANGED"));
         EXPECT_EQ(status_of(safety).st_mode & 0777, 0600u);
         EXPECT_EQ(d.notes(), start +
                                  " (the file may be half written; its new contents are whole in " +
                                  safety + "); the unsaved changes were written to " +
                                  d.dir.file("hopper.rescue.1") + "\n");
+        unlink(safety.c_str());
     }
 }
 

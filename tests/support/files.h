@@ -24,6 +24,12 @@ class TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
+// The program's state directory in every test: $XDG_STATE_HOME/hopscotter,
+// where $XDG_STATE_HOME is a temporary directory that the tests' support
+// sets at start for the whole test run (and for the programs it starts).
+// It is made if it is not there yet.
+std::string test_state_directory();
+
 // The names of the entries of a directory, sorted.
 std::vector<std::string> file_names(const std::string& directory);
 

@@ -19,6 +19,20 @@ void redirect(const std::string& path, int fd, int flags) {
 
 }  // namespace
 
+bool wait_for_end(pid_t pid, int* status, int timeout_ms, bool kill_when_late) {
+    for (int waited = 0;; waited += 2) {
+        const pid_t r = waitpid(pid, status, WNOHANG);
+        if (r == pid) return true;
+        if (r < 0) return false;
+        if (waited >= timeout_ms) break;
+        usleep(2000);
+    }
+    if (!kill_when_late) return false;
+    kill(pid, SIGKILL);
+    waitpid(pid, status, 0);
+    return false;
+}
+
 StartedProgram::StartedProgram(const ProgramStart& start) {
     std::vector<std::string> words = {HS_BINARY};
     words.insert(words.end(), start.args.begin(), start.args.end());
@@ -47,12 +61,8 @@ StartedProgram::~StartedProgram() {
 
 bool StartedProgram::wait(int timeout_ms) {
     if (pid_ <= 0) return false;
-    for (int waited = 0; !ended_; waited += 2) {
-        const pid_t r = waitpid(pid_, &status_, WNOHANG);
-        if (r == pid_) ended_ = true;
-        if (ended_ || r < 0 || waited >= timeout_ms) break;
-        usleep(2000);
-    }
+    // A program that has not ended yet runs on: the test may have more for it.
+    if (!ended_) ended_ = wait_for_end(pid_, &status_, timeout_ms, false);
     return ended_;
 }
 

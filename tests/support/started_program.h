@@ -22,6 +22,11 @@ struct ProgramStart {
     std::string error = "/dev/null";
 };
 
+// Waits for the child to end, for at most timeout_ms: true once it has
+// ended, its wait status in status. One still running then is killed when
+// kill_when_late is set (and the answer is false).
+bool wait_for_end(pid_t pid, int* status, int timeout_ms, bool kill_when_late = true);
+
 class StartedProgram {
   public:
     explicit StartedProgram(const ProgramStart& start);

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/files/directory_names.h"
+#include "platform/files/rewrite_journal.h"
 #include "platform/system/write_fully.h"
 
 namespace hs {
@@ -134,6 +135,8 @@ FileIdentity identity_of(int fd, const void* data, size_t size) {
 
 const char* describe_error(int error) {
     if (error == kNotRegularFile) return "Not a regular file";
+    static_assert(kLockWaitMs == 3000, "the text says how long the wait was");
+    if (error == kLockedByAnother) return "another program has kept it locked for 3 seconds";
     if (error == 0) return "Unknown error";
     return std::strerror(error);
 }
@@ -188,6 +191,19 @@ int FileLayer::create_exclusive(const char* path, unsigned mode) {
 int FileLayer::open_write(const char* path) {
     const int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 || !only_regular(fd)) return -1;
+    return fd;
+}
+
+int FileLayer::create_private(const char* path) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
     return fd;
 }
 
@@ -256,8 +272,10 @@ bool FileLayer::write_durably(int fd, const char* path, const void* data, size_t
                               const DurableWrite& how) {
     // Each step runs whatever the one before gave: the file is closed in
     // any case, and a failure anywhere counts, with its reason.
-    int err = 0;
-    if (!write_all(fd, data, size) || (how.in_place && truncate(fd, size) != 0)) err = failure();
+    int err = how.failed;
+    if (err == 0 && (!write_all(fd, data, size) ||
+                     (how.in_place && truncate(fd, how.written_before + size) != 0)))
+        err = failure();
     if (how.progress) how.progress->step();
     if (sync(fd) != 0 && err == 0) err = failure();
     if (how.written) *how.written = identity_of(fd, data, size);
@@ -269,25 +287,20 @@ bool FileLayer::write_durably(int fd, const char* path, const void* data, size_t
     return false;
 }
 
-bool FileLayer::copy_durably(int from_fd, int fd, const char* path) {
+bool FileLayer::copy_durably(int from_fd, int fd, const char* path, bool in_place) {
     char buffer[16 * 1024];
-    int err = 0;
+    DurableWrite how{.in_place = in_place};
     for (;;) {
         const ssize_t n = read(from_fd, buffer, sizeof buffer);
-        if (n < 0) err = failure();
+        if (n < 0) how.failed = failure();
         if (n <= 0) break;
         if (!write_all(fd, buffer, static_cast<size_t>(n))) {
-            err = failure();
+            how.failed = failure();
             break;
         }
+        how.written_before += static_cast<size_t>(n);
     }
-    if (err != 0) {
-        close(fd);
-        unlink(path);
-        errno = err;
-        return false;
-    }
-    return write_durably(fd, path, "", 0);
+    return write_durably(fd, path, "", 0, how);
 }
 
 bool FileLayer::replace_file(const char* path, const void* data, size_t size, unsigned mode,
@@ -396,47 +409,44 @@ bool FileLayer::rewrite_in_place(const char* path, const void* data, size_t size
         outcome->error = failure();
         return false;
     }
+    // Held until the journal has gone: another copy that rewrites the same
+    // file (through another of its names), and a load that would complete
+    // an unfinished rewrite, wait. The lock lasts as long as a descriptor
+    // of the file stays open; the write below closes its own.
+    const auto fail = [&](int err, int held) {
+        close(fd);
+        if (held >= 0) ::close(held);
+        errno = outcome->error = err;
+        return false;
+    };
+    const LockOutcome lock = lock_descriptor(fd, true, kLockWaitMs);
+    if (lock == LockOutcome::kBusy) return fail(kLockedByAnother, -1);
+    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (progress) progress->started();
     // The new contents, whole and on disk, before the file changes.
-    const char* name = std::strrchr(path, '/');
-    name = name ? name + 1 : path;
-    const char* places[2];
-    const int count = spare_directories(places);
-    char safety[PATH_MAX] = "";
-    int safety_fd = -1;
-    int err = ENAMETOOLONG;
-    for (int i = 0; i < count && safety_fd < 0; ++i) {
-        if (std::snprintf(safety, sizeof safety, "%s/%s.safety.XXXXXX", places[i], name) >=
-            static_cast<int>(sizeof safety))
-            continue;
-        safety_fd = create_temp(safety, 0600);
-        if (safety_fd < 0) err = failure();
-    }
+    const FileIdentity file = identify_open_file(fd);
+    RewriteJournal journal;
+    if (!file.known || !journal.write(*this, path, file.device, file.inode, data, size))
+        return fail(failure(), held);
     if (progress) progress->step();
-    if (safety_fd < 0 || !write_durably(safety_fd, safety, data, size)) {
-        if (safety_fd >= 0) err = failure();
-        close(fd);
-        errno = outcome->error = err;
-        return false;
-    }
     if (reserve(fd, size) != 0) {
-        err = failure();
-        close(fd);
-        unlink(safety);
-        errno = outcome->error = err;
-        return false;
+        const int err = failure();
+        journal.remove(*this);
+        return fail(err, held);
     }
     if (progress) progress->step();
-    // From here on the file changes; a failure leaves the safety copy.
+    // From here on the file changes; a failure leaves the journal.
     FileIdentity written;
-    if (!write_durably(fd, path, data, size,
-                       {.in_place = true, .progress = progress, .written = &written})) {
-        err = errno;
-        std::snprintf(outcome->safety_copy, sizeof outcome->safety_copy, "%s", safety);
+    const bool rewritten = write_durably(
+        fd, path, data, size, {.in_place = true, .progress = progress, .written = &written});
+    const int err = errno;
+    if (rewritten) journal.remove(*this);
+    if (held >= 0) ::close(held);
+    if (!rewritten) {
+        std::snprintf(outcome->safety_copy, sizeof outcome->safety_copy, "%s", journal.path());
         errno = outcome->error = err;
         return false;
     }
-    unlink(safety);
     outcome->in_place = true;
     outcome->written = written;
     return true;

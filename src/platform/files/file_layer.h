@@ -22,7 +22,10 @@ namespace hs {
 // FIFO, a device, a socket): no errno says it, so it has a value of its own
 // beside them. A directory gives EISDIR.
 constexpr int kNotRegularFile = 4096;
-// The text of a reason: strerror, or the one for kNotRegularFile.
+// The reason given for a file that another program has kept locked past
+// the wait (kLockWaitMs, file_lock.h).
+constexpr int kLockedByAnother = 4097;
+// The text of a reason: strerror, or the one for the program's own.
 const char* describe_error(int error);
 
 // Enough of a file to tell whether it is still what the program last read
@@ -84,6 +87,10 @@ class FileLayer {
     // Opens an existing regular file for writing, neither creating nor
     // emptying it.
     virtual int open_write(const char* path);
+    // Opens the user's own file at path for writing, emptied, or creates it
+    // (mode 0600); never through a symbolic link, and never another user's
+    // file.
+    virtual int create_private(const char* path);
     virtual ssize_t write(int fd, const void* data, size_t size);
     // Makes sure the disk has room for the file to hold size bytes, so that
     // a full disk shows before anything is overwritten. A file system that
@@ -118,6 +125,12 @@ class FileLayer {
         // The file's identity once its bytes are on disk (taken before it is
         // closed), with the checksum of the buffer.
         FileIdentity* written = nullptr;
+        // The bytes put into the file before the buffer (by a copy), which
+        // the new length counts too.
+        size_t written_before = 0;
+        // Why writing them failed: the file is only closed (and removed
+        // unless in place), and the write fails with this reason.
+        int failed = 0;
     };
     // Writes the whole buffer into fd, a file just created at path, flushes
     // it to disk and closes it. False when any step failed, errno saying
@@ -129,8 +142,8 @@ class FileLayer {
         return write_durably(fd, path, data, size, DurableWrite{});
     }
     // The same with the bytes read from from_fd to its end (which stays
-    // open).
-    bool copy_durably(int from_fd, int fd, const char* path);
+    // open), into a new file or, in place, over an existing one.
+    bool copy_durably(int from_fd, int fd, const char* path, bool in_place = false);
 
     // Replaces the file at path (or creates it) with the buffer.
     //
@@ -142,12 +155,13 @@ class FileLayer {
     // In place where a new file would not do: the file has more than one
     // link, belongs to another user or group (a rename would break the link
     // or take the file over, and lock a group-shared file's owner out), or
-    // its directory allows no new files. The buffer first goes durably into
-    // a safety copy in $TMPDIR or /tmp (mode 0600), then the file is
-    // rewritten from its start, cut to length and flushed, and the safety
-    // copy goes. Owner, group, mode and links stay as they were. A failure
-    // before the file was touched leaves it as it was; one after leaves the
-    // safety copy, which the outcome names.
+    // its directory allows no new files. With the file locked against other
+    // writers, the buffer first goes durably into the rewrite's journal
+    // (rewrite_journal.h), then the file is rewritten from its start, cut to
+    // length and flushed, and the journal goes. Owner, group, mode and links
+    // stay as they were. A failure before the file was touched leaves it as
+    // it was; one after leaves the journal, which the outcome names and the
+    // next load of the file completes the rewrite from.
     //
     // The temporary file's name tells which process writes it, so that the
     // next save can remove those that a killed save left behind
