@@ -18,6 +18,7 @@
 
 #include "support/data_file_builder.h"
 #include "support/files.h"
+#include "support/recorder.h"
 #include "support/started_program.h"
 #include "support/traced_program.h"
 
@@ -279,6 +280,68 @@ TEST(KilledCommands, ARewriteInPlaceTerminatedAtEverySystemCallFinishesFirst) {
     EXPECT_EQ(damaged, 0) << "of " << tries << " system calls";
     EXPECT_EQ(copies_left, 0) << "of " << tries << " system calls";
     EXPECT_EQ(not_ended_by_it, 0) << "of " << tries << " system calls";
+}
+
+// ---------------------------------------------------------------------------
+// --edit
+
+// A signal that ends --edit while the editor runs: the editor (which runs on,
+// and may still be saved) keeps its file, one line says where it is and how
+// to import it, and the program ends as the signal would. That import then
+// writes what the user typed.
+TEST(KilledCommands, AnEndingWhileTheEditorRunsKeepsItsFileAndSaysHowToImportIt) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        TempDir drive, spare, scripts;
+        const std::string data = test::DataFileBuilder().description(0, 0, "OLD").bytes();
+        test::write_file(drive.file("hopper.dat"), data);
+        const std::string editor = scripts.file("editor");
+        test::write_script(editor,
+                           "#!/bin/sh\n"
+                           "printf '[operation page 0]\\nA EDITED | echo edited\\n' > \"$1\"\n"
+                           ": > " +
+                               scripts.file("editing") +
+                               "\n"
+                               "while [ ! -e " +
+                               scripts.file("stop") + " ]; do sleep 0.02; done\n");
+        ProgramStart start;
+        start.args = {"--edit"};
+        start.env = {{"HOPSCOTTER_DRIVE_C", drive.path()},
+                     {"TMPDIR", spare.path()},
+                     {"VISUAL", editor},
+                     {"EDITOR", ""}};
+        start.error = scripts.file("stderr");
+        StartedProgram program(start);
+        for (int i = 0; i < 500 && access(scripts.file("editing").c_str(), F_OK) != 0; ++i)
+            usleep(20000);
+        ASSERT_EQ(access(scripts.file("editing").c_str(), F_OK), 0) << "the editor did not start";
+
+        kill(program.pid(), signal);
+        ASSERT_TRUE(program.wait());
+        test::write_file(scripts.file("stop"), "");
+        EXPECT_EQ(program.signal(), signal);
+        const std::vector<std::string> kept = test::file_names(spare.path());
+        ASSERT_EQ(kept.size(), 1u);
+        const std::string file = spare.file(kept[0]);
+        EXPECT_EQ(read_file(file), "[operation page 0]\nA EDITED | echo edited\n");
+        EXPECT_EQ(read_file(scripts.file("stderr")),
+                  "hopscotter: ended by a signal while the editor had the keys; the text is kept "
+                  "in " +
+                      file + ", and 'hopscotter --import " + file +
+                      "' writes it to the data file\n");
+        EXPECT_EQ(read_file(drive.file("hopper.dat")), data);
+
+        ProgramStart import;
+        import.args = {"--import", file};
+        import.env = {{ "HOPSCOTTER_DRIVE_C", drive.path() }};
+        StartedProgram imported(import);
+        ASSERT_TRUE(imported.wait());
+        EXPECT_EQ(imported.exit_status(), 0);
+        EXPECT_EQ(read_file(drive.file("hopper.dat")), test::DataFileBuilder()
+                                                           .description(0, 0, "EDITED")
+                                                           .contents(0, 0, "echo edited")
+                                                           .bytes());
+    }
 }
 
 }  // namespace
