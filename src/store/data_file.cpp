@@ -46,12 +46,15 @@ class Patience {
 
 // The data file's bytes for the reader. It counts and sums them for the
 // file's identity, notes the first read error, and shows the reading
-// message when the pass takes long.
+// message when the pass takes long. A signal that ends the program is acted
+// on between its reads: a load of a large file is no reason to put it off.
 class FileSource : public ByteSource {
   public:
-    FileSource(Context& ctx, FileLayer& files, int fd) : files_(files), fd_(fd), patience_(ctx) {}
+    FileSource(Context& ctx, FileLayer& files, int fd)
+        : ctx_(ctx), files_(files), fd_(fd), patience_(ctx) {}
     ssize_t read_some(char* buffer, size_t size) override {
         if (error_) return -1;
+        ctx_.platform.backend().answer_ending();
         const ssize_t n = files_.read(fd_, buffer, size);
         patience_.check();
         if (n < 0) {
@@ -74,6 +77,7 @@ class FileSource : public ByteSource {
     uint64_t checksum() const { return sum_.value(); }
 
   private:
+    Context& ctx_;
     FileLayer& files_;
     int fd_;
     Patience patience_;

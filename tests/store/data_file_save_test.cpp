@@ -851,18 +851,43 @@ class SlowSyncFiles : public FileLayer {
     ScriptedBackend& backend_;
 };
 
+// A file layer whose reads take 150 ms of the scripted clock once armed:
+// the look at the file on disk before a save is slow (a large file).
+class SlowLookFiles : public FileLayer {
+  public:
+    explicit SlowLookFiles(ScriptedBackend& backend) : backend_(backend) {}
+    ssize_t read(int fd, void* buffer, size_t size) override {
+        if (armed) backend_.advance_clock(150);
+        return FileLayer::read(fd, buffer, size);
+    }
+    bool armed = false;
+
+  private:
+    ScriptedBackend& backend_;
+};
+
 // The writing message reaches the terminal once the save has taken 100 ms,
-// and not for a save faster than that.
+// the look at the file before it included, and not for a save faster than
+// that.
 TEST(DataFileSave, ALongSaveShowsItsMessage) {
+    const std::string message =
+        std::string(20, ' ') + "PLEASE BE PATIENT: writing the data file" + std::string(20, ' ');
     Drive slow;
     SlowSyncFiles files(*slow.backend);
     slow.ctx->files = &files;
     load(slow, kOld);
     EXPECT_EQ(slow.save(), -1);
     EXPECT_EQ(slow.backend->shows(), 1u);
-    EXPECT_EQ(
-        std::string(slow.backend->shown_row(13)),
-        std::string(20, ' ') + "PLEASE BE PATIENT: writing the data file" + std::string(20, ' '));
+    EXPECT_EQ(std::string(slow.backend->shown_row(13)), message);
+
+    Drive slow_look;
+    SlowLookFiles looking(*slow_look.backend);
+    slow_look.ctx->files = &looking;
+    load(slow_look, kOld);
+    looking.armed = true;
+    EXPECT_EQ(slow_look.save(), -1);
+    EXPECT_EQ(slow_look.backend->shows(), 1u);
+    EXPECT_EQ(std::string(slow_look.backend->shown_row(13)), message);
 
     Drive fast;
     load(fast, kOld);

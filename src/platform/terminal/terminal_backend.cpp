@@ -719,6 +719,10 @@ void TerminalBackend::show(const Console& console) {
     present(console);
 }
 
+void TerminalBackend::answer_ending() {
+    if (const int signal = signals::ending()) end_of_signal(signal);
+}
+
 // The command's output starts in the top-left corner of the normal screen.
 // What the user had there goes up into the scroll-back; without an
 // alternate screen the screen shows only the program's, which just goes.

@@ -70,6 +70,7 @@ class TerminalBackend : public Backend {
 
     Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override;
     void show(const Console& console) override;
+    void answer_ending() override;
     int32_t clock_ms() override;
     void sleep_until(const Console& console, int32_t deadline_ms) override;
     int run_command(Console& console, const char* line, const char* host_directory) override;
