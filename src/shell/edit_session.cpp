@@ -3,16 +3,14 @@
 // errors are shown with their lines and the user may edit again or give up.
 #include <limits.h>
 
-#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "platform/files/text_files.h"
 #include "platform/system/editor.h"
 #include "platform/system/held_endings.h"
 #include "platform/system/tty_prompt.h"
-#include "platform/text/visible_text.h"
+#include "platform/text/shell_word.h"
 #include "shell/command_line.h"
 #include "shell/text_form_commands.h"
 #include "store/data_file_name.h"
@@ -35,30 +33,6 @@ bool edit_again() {
         if (*p == 'y' || *p == 'Y') return true;
         if (*p == 'n' || *p == 'N') return false;
     }
-}
-
-// A word as the shell takes it back: as it is when it holds nothing the
-// shell would act on, else in single quotes; and shown so that no control
-// character in it acts on the terminal.
-void shell_word(const char* word, char* out, size_t cap) {
-    bool plain = word[0] != '\0';
-    for (const char* p = word; *p; ++p)
-        plain &= std::isalnum(static_cast<unsigned char>(*p)) || std::strchr("/._-+", *p) ||
-                 static_cast<unsigned char>(*p) >= 0x80;
-    char quoted[2 * PATH_MAX];
-    size_t n = 0;
-    if (!plain) quoted[n++] = '\'';
-    for (const char* p = word; *p && n + 5 < sizeof quoted; ++p) {
-        if (*p == '\'' && !plain) {
-            std::memcpy(quoted + n, "'\\''", 4);
-            n += 4;
-        } else {
-            quoted[n++] = *p;
-        }
-    }
-    if (!plain) quoted[n++] = '\'';
-    quoted[n] = '\0';
-    visible_text(quoted, out, cap);
 }
 
 // A signal that ends the program while the editor has the file (the editor

@@ -23,12 +23,16 @@ namespace {
 constexpr const char* kReleaseText =
     "RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700";
 
+// Tab saves; Esc saves nothing, but keys changed by mistake can be had
+// back from where it keeps them.
 [[noreturn]] void leave(Context& ctx, bool save) {
     plain_screen_in_root(ctx);
     if (save) {
         save_data_file(ctx);
         ctx.console.select_whole_screen();
         ctx.console.clear_window();
+    } else {
+        keep_left_unsaved(ctx);
     }
     ctx.platform.end_program(0);
 }

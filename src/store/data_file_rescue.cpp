@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/files/state_directory.h"
+#include "platform/text/shell_word.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"
 
@@ -191,6 +193,41 @@ void refuse_extension(Context& ctx, const char* extension) {
     char why[512];
     std::snprintf(why, sizeof why, "refused extension '%s'", extension);
     data_file_failure(ctx, why);
+}
+
+void keep_left_unsaved(Context& ctx) {
+    const size_t length = unsaved_image(ctx);
+    if (length == 0) return;
+    char directory[PATH_MAX], path[PATH_MAX];
+    const bool named = make_state_directory(directory, sizeof directory) &&
+                       std::snprintf(path, sizeof path, "%s/left-unsaved.dat", directory) <
+                           static_cast<int>(sizeof path);
+    const int made_error = named ? 0 : errno;
+    SaveOutcome outcome;
+    char line[3 * PATH_MAX + 256];
+    if (named &&
+        data_file_layer(ctx).replace_file(path, ctx.image, length, 0600, nullptr, &outcome)) {
+        char data_file[PATH_MAX], shown_path[PATH_MAX], shown_data_file[PATH_MAX];
+        if (!ctx.drives.host_root_file(ctx.state.data_file_name, data_file, sizeof data_file))
+            std::snprintf(data_file, sizeof data_file, "%s", ctx.state.data_file_name);
+        shell_word(path, shown_path, sizeof shown_path);
+        shell_word(data_file, shown_data_file, sizeof shown_data_file);
+        std::snprintf(line, sizeof line,
+                      "hopscotter: left without saving; the changed keys are kept in %s "
+                      "(to bring them back: cp %s %s)",
+                      shown_path, shown_path, shown_data_file);
+    } else if (named) {
+        std::snprintf(line, sizeof line,
+                      "hopscotter: left without saving; the changed keys could not be kept in "
+                      "%s: %s",
+                      path, describe_error(outcome.error));
+    } else {
+        std::snprintf(line, sizeof line,
+                      "hopscotter: left without saving; the changed keys could not be kept in a "
+                      "state directory: %s",
+                      describe_error(made_error));
+    }
+    ctx.platform.backend().note_for_exit(line);
 }
 
 void note_signal_ending(Context& ctx, const char* what) {

@@ -46,6 +46,13 @@ bool has_unsaved_changes(Context& ctx);
 // one's outcome.
 bool write_rescue_copy(Context& ctx, char* out, size_t out_cap);
 
+// For Esc, which leaves without saving: when the keys, lock or colours
+// hold changes that are not in the data file, they are kept in one file of
+// the state directory, left-unsaved.dat (a data file, mode 0600), which the
+// next such Esc replaces, and one line on standard error says where and how
+// to bring them back. Nothing is written when nothing changed.
+void keep_left_unsaved(Context& ctx);
+
 // Keeps the line on standard error for a run that ends of a signal: what
 // (e.g. "terminated"), and where the unsaved changes went, after writing
 // the rescue copy. Nothing when nothing is unsaved, or when the line of a

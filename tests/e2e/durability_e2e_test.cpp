@@ -628,6 +628,37 @@ TEST_F(DurabilityEndToEnd, TwoCopiesOnOneFileTheLaterTabWinsAndKeepsTheEarlierVe
                                     drive_.file("hopper.rescue.1") + "\n");
 }
 
+// Esc by mistake after programming a key: the data file stays as it was,
+// the keys are kept in the state directory, and the line on standard error
+// says how to have them back; doing so brings back the changed key.
+TEST_F(DurabilityEndToEnd, EscWithChangedKeysKeepsThemAndSaysHowToBringThemBack) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    TmuxOptions options;
+    options.env.push_back({"XDG_STATE_HOME", spare_.file("state")});
+    START_OR_SKIP(session, "", options);
+    change_key_a(*session);
+    session->press("Escape");
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->exit_status(), 0);
+    expect_restored(*session);
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
+    const std::string kept = spare_.file("state/hopscotter/left-unsaved.dat");
+    EXPECT_EQ(read_file(kept), changed());
+    EXPECT_EQ(mode_of(kept), 0600u);
+    EXPECT_EQ(standard_error(), "hopscotter: left without saving; the changed keys are kept in " +
+                                    kept + " (to bring them back: cp " + kept + " " +
+                                    drive_.file("hopper.dat") + ")\n");
+    EXPECT_EQ(names_in(drive_.path()), std::set<std::string>{"hopper.dat"});
+
+    std::filesystem::copy_file(kept, drive_.file("hopper.dat"),
+                               std::filesystem::copy_options::overwrite_existing);
+    START_OR_SKIP(again, "", options);
+    EXPECT_EQ(again->rows()[8].substr(0, 26), "  A)  CHANGED             ");
+    again->press("Escape");
+    ASSERT_TRUE(again->wait_exit());
+    EXPECT_EQ(standard_error(), "");
+}
+
 TEST_F(DurabilityEndToEnd, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
     TempDir elsewhere;
     const std::string target = elsewhere.file("keys.dat");

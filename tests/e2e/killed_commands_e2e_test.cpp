@@ -233,7 +233,6 @@ TEST(KilledCommands, ARewriteInPlaceKilledAtEverySystemCallIsCompletedByTheNextL
     test::write_file(d.path, new_file);
     const std::string new_keys = d.exported();
     ASSERT_NE(old_keys, new_keys);
-    const std::string state = test::test_state_directory();
     int damaged = 0, copies_left = 0, completed = 0;
     const int tries = at_every_system_call(
         d.import(), SIGKILL, [&] { d.reset(); },
@@ -245,7 +244,7 @@ TEST(KilledCommands, ARewriteInPlaceKilledAtEverySystemCallIsCompletedByTheNextL
             if (read_file(d.spare.file("stderr")).find("has now been completed") !=
                 std::string::npos)
                 ++completed;
-            copies_left += static_cast<int>(test::file_names(state).size());
+            copies_left += static_cast<int>(test::safety_copies().size());
             copies_left += static_cast<int>(others_in(d.spare.path(), {"stderr", "export"}).size());
         });
     if (tries == 0) GTEST_SKIP() << "the system does not let the test trace the program";
@@ -261,7 +260,6 @@ TEST(KilledCommands, ARewriteInPlaceTerminatedAtEverySystemCallFinishesFirst) {
     LinkedDrive d;
     const std::string old_file = many_keys();
     const std::string new_file = d.new_file();
-    const std::string state = test::test_state_directory();
     int damaged = 0, copies_left = 0, not_ended_by_it = 0;
     const int tries = at_every_system_call(
         d.import(), SIGTERM, [&] { d.reset(); },
@@ -271,10 +269,10 @@ TEST(KilledCommands, ARewriteInPlaceTerminatedAtEverySystemCallFinishesFirst) {
                 ++not_ended_by_it;
             const std::string now = read_file(d.path);
             if (now != old_file && now != new_file) ++damaged;
-            copies_left += static_cast<int>(test::file_names(state).size());
+            const std::vector<std::string> copies = test::safety_copies();
+            copies_left += static_cast<int>(copies.size());
             copies_left += static_cast<int>(others_in(d.spare.path(), {"stderr"}).size());
-            for (const std::string& name : test::file_names(state))
-                unlink((state + "/" + name).c_str());
+            for (const std::string& copy : copies) unlink(copy.c_str());
         });
     if (tries == 0) GTEST_SKIP() << "the system does not let the test trace the program";
     EXPECT_EQ(damaged, 0) << "of " << tries << " system calls";

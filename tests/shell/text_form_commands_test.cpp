@@ -126,10 +126,9 @@ TEST_F(TextFormWrite, AWriteThatFailsHalfWaySaysTheFileMayBeHalfWrittenAndWhereT
     TruncateFails files;
     EXPECT_EQ(import(files), kTextCommandFailed);
     EXPECT_EQ(out, "");
-    const std::string state = test::test_state_directory();
-    const std::vector<std::string> copies = test::file_names(state);
+    const std::vector<std::string> copies = test::safety_copies();
     ASSERT_EQ(copies.size(), 1u);
-    const std::string safety = state + "/" + copies[0];
+    const std::string safety = copies[0];
     EXPECT_EQ(read_file(safety), kNewBytes);
     EXPECT_EQ(read_file(drive.file("hopper.rescue.1")), kNewBytes);
     EXPECT_EQ(err, "hopscotter: cannot write data file " +

@@ -326,7 +326,7 @@ TEST(DataFileSave, ARewriteInPlaceMakesItsSafetyCopyDurableBeforeItTouchesTheFil
                                  "sync_directory state",
                                  "unlock",
                              }));
-    EXPECT_TRUE(test::file_names(test::test_state_directory()).empty());
+    EXPECT_TRUE(test::safety_copies().empty());
 }
 
 // A rescue copy is a new file of its own, never one that was there before,
@@ -565,7 +565,7 @@ TEST(DataFileSave, AFileWithASecondLinkIsRewrittenInPlace) {
     EXPECT_EQ(read_file(other), with_key_a("IN PLACE"));
     EXPECT_EQ(d.files(), (std::vector<std::string>{"hopper.dat", "other name"}));
     EXPECT_TRUE(spare.files().empty());
-    EXPECT_TRUE(test::file_names(test::test_state_directory()).empty());  // the safety copy went
+    EXPECT_TRUE(test::safety_copies().empty());  // the safety copy went
     EXPECT_STREQ(d.backend->exit_notes(), "");
     // Once saved, the same run saves again without calling the file changed.
     d.change_key_a("AGAIN");
@@ -587,7 +587,6 @@ TEST(DataFileSave, AFailingStepInPlaceLeavesTheFileOrItsSafetyCopy) {
         {FailingFiles::kWrite, true},      {FailingFiles::kTruncate, true},
         {FailingFiles::kSync, true},       {FailingFiles::kClose, true},
     };
-    const std::string state = test::test_state_directory();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         Drive d;
@@ -604,7 +603,7 @@ TEST(DataFileSave, AFailingStepInPlaceLeavesTheFileOrItsSafetyCopy) {
         EXPECT_TRUE(spare.files().empty());
         if (!c.touched) {
             EXPECT_EQ(read_file(d.path()), kOld);
-            EXPECT_TRUE(test::file_names(state).empty());
+            EXPECT_TRUE(test::safety_copies().empty());
             EXPECT_EQ(read_file(d.dir.file("hopper.rescue.1")), with_key_a("CHANGED"));
             EXPECT_EQ(d.notes(), start + "; the unsaved changes were written to " +
                                      d.dir.file("hopper.rescue.1") + "\n");
@@ -613,11 +612,12 @@ TEST(DataFileSave, AFailingStepInPlaceLeavesTheFileOrItsSafetyCopy) {
         EXPECT_EQ(d.files(), (std::vector<std::string>{"hopper.dat", "hopper.rescue.1", "other"}));
         EXPECT_EQ(read_file(d.dir.file("hopper.rescue.1")), with_key_a("CHANGED"));
         // The safety copy lies in the state directory, named after the file.
-        const std::vector<std::string> copies = test::file_names(state);
+        const std::vector<std::string> copies = test::safety_copies();
         ASSERT_EQ(copies.size(), 1u);
-        const std::string safety = state + "/" + copies[0];
+        const std::string safety = copies[0];
         const struct stat file = status_of(d.path());
-        EXPECT_EQ(copies[0].rfind("rewrite-" + std::to_string(file.st_dev) + "-" +
+        EXPECT_EQ(copies[0].rfind(test::test_state_directory() + "/rewrite-" +
+                                      std::to_string(file.st_dev) + "-" +
                                       std::to_string(file.st_ino) + "-",
                                   0),
                   0u);

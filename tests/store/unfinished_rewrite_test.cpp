@@ -75,7 +75,7 @@ TEST(UnfinishedRewrite, TheNextLoadCompletesItBeforeReadingAndSaysSo) {
     EXPECT_EQ(read_file(d.path()), kNew);
     EXPECT_EQ(read_file(d.dir.file("other")), kNew);
     EXPECT_EQ(d.notes(), completed_line(d.path()));
-    EXPECT_TRUE(test::file_names(test::test_state_directory()).empty());
+    EXPECT_TRUE(test::safety_copies().empty());
 }
 
 // A copy of the program that loaded the file before the killed run wrote
@@ -95,7 +95,7 @@ TEST(UnfinishedRewrite, ASaveCompletesItAndKeepsItBeforeReplacingIt) {
     EXPECT_EQ(d.notes(), completed_line(d.path()) + "hopscotter: " + test::real_path(d.path()) +
                              " had been changed by another program; that version is kept in " +
                              d.dir.file("hopper.rescue.1") + "\n");
-    EXPECT_TRUE(test::file_names(test::test_state_directory()).empty());
+    EXPECT_TRUE(test::safety_copies().empty());
 }
 
 // A file layer on which the data file cannot be opened for writing.

@@ -48,6 +48,14 @@ std::string test_state_directory() {
     return path;
 }
 
+std::vector<std::string> safety_copies() {
+    const std::string state = test_state_directory();
+    std::vector<std::string> copies;
+    for (const std::string& name : file_names(state))
+        if (name.rfind("rewrite-", 0) == 0) copies.push_back(state + "/" + name);
+    return copies;
+}
+
 TempDir::TempDir() {
     char pattern[] = "/tmp/hs-test-XXXXXX";
     const char* made = mkdtemp(pattern);

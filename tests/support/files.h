@@ -30,6 +30,10 @@ void write_file(const std::string& path, const std::string& bytes);
 // It is made if it is not there yet.
 std::string test_state_directory();
 
+// The safety copies of rewrites in place in that directory (their paths),
+// which a rewrite that is done leaves none of.
+std::vector<std::string> safety_copies();
+
 // The names of the entries of a directory, sorted.
 std::vector<std::string> file_names(const std::string& directory);
 

@@ -39,9 +39,9 @@ struct Rewrite {
 
     Rewrite() { write_file(path, kOld); }
     ~Rewrite() {
-        for (const std::string& name : copies()) unlink((state + "/" + name).c_str());
+        for (const std::string& copy : copies()) unlink(copy.c_str());
     }
-    std::vector<std::string> copies() const { return test::file_names(state); }
+    std::vector<std::string> copies() const { return test::safety_copies(); }
     // The journal of a rewrite of the file (under the path given) to kNew,
     // as a writer that was then killed leaves it.
     std::string leave_copy(const std::string& written_as) {
