@@ -9,6 +9,7 @@
 
 #include "platform/files/file_layer.h"
 #include "platform/system/held_endings.h"
+#include "platform/system/secret_memory.h"
 #include "platform/text/host_text.h"
 #include "shell/program.h"
 #include "shell/starter_file.h"
@@ -108,6 +109,7 @@ bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
     constexpr const char* kName = "HOPSCOTTER_DEFAULT_CODEWORD";
     char* value = std::getenv(kName);
     if (!value) return true;
+    const SecretsHeld held;
     char codeword[kDefaultCodewordMax + 1];
     const WipeOnExit wipe(codeword, sizeof codeword);
     const HostText result = host_text_to_cp437(value, locale_is_utf8(), codeword, sizeof codeword);

@@ -7,8 +7,11 @@
 
 #include <limits.h>
 
+#include <cstring>
+
 #include "platform/files/file_layer.h"
 #include "platform/platform.h"
+#include "platform/system/secret_memory.h"
 #include "store/data_file_format.h"
 #include "store/key_store.h"
 
@@ -18,6 +21,15 @@ namespace hs {
 enum InputStatus { kEditing = 0, kAccepted = 1, kCancelled = 2 };
 
 constexpr int kDefaultCodewordMax = 12;
+
+// The built-in default codeword, in its buffer.
+inline char* default_codeword_in(SecretBuffer& secrets) {
+    static_assert(kDefaultCodewordMax < SecretBuffer::kSize);
+    constexpr char kBuiltIn[] = "hopper";
+    static_assert(sizeof kBuiltIn <= kDefaultCodewordMax + 1);
+    std::memcpy(secrets.data(), kBuiltIn, sizeof kBuiltIn);
+    return secrets.data();
+}
 
 // What the data file in use holds as far as the program knows: the image it
 // last read or wrote, and the file on disk as it was then. Unsaved changes
@@ -42,8 +54,10 @@ struct Context {
     KeyStore store{};
     InterfaceState state{};
     InputStatus input_status = kEditing;
-    // The text that stands for an empty codeword entry.
-    char default_codeword[kDefaultCodewordMax + 1] = "hopper";
+    // The text that stands for an empty codeword entry (kDefaultCodewordMax
+    // characters at most), held where no core file can show it.
+    SecretBuffer secrets;
+    char* const default_codeword = default_codeword_in(secrets);
     // The file layer the data file is read and written through; null means
     // the real one.
     FileLayer* files = nullptr;
