@@ -71,7 +71,6 @@ class PtyTerminal {
             }
         });
         drain_.detach();
-        setenv("TERM", "xterm-256color", 1);
         std::setlocale(LC_CTYPE, "C.UTF-8");
         char error[256];
         enter();
@@ -80,10 +79,16 @@ class PtyTerminal {
         if (!ok_) std::fprintf(stderr, "present bench: %s\n", error);
     }
 
+    // The settings of an xterm, for the backend made here.
+    static hs::PlatformSettings xterm_settings() {
+        setenv("TERM", "xterm-256color", 1);
+        return hs::read_platform_settings();
+    }
+
     int master_ = -1, slave_ = -1, saved_in_ = -1, saved_out_ = -1;
     std::atomic<uint64_t> bytes_{0};
     std::thread drain_;
-    hs::TerminalBackend backend_;
+    hs::TerminalBackend backend_{xterm_settings()};
     bool ok_ = false;
 };
 

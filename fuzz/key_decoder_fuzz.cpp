@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "platform/pc/key_wait.h"
+#include "platform/pc/scan_codes.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace {

@@ -79,7 +79,7 @@ help_runs() {
   local text
   text=$("$program" --help)
   head -n 1 <<<"$text"
-  [[ $text == "Usage: hopscotter [EXT]"* ]]
+  [[ $text == "Usage: hopscotter "* ]]
 }
 
 # --init writes the keys the binary carries: the same bytes as the example.

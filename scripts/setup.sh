@@ -7,8 +7,9 @@
 #   fuzz   build and clang with its fuzzing runtime
 #   deb    the package build alone: build-essential, debhelper and the
 #          package's Build-Depends (no test libraries)
-#   test   everything make test runs: build, lint, fuzz, deb, and lintian and
-#          groff for the package and manual checks
+#   test   everything make test runs: build, lint, fuzz, deb, lintian and
+#          groff for the package and manual checks, and zsh and fish (bash is
+#          always there) for the shell function's end-to-end tests
 #   bench  build, Google Benchmark, and dialog for the peer figures
 # As root on Debian the missing packages are installed with apt-get; anyone
 # else is told the exact line to run. Nothing is fetched any other way.
@@ -61,6 +62,8 @@ case "${1:-build}" in
     have_cmd lintian || need+=(lintian)
     have_cmd groff || need+=(groff)
     have_cmd man || need+=(man-db)
+    have_cmd zsh || need+=(zsh)
+    have_cmd fish || need+=(fish)
     ;;
   bench)
     build

@@ -40,6 +40,7 @@ void run_directory_key(Context& ctx, int key_index) {
     text_without_line_end(current_record(ctx.store, ctx.state, key_index).contents, path,
                           sizeof path);
     const bool changed = ctx.drives.change_directory(path);
+    if (changed) ctx.hopped = true;
     if (changed && ctx.state.auto_mode == 1) {
         // The key of that character on the operation page shown now.
         run_operation_key(ctx, ctx.state.auto_option_key);
@@ -87,6 +88,7 @@ void enter_new_drive(Context& ctx) {
     }
     // A letter with no drive behind it leaves the current drive as it is;
     // the report then shows that drive's directory.
+    if (ctx.drives.is_mapped(code)) ctx.hopped = true;
     ctx.drives.select_drive(code + 1);
     ctx.platform.pause();
     report_directory(ctx);

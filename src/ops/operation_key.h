@@ -9,7 +9,6 @@ namespace hs {
 // The command buffer holds the longest line five 50-character entries can
 // make of a 50-character command string.
 constexpr int kCommandBufferSize = 296;
-constexpr int kMaxParameters = 5;
 
 void run_operation_key(Context& ctx, int key_index);
 

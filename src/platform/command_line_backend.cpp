@@ -1,15 +1,22 @@
 #include "platform/command_line_backend.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/system/monotonic_clock.h"
 #include "platform/system/signals.h"
+#include "platform/system/write_fully.h"
+#include "platform/text/host_text.h"
 #include "platform/text/visible_text.h"
 
 namespace hs {
 
 CommandLineBackend::CommandLineBackend() : start_(monotonic_now()) {
-    signals::ignore_file_size_signal();
+    // Should the system refuse, a write past the limit ends the process, as
+    // it would in any program; a rewrite in place checks the limit before it
+    // touches the file.
+    (void)signals::ignore_file_size_signal();
 }
 
 Keystroke CommandLineBackend::wait_keystroke(const Console&, const KeyWait&) {
@@ -24,16 +31,17 @@ void CommandLineBackend::sleep_until(const Console&, int32_t deadline_ms) {
     for (int32_t left; (left = ms_left(deadline_ms, clock_ms())) > 0;) sleep_ms(left);
 }
 
-int CommandLineBackend::run_command(Console&, const char*, const char*) {
-    return -1;
+CommandEnd CommandLineBackend::run_command(Console&, const char*, const char*) {
+    return {};
 }
 
 void CommandLineBackend::note_for_exit(const char* line) {
     // As the terminal backend prints it: no control character reaches the
-    // terminal as itself.
-    char shown[3 * 4096];
-    visible_text(line, shown, sizeof shown);
-    std::fprintf(stderr, "%s\n", shown);
+    // terminal as itself, and a line of any length goes out whole. A
+    // standard error that fails is past helping.
+    std::fflush(stderr);
+    if (write_visible_text(STDERR_FILENO, line, locale_is_utf8()))
+        write_fully(STDERR_FILENO, "\n", 1);
 }
 
 void CommandLineBackend::end(int status) {

@@ -22,7 +22,7 @@ class CommandLineBackend : public Backend {
     int32_t clock_ms() override;
     void sleep_until(const Console& console, int32_t deadline_ms) override;
     // Nothing runs here: the commands run no command lines.
-    int run_command(Console& console, const char* line, const char* host_directory) override;
+    CommandEnd run_command(Console& console, const char* line, const char* host_directory) override;
     void note_for_exit(const char* line) override;
     // There is no screen to paint.
     void repaint_terminal() override {}

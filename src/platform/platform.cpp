@@ -20,11 +20,11 @@ void Platform::pause() {
         backend_.sleep_until(console_, end);
 }
 
-bool Platform::run_command(const char* line) {
-    if (std::strlen(line) > static_cast<size_t>(kCommandLineMax)) return false;
+CommandEnd Platform::run_command(const char* line) {
+    if (std::strlen(line) > static_cast<size_t>(kCommandLineMax)) return {};
     char host_line[kCommandLineMax * 4 + 1];
     cp437_to_utf8(line, host_line, sizeof host_line);
-    return backend_.run_command(console_, host_line, drives_.host_current_directory()) >= 0;
+    return backend_.run_command(console_, host_line, drives_.host_current_directory());
 }
 
 }  // namespace hs

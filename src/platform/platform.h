@@ -37,9 +37,9 @@ class Platform {
     void repaint_terminal() { backend_.repaint_terminal(); }
     // Waits 300 ms; keys typed meanwhile stay queued.
     void pause();
-    // Runs a code page 437 command line in the current directory. A line of
-    // more than 121 characters is not run. False when nothing ran.
-    bool run_command(const char* line);
+    // Runs a code page 437 command line in the current directory and tells
+    // how it ended. A line of more than 121 characters is not run.
+    CommandEnd run_command(const char* line);
     [[noreturn]] void end_program(int status) {
         backend_.end(status);
         std::abort();  // a backend's end never comes back

@@ -220,14 +220,15 @@ void ScriptedBackend::sleep_until(const Console&, int32_t deadline_ms) {
     if (ms_left(deadline_ms, clock_) > 0) clock_ = deadline_ms;
 }
 
-int ScriptedBackend::run_command(Console& console, const char* line, const char* host_directory) {
+CommandEnd ScriptedBackend::run_command(Console& console, const char* line,
+                                        const char* host_directory) {
     RecordedCommand& r = recorded_[commands_run_ % kMaxRecorded];
     std::snprintf(r.line, sizeof r.line, "%s", line);
     std::snprintf(r.directory, sizeof r.directory, "%s", host_directory ? host_directory : "");
     ++commands_run_;
     command_row_ = console.cursor_row();
     command_col_ = console.cursor_col();
-    return command_status_;
+    return command_end_;
 }
 
 void ScriptedBackend::end(int status) {

@@ -44,7 +44,6 @@ class ScriptedBackend : public Backend {
     void push_paste(const char* text, size_t len);
     size_t keys_left() const { return key_count_ - key_next_; }
     void clear_keys() { key_count_ = key_next_ = 0; }
-    // What the last read waited for.
 
     // Called each time the program waits for a key, before the key is taken.
     void set_wait_hook(void (*hook)(void*, const Console&), void* data) {
@@ -54,9 +53,8 @@ class ScriptedBackend : public Backend {
     size_t commands_run() const { return commands_run_; }
     // The n-th most recent recorded command (0 is the latest).
     const RecordedCommand& recent_command(size_t n) const;
-    // The status run_command reports; -1 stands for an interpreter that
-    // could not be started.
-    void set_command_status(int status) { command_status_ = status; }
+    // How the commands end (by default with status 0).
+    void set_command_end(CommandEnd end) { command_end_ = end; }
     // The screen cursor position when the last command ran.
     int command_cursor_row() const { return command_row_; }
     int command_cursor_col() const { return command_col_; }
@@ -76,7 +74,7 @@ class ScriptedBackend : public Backend {
     const char* shown_row(int row) const { return shown_[row - 1]; }
     int32_t clock_ms() override { return clock_; }
     void sleep_until(const Console& console, int32_t deadline_ms) override;
-    int run_command(Console& console, const char* line, const char* host_directory) override;
+    CommandEnd run_command(Console& console, const char* line, const char* host_directory) override;
     [[noreturn]] void end(int status) override;
     void note_for_exit(const char* line) override;
     void repaint_terminal() override { ++repaints_; }
@@ -101,14 +99,16 @@ class ScriptedBackend : public Backend {
     KeystrokeFeed feed_;
     RecordedCommand recorded_[kMaxRecorded];
     size_t commands_run_ = 0;
-    int command_status_ = 0;
+    CommandEnd command_end_{CommandEnd::kExited, 0};
     int command_row_ = 0, command_col_ = 0;
     int32_t clock_ = 0;
     size_t waits_ = 0, sleeps_ = 0, shows_ = 0, repaints_ = 0;
     char shown_[kScreenRows][kScreenCols + 1] = {};
     void (*wait_hook_)(void*, const Console&) = nullptr;
     void* wait_hook_data_ = nullptr;
-    char notes_[2048] = {};
+    // Room for the longest lines the program keeps (three paths each),
+    // several times over, in their visible form.
+    char notes_[64 * 1024] = {};
 };
 
 }  // namespace hs

@@ -20,6 +20,7 @@ constexpr KeyCode F1 = 36, F9 = 44, F10 = 45;
 constexpr KeyCode Home = scan::Home, Up = scan::Up, PgUp = scan::PgUp, Left = scan::Left,
                   Right = scan::Right, End = scan::End, Down = scan::Down, PgDn = scan::PgDn,
                   Ins = scan::Ins;
+constexpr KeyCode CtrlF = 306;
 constexpr KeyCode Tab = 309, Esc = 327, Space = 332, Quote = 339, Plus = 343, Minus = 345,
                   Slash = 347, Semicolon = 359, Equals = 361, Question = 363, OpenBracket = 391,
                   Backslash = 392, CloseBracket = 393;

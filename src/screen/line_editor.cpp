@@ -38,8 +38,11 @@ bool is_refused_byte(uint8_t c) {
 
 class LineEditor {
   public:
-    LineEditor(Console& console, int max_length, bool masked)
-        : console_(console), max_(max_length), masked_(masked) {
+    LineEditor(Console& console, int max_length, bool masked, const EarlierAnswers* earlier)
+        : console_(console),
+          max_(max_length),
+          masked_(masked),
+          earlier_(masked ? nullptr : earlier) {
         text_[0] = 0;
     }
 
@@ -103,6 +106,12 @@ class LineEditor {
                 break;
             case scan::CtrlLeft:
                 word_left();
+                break;
+            case scan::Up:
+                recall(age_ + 1);
+                break;
+            case scan::Down:
+                if (age_ >= 0) recall(age_ - 1);
                 break;
             default:
                 break;  // an extended key the editor has no use for
@@ -200,6 +209,29 @@ class LineEditor {
         }
     }
 
+    // The earlier answer age steps back in place of the text, or the empty
+    // field for age -1; an age with no answer changes nothing. Written: back
+    // to the field's start, the new text, and underscores over what is left
+    // of the old one.
+    void recall(int age) {
+        const char* answer = age < 0 ? "" : earlier_ ? earlier_->answer(age) : nullptr;
+        if (!answer) return;
+        const int old_length = length_;
+        back(cursor_);
+        length_ = 0;
+        for (const char* p = answer; *p && length_ < max_; ++p) {
+            const auto c = static_cast<uint8_t>(*p);
+            if (!is_refused_byte(c)) text_[length_++] = c;
+        }
+        text_[length_] = 0;
+        put_text(0, length_);
+        for (int i = length_; i < old_length; ++i) put(kBlank);
+        back(old_length - length_);
+        cursor_ = length_;
+        insert_ = true;
+        age_ = age;
+    }
+
     void step_right() {
         put_shown(text_[cursor_]);
         ++cursor_;
@@ -223,6 +255,8 @@ class LineEditor {
     Console& console_;
     const int max_;
     const bool masked_;
+    const EarlierAnswers* const earlier_;
+    int age_ = -1;  // the earlier answer the text came from; -1 for none
     bool insert_ = true;
     int length_ = 0;
     int cursor_ = 0;
@@ -231,13 +265,14 @@ class LineEditor {
 
 }  // namespace
 
-void edit_line(Context& ctx, int max_length, char* destination, bool masked) {
+void edit_line(Context& ctx, int max_length, char* destination, bool masked,
+               const EarlierAnswers* earlier) {
     // The working copy holds kEditMax characters; a larger request would
     // run past it.
     if (max_length < 0) max_length = 0;
     if (max_length > kEditMax) max_length = kEditMax;
 
-    LineEditor editor(ctx.console, max_length, masked);
+    LineEditor editor(ctx.console, max_length, masked, earlier);
     ctx.input_status = kEditing;
     editor.draw_field();
     while (ctx.input_status == kEditing) {

@@ -3,6 +3,7 @@
 #include <string.h>  // explicit_bzero
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +11,12 @@
 #include "platform/files/file_layer.h"
 #include "platform/system/held_endings.h"
 #include "platform/system/secret_memory.h"
+#include "platform/system/settings.h"
 #include "platform/text/host_text.h"
 #include "shell/program.h"
+#include "shell/shell_function.h"
 #include "shell/starter_file.h"
+#include "shell/text_form_commands.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"
 #include "store/data_file_name.h"
@@ -22,12 +26,13 @@ namespace hs {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: hopscotter [EXT]\n"
+    "Usage: hopscotter [--cd-file FILE] [EXT]\n"
     "       hopscotter --init [--empty] [EXT]\n"
     "       hopscotter --export [EXT]\n"
     "       hopscotter --import FILE [EXT]\n"
     "       hopscotter --edit [EXT]\n"
-    "       hopscotter --help | --version\n"
+    "       hopscotter --shell bash|zsh|fish [--cmd NAME]\n"
+    "       hopscotter -h | --help | -V | --version\n"
     "\n"
     "A full-screen menu shell: F1-F9 change to one of 90 working directories,\n"
     "A-Z and 0-9 run one of 360 command lines, $ in a command asks for a value.\n"
@@ -38,6 +43,8 @@ constexpr const char* kUsage =
     "      [ show a key   ] program a key   = move/copy a key   - lock/free\n"
     "      ' load another data file   / colours   \\ blank   ; redraw   ? version\n"
     "      + help   Esc leave without saving   Tab save and leave\n"
+    "      Ctrl+F find a key by a text in it (Enter alone: the next one)\n"
+    "      Up/Down at a $ prompt: the answers given to it before\n"
     "\n"
     "Settings (environment):\n"
     "  HOPSCOTTER_DRIVE_<L>=DIR     map drive letter L (A-Z) to DIR; default C=$HOME\n"
@@ -48,7 +55,21 @@ constexpr const char* kUsage =
     "                               (kitty, foot, WezTerm, ghostty, Alacritty 0.13+)\n"
     "  HOPSCOTTER_MOUSE=off         leave the mouse to the terminal (default: on)\n"
     "  HOPSCOTTER_DEFAULT_CODEWORD  text standing for an empty codeword (1-12 characters)\n"
+    "  HOPSCOTTER_HISTORY=off       keep no answers to $ prompts (default: kept in\n"
+    "                               $XDG_STATE_HOME/hopscotter/history, where\n"
+    "                               XDG_STATE_HOME defaults to ~/.local/state)\n"
     "  VISUAL, EDITOR               the editor for --edit (else editor or vi on PATH)\n"
+    "\n"
+    "Your shell can follow the hop: hopscotter --shell SHELL prints a shell function,\n"
+    "hop (NAME with --cmd NAME), that runs hopscotter and then changes to the\n"
+    "directory you left it in. Put one of these lines in your shell's start-up file:\n"
+    "    ~/.bashrc                   eval \"$(hopscotter --shell bash)\"\n"
+    "    ~/.zshrc                    eval \"$(hopscotter --shell zsh)\"\n"
+    "    ~/.config/fish/config.fish  hopscotter --shell fish | source\n"
+    "--cd-file FILE is what hop uses: when you leave with Esc or Tab after a\n"
+    "directory key or Ins has moved you, FILE gets the directory you were in (its\n"
+    "path alone, no line end); otherwise it is left empty.\n"
+    "-- ends the options: hopscotter -- -x uses hopper.-x.\n"
     "\n"
     "Mouse: click a key to press it, a pane's heading to make it active; the wheel\n"
     "turns a pane's page. Shift+drag selects text in most terminals. A paste types\n"
@@ -79,26 +100,80 @@ void convert_argument(CommandLine& line) {
     if (line.extension_refused) line.extension[0] = '\0';
 }
 
-// The arguments of --export, --import and --edit: FILE for --import, then
-// at most one extension.
-CommandLine text_form_options(CommandLine::Action action, int argc, char** argv, int i) {
-    CommandLine line;
-    line.action = action;
-    const char* option = argv[i++];
-    if (action == CommandLine::kImport) {
-        if (i == argc) {
-            std::fprintf(stderr, "hopscotter: --import needs a FILE (- for standard input)\n");
-            return CommandLine{CommandLine::kExit, 2};
+// The options, each with what it does: some choose the command (the
+// action), some set what it works with. One that takes a value has it in
+// the next argument or after an '=' (--cd-file=FILE).
+enum class Option { kHelp, kVersion, kCommand, kEmpty, kImport, kShell, kCmd, kCdFile };
+
+struct KnownOption {
+    const char* name;
+    char letter;        // the short form (-h), or 0
+    const char* needs;  // what the value is, for a message; null: no value
+    Option kind;
+    CommandLine::Action action;  // the command it chooses; kRun: none
+};
+
+constexpr KnownOption kOptions[] = {
+    {"--help", 'h', nullptr, Option::kHelp, CommandLine::kRun},
+    {"--version", 'V', nullptr, Option::kVersion, CommandLine::kRun},
+    {"--init", 0, nullptr, Option::kCommand, CommandLine::kInit},
+    {"--empty", 0, nullptr, Option::kEmpty, CommandLine::kRun},
+    {"--export", 0, nullptr, Option::kCommand, CommandLine::kExport},
+    {"--import", 0, "a FILE (- for standard input)", Option::kImport, CommandLine::kImport},
+    {"--edit", 0, nullptr, Option::kCommand, CommandLine::kEdit},
+    {"--shell", 0, "a SHELL", Option::kShell, CommandLine::kShell},
+    {"--cmd", 0, "a NAME for the function", Option::kCmd, CommandLine::kRun},
+    {"--cd-file", 0, "a FILE", Option::kCdFile, CommandLine::kRun},
+};
+
+// The option that arg names, and where its value starts when it comes after an
+// '='; null when arg is no option the program knows.
+const KnownOption* find_option(const char* arg, const char** value) {
+    *value = nullptr;
+    for (const KnownOption& known : kOptions) {
+        if (arg[1] == known.letter && arg[2] == '\0' && known.letter != 0) return &known;
+        const size_t len = std::strlen(known.name);
+        if (std::strncmp(arg, known.name, len) != 0) continue;
+        if (arg[len] == '\0') return &known;
+        if (arg[len] == '=' && known.needs) {
+            *value = arg + len + 1;
+            return &known;
         }
-        line.text_file = argv[i++];
     }
-    if (i < argc) line.argument = argv[i++];
+    return nullptr;
+}
+
+// The option that chooses the command, for messages.
+const char* action_option(CommandLine::Action action) {
+    for (const KnownOption& known : kOptions)
+        if (known.action == action) return known.name;
+    return "";
+}
+
+// Says what is wrong in one line on standard error; the command line to
+// give back.
+__attribute__((format(printf, 1, 2))) CommandLine wrong_usage(const char* format, ...) {
+    std::fputs("hopscotter: ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputs(" (try --help)\n", stderr);
+    return CommandLine{CommandLine::kExit, kWrongUsage};
+}
+
+// The arguments that are no options: the data file's extension, at most
+// one for the commands that take one.
+CommandLine with_operands(CommandLine line, const char* const* operands, int count) {
+    const CommandLine::Action action = line.action;
+    if (action == CommandLine::kShell && count > 0)
+        return wrong_usage("--shell takes no other argument: '%s'", operands[0]);
+    if (action != CommandLine::kRun && count > 1)
+        return wrong_usage("%s takes %sat most one extension", action_option(action),
+                           action == CommandLine::kImport ? "a FILE and " : "");
+    // The full-screen run looks at its first argument only, as it always has.
+    if (count > 0) line.argument = operands[0];
     convert_argument(line);
-    if (i < argc) {
-        std::fprintf(stderr, "hopscotter: %s takes %sat most one extension (try --help)\n", option,
-                     action == CommandLine::kImport ? "a FILE and " : "");
-        return CommandLine{CommandLine::kExit, 2};
-    }
     return line;
 }
 
@@ -130,48 +205,123 @@ bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
     return true;
 }
 
+// A setting's value, or null when it is unset or set but empty.
+const char* setting(const char* name) {
+    const char* value = read_setting(name);
+    return value && value[0] ? value : nullptr;
+}
+
+// Whether the parameter answers are kept, and where: HOPSCOTTER_HISTORY off
+// keeps none. The file is $XDG_STATE_HOME/hopscotter/history, and with no
+// XDG_STATE_HOME that is an absolute path (the XDG rules pass over any
+// other) ~/.local/state/hopscotter/history; without a HOME to go by either,
+// the answers last for the run alone.
+void configure_answers(Context& ctx) {
+    ParameterAnswers& a = ctx.answers;
+    a.kept = !setting_says_off(setting("HOPSCOTTER_HISTORY"));
+    a.path[0] = '\0';
+    if (!a.kept) return;
+    const char* state = setting("XDG_STATE_HOME");
+    const char* home = setting("HOME");
+    int n = -1;
+    if (state && state[0] == '/')
+        n = std::snprintf(a.path, sizeof a.path, "%s/hopscotter/history", state);
+    else if (home && home[0] == '/')
+        n = std::snprintf(a.path, sizeof a.path, "%s/.local/state/hopscotter/history", home);
+    if (n < 0 || n >= static_cast<int>(sizeof a.path)) a.path[0] = '\0';
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, char** argv) {
     CommandLine line;
-    int i = 1;
-    if (i < argc && std::strncmp(argv[i], "--", 2) == 0) {
-        const char* option = argv[i];
-        if (std::strcmp(option, "--help") == 0) {
+    bool help = false, version = false;
+    const char* operands[2] = {};
+    int operand_count = 0;
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        // "-" alone is an argument, as in every Linux tool.
+        if (options_ended || arg[0] != '-' || arg[1] == '\0') {
+            if (operand_count < 2) operands[operand_count] = arg;
+            ++operand_count;
+            continue;
+        }
+        if (std::strcmp(arg, "--") == 0) {
+            options_ended = true;
+            continue;
+        }
+        const char* value = nullptr;
+        const KnownOption* known = find_option(arg, &value);
+        if (!known) {
+            std::fprintf(stderr, "hopscotter: unknown option '%s' (try --help)\n", arg);
+            return CommandLine{CommandLine::kExit, 255};
+        }
+        if (known->needs && !value) {
+            if (i + 1 == argc && known->kind == Option::kShell)
+                return wrong_usage("--shell needs a SHELL: %s", kKnownShells);
+            if (i + 1 == argc) return wrong_usage("%s needs %s", known->name, known->needs);
+            value = argv[++i];
+        }
+        switch (known->kind) {
+            case Option::kHelp:
+                help = true;
+                break;
+            case Option::kVersion:
+                version = true;
+                break;
+            case Option::kEmpty:
+                line.empty_starter = true;
+                break;
+            case Option::kCmd:
+                line.function_name = value;
+                break;
+            case Option::kCdFile:
+                line.cd_file = value;
+                break;
+            case Option::kImport:
+                line.text_file = value;
+                break;
+            case Option::kShell:
+                if (!find_shell(value, &line.shell))
+                    return wrong_usage("unknown shell '%s': --shell takes %s", value, kKnownShells);
+                break;
+            case Option::kCommand:
+                break;
+        }
+        const CommandLine::Action action = known->action;
+        if (action == CommandLine::kRun) continue;
+        if (line.action != CommandLine::kRun && line.action != action)
+            return wrong_usage("%s and %s cannot go together", action_option(line.action),
+                               action_option(action));
+        line.action = action;
+    }
+
+    if (help || version) {
+        if (help)
             std::fputs(kUsage, stdout);
-            line.action = CommandLine::kExit;
-            return line;
-        }
-        if (std::strcmp(option, "--version") == 0) {
+        else
             std::printf("hopscotter release 2.4A (build %s)\n", HS_BUILD_VERSION);
-            line.action = CommandLine::kExit;
-            return line;
-        }
-        if (std::strcmp(option, "--init") == 0) {
-            line.action = CommandLine::kInit;
-            ++i;
-            if (i < argc && std::strcmp(argv[i], "--empty") == 0) line.empty_starter = true, ++i;
-            if (i < argc) line.argument = argv[i];
-            convert_argument(line);
-            return line;
-        }
-        if (std::strcmp(option, "--export") == 0)
-            return text_form_options(CommandLine::kExport, argc, argv, i);
-        if (std::strcmp(option, "--import") == 0)
-            return text_form_options(CommandLine::kImport, argc, argv, i);
-        if (std::strcmp(option, "--edit") == 0)
-            return text_form_options(CommandLine::kEdit, argc, argv, i);
-        std::fprintf(stderr, "hopscotter: unknown option '%s' (try --help)\n", option);
         line.action = CommandLine::kExit;
-        line.status = 255;
+        line.status = 0;
         return line;
     }
-    if (i < argc) line.argument = argv[i];
-    convert_argument(line);
-    return line;
+    if (line.empty_starter && line.action != CommandLine::kInit)
+        return wrong_usage("--empty goes with --init");
+    if (line.function_name && line.action != CommandLine::kShell)
+        return wrong_usage("--cmd goes with --shell");
+    if (line.action == CommandLine::kShell && !line.function_name)
+        line.function_name = kDefaultFunctionName;
+    if (line.action == CommandLine::kShell && !usable_function_name(line.function_name))
+        return wrong_usage(
+            "--cmd '%s' cannot name the function: letters, digits, _ and - (not first), and "
+            "none of the shells' own words",
+            line.function_name);
+    return with_operands(line, operands, operand_count);
 }
 
 bool configure_run(Context& ctx, char* error, size_t error_cap) {
+    configure_answers(ctx);
     return take_default_codeword(ctx, error, error_cap) &&
            ctx.drives.configure_from_environment(error, error_cap);
 }

@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include "platform/command_line_backend.h"
+#include "platform/files/cd_file.h"
 #include "platform/files/start_directory.h"
+#include "platform/system/settings.h"
 #include "platform/terminal/terminal_backend.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
+#include "shell/shell_function.h"
 #include "shell/text_form_commands.h"
 #include "store/data_file.h"
 #include "store/data_file_rescue.h"
@@ -34,6 +37,14 @@ void on_signal(void* data, int signal) {
     else
         std::snprintf(what, sizeof what, "ended by signal %d", signal);
     hs::note_signal_ending(ctx, what);
+}
+
+// The run's last step once it ends with its status, not by a signal: the
+// directory goes to the shell function on status 0. data is the cd file.
+void hand_over_directory(void* data, int status) {
+    char error[512];
+    if (!static_cast<hs::CdFile*>(data)->finish(status, error, sizeof error))
+        std::fprintf(stderr, "%s\n", error);
 }
 
 // --export, --import and --edit, which never take over the terminal.
@@ -66,12 +77,25 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
 
     const hs::CommandLine command = hs::parse_command_line(argc, argv);
+    // Emptied whatever the command: only a full-screen run that ends well
+    // writes into it. One that cannot be written is said before the screen
+    // opens, and the run goes on without it.
+    static hs::CdFile cd_file;
+    if (command.cd_file) {
+        char error[512];
+        if (!cd_file.open(command.cd_file, error, sizeof error))
+            std::fprintf(stderr, "%s\n", error);
+    }
     if (command.action == hs::CommandLine::kExit) return command.status;
+    if (command.action == hs::CommandLine::kShell) {
+        hs::write_shell_function(command.shell, command.function_name, stdout);
+        return 0;
+    }
     if (command.action == hs::CommandLine::kExport || command.action == hs::CommandLine::kImport ||
         command.action == hs::CommandLine::kEdit)
         return run_text_command(command);
 
-    static hs::TerminalBackend terminal;
+    static hs::TerminalBackend terminal(hs::read_platform_settings());
     static hs::Platform platform(terminal);
     static hs::Context ctx(platform);
 
@@ -87,5 +111,9 @@ int main(int argc, char** argv) {
         return 255;
     }
     terminal.set_signal_hook(on_signal, &ctx);
+    if (cd_file.is_open()) {
+        ctx.cd_file = &cd_file;
+        terminal.set_exit_step(hand_over_directory, &cd_file);
+    }
     hs::run_program(ctx, command);
 }

@@ -6,12 +6,14 @@
 #include "ops/codeword_lock.h"
 #include "ops/colour_change.h"
 #include "ops/directory_keys.h"
+#include "ops/find_key.h"
 #include "ops/key_programming.h"
 #include "ops/move_copy.h"
 #include "ops/operation_key.h"
 #include "ops/switch_file.h"
 #include "screen/help_screen.h"
 #include "screen/main_screen.h"
+#include "store/answer_file.h"
 #include "store/data_file.h"
 #include "store/data_file_name.h"
 #include "store/data_file_rescue.h"
@@ -23,9 +25,14 @@ namespace {
 constexpr const char* kReleaseText =
     "RELEASE NUMBER: 2.4A  COMPILE DATE: 30 MAY 1994  COMPILE TIME: 1700";
 
-// Tab saves; Esc saves nothing, but keys changed by mistake can be had
-// back from where it keeps them.
+// Esc and Tab. The shell function follows to where the user stood when the
+// key was pressed, before the root is made current; the directory reaches
+// it only if the run then ends with 0 (main.cpp). Tab saves; Esc saves
+// nothing, but keys changed by mistake can be had back from where it keeps
+// them.
 [[noreturn]] void leave(Context& ctx, bool save) {
+    if (ctx.hopped && ctx.cd_file) ctx.cd_file->keep(ctx.drives.host_current_directory());
+    write_unsaved_answers(ctx);
     plain_screen_in_root(ctx);
     if (save) {
         save_data_file(ctx);
@@ -141,6 +148,8 @@ Stage dispatch(Context& ctx, KeyCode code) {
             return blank_screen(ctx);
         case key::CloseBracket:
             return unless_locked(ctx, reprogram_key);
+        case key::CtrlF:
+            return then_read(ctx, find_key);
         default:
             break;
     }

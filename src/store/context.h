@@ -9,9 +9,12 @@
 
 #include <cstring>
 
+#include "platform/files/cd_file.h"
 #include "platform/files/file_layer.h"
+#include "platform/files/state_file.h"
 #include "platform/platform.h"
 #include "platform/system/secret_memory.h"
+#include "store/answer_history.h"
 #include "store/data_file_format.h"
 #include "store/key_store.h"
 
@@ -40,6 +43,38 @@ struct SavedImage {
     size_t length = 0;
     bool valid = false;
     FileIdentity disk;
+};
+
+// The answers given at the parameter prompts (answer_file.h): the history
+// the fields bring back, and the file that keeps it from one run to the
+// next, read when a field first asks and written after every command.
+struct ParameterAnswers {
+    // HOPSCOTTER_HISTORY=off keeps none: nothing is read or written.
+    bool kept = true;
+    // The file; empty when there is none, and the answers last for the run.
+    char path[PATH_MAX] = {};
+    AnswerHistory history;
+    // The file as it was when last read or written; another version was
+    // written by another copy of the program since.
+    FileStamp stamp;
+    bool read = false;
+    // Answers the file does not hold yet: each write adds them to what the
+    // file holds by then, so that copies of the program running at once
+    // keep each other's; the oldest go when there are more than this.
+    static constexpr int kUnsavedMax = 500;
+    KeptAnswer unsaved[kUnsavedMax];
+    int unsaved_count = 0;
+    // The file's bytes, as read or to be written.
+    char text[kAnswerFileMax];
+};
+
+// What Ctrl+F looked for last, for an empty entry to look for again.
+constexpr int kFindTextMax = 20;
+struct FindState {
+    char text[kFindTextMax + 1] = {};
+    // Where the key found last stands in the order of the search (0-449);
+    // -1 when the last search found none.
+    int last_found = -1;
 };
 
 struct Context {
@@ -80,6 +115,12 @@ struct Context {
     // that fails lets go of it before its message waits for a key, so that
     // other copies can save meanwhile.
     FileLock save_lock;
+    // A directory key (in auto mode too) or Ins has moved the user: the
+    // shell follows only then.
+    bool hopped = false;
+    // Where the directory the user leaves in goes for the shell function
+    // (--cd-file); null without one.
+    CdFile* cd_file = nullptr;
     // The one line on standard error that says why the run ends has been
     // kept; a signal that comes after it adds none.
     bool ending_noted = false;
@@ -89,6 +130,8 @@ struct Context {
     // file could be read.
     KeyStore loading_store{};
     InterfaceState loading_state{};
+    ParameterAnswers answers;
+    FindState find;
 };
 
 }  // namespace hs

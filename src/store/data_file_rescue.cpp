@@ -4,11 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "platform/files/state_directory.h"
+#include "platform/system/settings.h"
 #include "platform/text/shell_word.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"
@@ -112,7 +112,7 @@ bool write_rescue_file(Context& ctx, RescueContents& contents, char* path, size_
     FileLayer& files = data_file_layer(ctx);
     const char* spare[2];
     const int spares = spare_directories(spare);
-    const char* home = std::getenv("HOME");
+    const char* home = read_setting("HOME");
     const char* places[] = {ctx.drives.current_drive() >= 0 ? ctx.drives.host_root() : nullptr,
                             spare[0], spares > 1 ? spare[1] : nullptr,
                             home && home[0] == '/' ? home : nullptr};

@@ -14,6 +14,8 @@ constexpr int kOperationKeys = 36;      // A-Z, 0-9: key indices 0-35
 constexpr int kFirstDirectoryKey = 36;  // F1-F9: key indices 36-44
 constexpr int kDescriptionMax = 20;
 constexpr int kContentsMax = 50;
+// The $ parameters an operation key's command line asks for, at most.
+constexpr int kMaxParameters = 5;
 constexpr int kClearCodewordMax = 12;
 constexpr size_t kCodewordCapacity = 256;  // a stored digest, or a codeword in the clear
 constexpr size_t kDataFileNameCapacity = 12;

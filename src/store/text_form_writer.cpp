@@ -27,13 +27,10 @@ constexpr const char* kGuide =
 
 constexpr size_t kNameColumns = 4;  // "F1" and two blanks
 
-// The character a byte stands for: the glyph it shows on screen, except
-// 255, which shows blank and is written as the no-break space so that it
-// is not taken for a plain one.
+// The character a byte stands for, the glyph it shows on screen.
 void put_char(std::string& out, char byte) {
-    const uint8_t b = static_cast<uint8_t>(byte);
     char bytes[3];
-    out.append(bytes, encode_utf8(b == 255 ? U'\u00A0' : cp437_glyph(b), bytes));
+    out.append(bytes, encode_utf8(cp437_written_char(static_cast<uint8_t>(byte)), bytes));
 }
 
 bool needs_quotes(std::string_view text, bool description) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 
 #include "support/data_file_builder.h"
+#include "support/files.h"
 #include "support/session.h"
 
 extern "C" {
@@ -67,6 +69,8 @@ std::string round_of_keys() {
     keys += "=kl=lk=<F1><F3>=<F3><F1>=k<Up>=<F4><Down>=<Esc><Up>";       // move and copy
     keys += "b<Enter>x";                                                 // a parameter, then run
     keys += "bvalue<Esc>";                                               // cancelled
+    keys += "bkept<Enter>xb<Up><Down><Up><Enter>x";                      // earlier answers
+    keys += "<C-f>list<Enter><C-f><Enter><C-f>none<Enter><C-f>x<Esc>";   // find
     keys += "dx<Left><BS>y<Enter>z<C-Left><Enter>x";                     // three parameters
     keys += "cx";                                                        // runs, then any key
     keys += "<F1><F2><F9>";                                              // directory keys
@@ -80,8 +84,16 @@ std::string round_of_keys() {
     return keys;
 }
 
+// The answers go to a file of the drive's, read and replaced after every
+// command that was given any.
+void keep_answers_on_the_drive(Session& s) {
+    std::snprintf(s.ctx().answers.path, sizeof s.ctx().answers.path, "%s",
+                  s.drive().file("state/hopscotter/history").c_str());
+}
+
 TEST(Allocations, NoneWhileTheKeyLoopRuns) {
     Session s;
+    keep_answers_on_the_drive(s);
     const std::string file = DataFileBuilder()
                                  .description(0, 0, "LIST")
                                  .contents(0, 1, "echo $")
@@ -100,6 +112,7 @@ TEST(Allocations, NoneWhileTheKeyLoopRuns) {
     // their own (the locale, the digest's tables).
     {
         Session warm;
+        keep_answers_on_the_drive(warm);
         warm.write_data_file(file);
         warm.write_data_file(file, "hopper.bak");
         warm.run(round_of_keys());
@@ -114,6 +127,9 @@ TEST(Allocations, NoneWhileTheKeyLoopRuns) {
     EXPECT_FALSE(s.ended());
     EXPECT_GE(s.backend().waits(), 10000u);
     EXPECT_EQ(allocations.load(), 0);
+    // The answers went through the file.
+    EXPECT_NE(test::read_file(s.drive().file("state/hopscotter/history")).find("1\techo $\tkept\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The program as a new user meets it before the screen: its options, the
 // starter data file, the settings it refuses, and its installation.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -20,6 +21,9 @@ using test::read_file;
 using test::TempDir;
 
 using Result = test::ShellResult;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 Result run(const std::string& command) {
     return test::run_shell(command);
@@ -38,18 +42,35 @@ size_t lines(const std::string& text) {
 TEST(CommandLine, HelpAndVersion) {
     const Result help = run(binary() + " --help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: hopscotter", 0), 0u) << help.out;
-    for (const char* word :
-         {"HOPSCOTTER_DRIVE_", "COMSPEC", "ESCDELAY", "HOPSCOTTER_MOUSE",
-          "HOPSCOTTER_DEFAULT_CODEWORD", "--init", "--export", "--import FILE", "--edit", "VISUAL",
-          "EDITOR", "Tab", "Esc", "Shift+drag"})
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    EXPECT_THAT(help.out, StartsWith("Usage: hopscotter"));
+    for (const char* word : {"HOPSCOTTER_DRIVE_",
+                             "COMSPEC",
+                             "ESCDELAY",
+                             "HOPSCOTTER_MOUSE",
+                             "HOPSCOTTER_DEFAULT_CODEWORD",
+                             "--init",
+                             "--export",
+                             "--import FILE",
+                             "--edit",
+                             "VISUAL",
+                             "EDITOR",
+                             "Tab",
+                             "Esc",
+                             "Shift+drag",
+                             "--cd-file FILE",
+                             "--shell bash|zsh|fish",
+                             "--cmd NAME",
+                             "-h | --help | -V | --version",
+                             "eval \"$(hopscotter --shell bash)\"",
+                             "hopscotter --shell fish | source",
+                             "-- ends the options"})
+        EXPECT_THAT(help.out, HasSubstr(word));
     EXPECT_EQ(help.err, "");
 
     const Result version = run(binary() + " --version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_NE(version.out.find("hopscotter"), std::string::npos);
-    EXPECT_NE(version.out.find("2.4A"), std::string::npos);
+    EXPECT_THAT(version.out, HasSubstr("hopscotter"));
+    EXPECT_THAT(version.out, HasSubstr("2.4A"));
     EXPECT_EQ(lines(version.out), 1u);
 }
 
@@ -84,8 +105,8 @@ TEST(CommandLine, RefusalsBeforeTheScreenIsTouched) {
         SCOPED_TRACE(c.command);
         const Result r = run(c.command);
         EXPECT_EQ(r.status, 255);
-        EXPECT_NE((r.err + r.out).find(c.says), std::string::npos) << r.err << r.out;
-        EXPECT_EQ(r.err.find("thirteen-char"), std::string::npos) << "a codeword was echoed";
+        EXPECT_THAT(r.err + r.out, HasSubstr(c.says));
+        EXPECT_THAT(r.err, Not(HasSubstr("thirteen-char"))) << "a codeword was echoed";
         EXPECT_EQ(lines(r.err + r.out), 1u) << r.err << r.out;  // one line, wherever it went
     }
 }
@@ -95,9 +116,9 @@ TEST(CommandLine, InitWritesAStarterFileOnceAndItLoads) {
     const std::string env = "HOPSCOTTER_DRIVE_C=" + drive.path() + " ";
     const Result first = run(env + binary() + " --init");
     EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_NE(first.out.find(drive.file("hopper.dat")), std::string::npos) << first.out;
-    EXPECT_TRUE(read_file(drive.file("hopper.dat")) ==
-                read_file(std::string(HS_SOURCE_DIR) + "/demo/hopper.dat"));
+    EXPECT_THAT(first.out, HasSubstr(drive.file("hopper.dat")));
+    EXPECT_EQ(read_file(drive.file("hopper.dat")),
+              read_file(std::string(HS_SOURCE_DIR) + "/demo/hopper.dat"));
     struct stat st;
     ASSERT_EQ(stat(drive.file("hopper.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -105,7 +126,7 @@ TEST(CommandLine, InitWritesAStarterFileOnceAndItLoads) {
     test::write_file(drive.file("hopper.dat"), "mine");
     const Result again = run(env + binary() + " --init");
     EXPECT_EQ(again.status, 255);
-    EXPECT_NE(again.err.find("exists"), std::string::npos) << again.err;
+    EXPECT_THAT(again.err, HasSubstr("exists"));
     EXPECT_EQ(read_file(drive.file("hopper.dat")), "mine");
 
     const Result empty = run(env + binary() + " --init --empty BAK");
@@ -116,6 +137,78 @@ TEST(CommandLine, InitWritesAStarterFileOnceAndItLoads) {
 
     EXPECT_EQ(run(env + binary() + " --init exe").status, 255);
     EXPECT_EQ(run(env + binary() + " --init a/b").status, 255);
+}
+
+TEST(CommandLine, ShortOptionsAndTheEndOfTheOptionsAsInEveryLinuxTool) {
+    const Result help = run(binary() + " -h");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, run(binary() + " --help").out);
+    const Result version = run(binary() + " -V");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, run(binary() + " --version").out);
+
+    TempDir drive;
+    const std::string env = "HOPSCOTTER_DRIVE_C=" + drive.path() + " ";
+    // An option where an extension was expected is refused, and no file
+    // named after it is made.
+    const Result unknown = run(env + binary() + " --init --ab");
+    EXPECT_EQ(unknown.status, 255);
+    EXPECT_EQ(unknown.err, "hopscotter: unknown option '--ab' (try --help)\n");
+    const Result two = run(env + binary() + " --init a b");
+    EXPECT_EQ(two.status, 2);
+    EXPECT_EQ(two.err, "hopscotter: --init takes at most one extension (try --help)\n");
+    EXPECT_EQ(test::file_names(drive.path()), std::vector<std::string>{});
+    // After --, an extension may begin with '-'.
+    const Result dashed = run(env + binary() + " --init -- -x");
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_EQ(test::file_names(drive.path()), std::vector<std::string>{"hopper.-x"});
+}
+
+TEST(CommandLine, ShellPrintsAFunctionEachShellReadsAndNamesTheShellsItKnows) {
+    for (const char* shell : {"bash", "zsh", "fish"}) {
+        SCOPED_TRACE(shell);
+        const Result code = run(binary() + " --shell " + shell + " --cmd jump");
+        EXPECT_EQ(code.status, 0);
+        EXPECT_EQ(code.err, "");
+        EXPECT_THAT(code.out, HasSubstr("function jump"));
+        EXPECT_THAT(code.out, HasSubstr("command hopscotter --cd-file"));
+        if (run(std::string("command -v ") + shell).status != 0) continue;
+        // Read without running it: no syntax error.
+        const Result parsed = run(binary() + " --shell " + shell + " | " + shell + " -n");
+        EXPECT_EQ(parsed.status, 0) << parsed.err;
+        EXPECT_EQ(parsed.err, "");
+    }
+    const Result unknown = run(binary() + " --shell tcsh");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err,
+              "hopscotter: unknown shell 'tcsh': --shell takes bash, zsh or fish (try --help)\n");
+    const Result name = run(binary() + " --shell bash --cmd 'x;rm'");
+    EXPECT_EQ(name.status, 2);
+    EXPECT_EQ(name.out, "");
+}
+
+TEST(CommandLine, CdFileIsEmptiedByEveryCommandAndOneThatCannotBeWrittenIsOneLine) {
+    TempDir drive;
+    const std::string env = "HOPSCOTTER_DRIVE_C=" + drive.path() + " ";
+    const std::string file = drive.file("cd");
+    test::write_file(file, "/somewhere/stale");
+    const Result init = run(env + binary() + " --cd-file " + file + " --init");
+    EXPECT_EQ(init.status, 0) << init.err;
+    EXPECT_EQ(read_file(file), "");
+
+    // A directory cannot take it: one line, and the command is done all the same.
+    const Result refused = run(env + binary() + " --cd-file " + drive.path() + " --export");
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_EQ(refused.err,
+              "hopscotter: cannot write the directory to " + drive.path() + ": Is a directory\n");
+    EXPECT_THAT(refused.out, HasSubstr("# hopscotter keys"));
+
+    // Without a terminal the run ends at once, with 255, and leaves it empty.
+    test::write_file(file, "/somewhere/stale");
+    const Result run_without_terminal = run(env + binary() + " --cd-file " + file);
+    EXPECT_EQ(run_without_terminal.status, 255);
+    EXPECT_EQ(read_file(file), "");
 }
 
 // The same files go into the Debian package.
@@ -148,7 +241,7 @@ TEST(Manual, RendersWithoutWarnings) {
     const Result text =
         run("groff -man -Tascii -P-cbou " + std::string(HS_SOURCE_DIR) + "/docs/hopscotter.1");
     for (const char* section : {"SYNOPSIS", "DESCRIPTION", "ENVIRONMENT", "FILES", "EXIT STATUS"})
-        EXPECT_NE(text.out.find(section), std::string::npos) << section;
+        EXPECT_THAT(text.out, HasSubstr(section));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // terminations with unsaved keys, a command running at that moment, resizes
 // in the middle of a prompt, saves that fail, and two copies of the program
 // saving the same file.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,6 +27,9 @@
 
 namespace hs::test {
 namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
 
 // Row 1 from its first column while the title shows.
 const std::string kTitleRow = std::string("  ") + kTitle;
@@ -98,9 +102,7 @@ class DurabilityEndToEnd : public ::testing::Test {
     // The data file failure: its screen, then a key ends the program with
     // status 255 and the terminal as it was.
     static void expect_failure_then_end(TmuxSession& session) {
-        EXPECT_TRUE(
-            session.wait_until([](const std::string& s) { return s == failure_screen(); }, 5000))
-            << session.screen();
+        EXPECT_TRUE(session.shows_screen(failure_screen(), 5000));
         session.type("x");
         ASSERT_TRUE(session.wait_exit());
         EXPECT_EQ(session.exit_status(), 255);
@@ -253,8 +255,7 @@ TEST_F(DurabilityEndToEnd, ATerminationWhileTheTerminalHasStoppedReadingEndsTheP
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_TRUE(session->wait_exit(5000)) << "the program waits for the terminal";
     EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
-    EXPECT_NE(standard_error().find(drive_.file("hopper.rescue.1")), std::string::npos)
-        << standard_error();
+    EXPECT_THAT(standard_error(), HasSubstr(drive_.file("hopper.rescue.1")));
 
     kill(server, SIGCONT);
     ASSERT_TRUE(session->wait_exit());
@@ -333,8 +334,7 @@ TEST_F(DurabilityEndToEnd, ACommandRunningAtAHangUpGetsTheSignalAndIsWaitedFor) 
         EXPECT_TRUE(session->cursor_visible());
         EXPECT_EQ(session->modes_after(), session->modes_before());
         EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
-        EXPECT_NE(standard_error().find(drive_.file("hopper.rescue.1")), std::string::npos)
-            << standard_error();
+        EXPECT_THAT(standard_error(), HasSubstr(drive_.file("hopper.rescue.1")));
         kill(sleeper, SIGKILL);
     }
 }
@@ -386,7 +386,7 @@ TEST_F(DurabilityEndToEnd, ATerminalThatGoesAwayLeavesARescueCopy) {
     for (int i = 0; i < 250 && (read_file(rescue).empty() || kill(pid, 0) == 0); ++i) usleep(20000);
     EXPECT_EQ(read_file(rescue), changed());
     EXPECT_NE(kill(pid, 0), 0) << "the program still runs";
-    EXPECT_NE(standard_error().find(rescue), std::string::npos) << standard_error();
+    EXPECT_THAT(standard_error(), HasSubstr(rescue));
     EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
 }
 
@@ -513,8 +513,7 @@ TEST_F(DurabilityEndToEnd, AFieldInProgressWorksOnAfterTheTerminalWasTooSmall) {
                s.find("KEY DESCRIPTION") == std::string::npos;
     })) << session->screen();
     session->resize(80, 25);
-    EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == before; }))
-        << session->screen();
+    EXPECT_TRUE(session->shows_screen(before));
     EXPECT_EQ(session->cursor_visible(), cursor_shown);
     if (cursor_shown) {
         EXPECT_EQ(session->pane_format("#{cursor_x},#{cursor_y}"), cursor);
@@ -531,8 +530,9 @@ TEST_F(DurabilityEndToEnd, AFieldInProgressWorksOnAfterTheTerminalWasTooSmall) {
     ASSERT_TRUE(session->wait_for_text("CONTENTS OF KEY?"));
     session->type("true");
     session->press("Enter");
-    ASSERT_TRUE(session->wait_for_text("CONTENTS OF KEY UPGRADED"));
-    EXPECT_EQ(session->rows()[8].substr(0, 26), "  A)  ABCDE               ");
+    EXPECT_TRUE(
+        session->shows_screen(with_keys(with_row1(empty_main_screen(), "CONTENTS OF KEY UPGRADED"),
+                                        {{"F1", "HOME"}, {"A", "ABCDE"}, {"B", "LONG COMMAND"}})));
     session->press("Tab");
     ASSERT_TRUE(session->wait_exit());
     EXPECT_EQ(session->exit_status(), 0);
@@ -555,8 +555,7 @@ TEST_F(DurabilityEndToEnd, ASaveThatCannotBeWrittenLeavesTheOldFileAndARescueCop
     change_key_a(*session);
 
     session->press("Tab");
-    EXPECT_TRUE(session->wait_until([](const std::string& s) { return s == failure_screen(); }))
-        << session->screen();
+    EXPECT_TRUE(session->shows_screen(failure_screen()));
     EXPECT_FALSE(session->wait_exit(300));  // the message waits for a key
     session->type("x");
     ASSERT_TRUE(session->wait_exit());
@@ -569,7 +568,7 @@ TEST_F(DurabilityEndToEnd, ASaveThatCannotBeWrittenLeavesTheOldFileAndARescueCop
     EXPECT_EQ(names_in(drive_.path()), (std::set<std::string>{"hopper.dat", "hopper.rescue.1"}));
     EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
     const std::string err = standard_error();
-    EXPECT_NE(err.find(drive_.file("hopper.rescue.1")), std::string::npos) << err;
+    EXPECT_THAT(err, HasSubstr(drive_.file("hopper.rescue.1")));
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
@@ -608,7 +607,7 @@ TEST_F(DurabilityEndToEnd, AFullDiskAtTabLeavesTheOldFileWhole) {
             "hopscotter: cannot write data file " + drive_.file("hopper.dat") + ": File too large" +
                 (c.change ? "; the unsaved changes could not be written anywhere" : "") + "\n");
         for (const std::string& name : names_in(spare_.path()))
-            EXPECT_EQ(name.rfind("stderr.", 0), 0u) << name;
+            EXPECT_THAT(name, StartsWith("stderr."));
     }
 }
 
@@ -623,8 +622,7 @@ TEST_F(DurabilityEndToEnd, ASwitchThatEndsTheProgramRescuesTheUnsavedKeys) {
         ASSERT_NO_FATAL_FAILURE(expect_failure_then_end(*session));
         EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
         EXPECT_EQ(read_file(drive_.file("hopper.rescue.1")), changed());
-        EXPECT_NE(standard_error().find(drive_.file("hopper.rescue.1")), std::string::npos)
-            << standard_error();
+        EXPECT_THAT(standard_error(), HasSubstr(drive_.file("hopper.rescue.1")));
     }
 }
 
@@ -636,9 +634,7 @@ TEST_F(DurabilityEndToEnd, ATerminationAtTheFailureMessageWritesNoSecondRescueCo
     START_OR_SKIP(session);
     change_key_a(*session);
     ASSERT_NO_FATAL_FAILURE(switch_to(*session, "n", "zz"));
-    ASSERT_TRUE(
-        session->wait_until([](const std::string& s) { return s == failure_screen(); }, 5000))
-        << session->screen();
+    ASSERT_TRUE(session->shows_screen(failure_screen(), 5000));
 
     ASSERT_EQ(kill(session->program_pid(), SIGTERM), 0);
     ASSERT_TRUE(session->wait_exit());
@@ -673,9 +669,7 @@ TEST_P(NotAFileEndToEnd, EndsWith255AtStartAndAtASwitch) {
         } else {
             session = start("", {}, c.extension);
         }
-        EXPECT_TRUE(
-            session->wait_until([](const std::string& s) { return s == failure_screen(); }, 5000))
-            << session->screen();
+        EXPECT_TRUE(session->shows_screen(failure_screen(), 5000));
         session->type("x");
         ASSERT_TRUE(session->wait_exit(5000)) << session->screen();
         EXPECT_EQ(session->exit_status(), 255);

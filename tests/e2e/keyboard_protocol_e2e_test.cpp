@@ -5,6 +5,7 @@
 // an answer it pushes the "disambiguate escape codes" flag, pops it before
 // every command and on every way out, and pushes it again afterwards; Esc
 // then leaves at once, however long ESCDELAY is.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,6 +21,9 @@
 
 namespace hs::test {
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
 
 constexpr const char* kQueries = "\x1b[?u\x1b[c";
 constexpr const char* kPush = "\x1b[>1u";
@@ -149,8 +153,8 @@ TEST_F(KeyboardProtocol, ATerminalWithoutItKeepsTheUsualKeys) {
         const int status = terminal.wait_exit(10000);
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(terminal.output().find(kPush), std::string::npos);
-        EXPECT_EQ(terminal.output().find(kPop), std::string::npos);
+        EXPECT_THAT(terminal.output(), Not(HasSubstr(kPush)));
+        EXPECT_THAT(terminal.output(), Not(HasSubstr(kPop)));
     }
 }
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/help_text.h"
 #include "support/data_file_builder.h"
 #include "support/files.h"
+#include "support/help_pages.h"
 #include "support/recorder.h"
 #include "support/screen_form.h"
 #include "support/screens.h"
@@ -56,45 +56,16 @@ std::string other_file() {
         .bytes();
 }
 
-const char* const kMainScreen =
-    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
+const std::string kMainScreen = with_keys(empty_main_screen(), {{"F1", "WORK DIR"},
+                                                                {"F2", "MISSING DIR"},
+                                                                {"A", "ECHO PARAMETER"},
+                                                                {"B", "ECHO BEE"},
+                                                                {"C", "KEY C"},
+                                                                {"9", "NINE"}});
 
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  WORK DIR              F4                        F7
-  F2  MISSING DIR           F5                        F8
-  F3                        F6                        F9
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)  ECHO PARAMETER        M)                        Y)
-  B)  ECHO BEE              N)                        Z)
-  C)  KEY C                 O)                        0)
-  D)                        P)                        1)
-  E)                        Q)                        2)
-  F)                        R)                        3)
-  G)                        S)                        4)
-  H)                        T)                        5)
-  I)                        U)                        6)
-  J)                        V)                        7)
-  K)                        W)                        8)
-  L)                        X)                        9)  NINE
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
-
-// Help page p (0-5) over the main screen: the help title in row 1, the page
-// in rows 3-22, the legend below.
-std::string help_screen(int page) {
-    std::vector<std::pair<int, std::string>> rows = {{1, row1(kHelpTitle)}};
-    for (int line = 0; line < kHelpPageLines; ++line) {
-        std::string text = glyphs(help_line(page, line));
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        rows.push_back({3 + line, text});
-    }
-    return with_rows(kMainScreen, rows);
-}
+// The main screen after A moved onto C: B and C closed up.
+const std::string kMovedScreen =
+    with_keys(kMainScreen, {{"A", "ECHO BEE"}, {"B", "KEY C"}, {"C", "ECHO PARAMETER"}});
 
 // Each test starts the program on the sample file and presses one group of
 // keys, checking each key's answer before the next key goes, so that one
@@ -141,10 +112,6 @@ class KeysEndToEnd : public ::testing::Test {
     // Waits until row 1 reads as given.
     ::testing::AssertionResult shows_row1(const std::string& expected) {
         return tmux().shows_row(1, expected, kWaitMs);
-    }
-
-    ::testing::AssertionResult shows_row(int row, const std::string& expected) {
-        return tmux().shows_row(row, expected, kWaitMs);
     }
 
     // Waits until the whole pane reads as given.
@@ -218,14 +185,12 @@ class KeysEndToEnd : public ::testing::Test {
         type("a");
         ASSERT_TRUE(shows_row1(row1("MOVE ONTO WHICH?")));
         type("c");
-        ASSERT_TRUE(shows_row1(row1("COPYING FINISHED")));
-        ASSERT_TRUE(shows_row(9, kMovedA));
-        ASSERT_TRUE(shows_row(10, kMovedB));
-        ASSERT_TRUE(shows_row(11, kMovedC));
+        ASSERT_TRUE(shows(with_row1(kMovedScreen, "COPYING FINISHED")));
     }
 
-    // ]: F3 programmed; the pane shows its description.
-    void program_f3() {
+    // ]: F3 programmed; the pane shows its description over the screen as
+    // it was.
+    void program_f3(const std::string& screen) {
         type("]");
         ASSERT_TRUE(shows_row1(row1("REPROGRAM WHICH?")));
         tmux().press("F3");
@@ -237,8 +202,8 @@ class KeysEndToEnd : public ::testing::Test {
         type("\\WORK");
         ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "\\WORK", 50))));
         tmux().press("Enter");
-        ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY UPGRADED")));
-        ASSERT_TRUE(shows_row(6, kProgrammedF3));
+        ASSERT_TRUE(
+            shows(with_keys(with_row1(screen, "CONTENTS OF KEY UPGRADED"), {{"F3", "NEW DIR"}})));
     }
 
     // /: header background and text colour one step each, the option
@@ -277,16 +242,6 @@ class KeysEndToEnd : public ::testing::Test {
         ASSERT_TRUE(shows_row1(
             row1("INTERFACE HEADER AND OPTION COLOR-CHANGING SEQUENCE IS NOW COMPLETE")));
     }
-
-    // The rows that the move and the programming above change.
-    static constexpr const char* kMovedA =
-        "  A)  ECHO BEE              M)                        Y)";
-    static constexpr const char* kMovedB =
-        "  B)  KEY C                 N)                        Z)";
-    static constexpr const char* kMovedC =
-        "  C)  ECHO PARAMETER        O)                        0)";
-    static constexpr const char* kProgrammedF3 =
-        "  F3  NEW DIR               F6                        F9";
 
     TempDir drive_c_;
     TempDir drive_d_;
@@ -340,33 +295,33 @@ TEST_F(KeysEndToEnd, TheArrowKeysChooseThePane) {
 
 // Up, PgUp, Down, PgDn in each pane: message, indicator and page.
 TEST_F(KeysEndToEnd, ThePageKeysTurnThePagesOfTheActivePane) {
-    const std::string page1_f1 = "  F1  PAGE 1 F1             F4                        F7";
-    const std::string page0_f1 = "  F1  WORK DIR              F4                        F7";
+    // The pages other than 0 that the keys turn to, the other pane on 0.
+    const std::string directory_page1 = with_keys(kMainScreen, {{"F1", "PAGE 1 F1"}, {"F2", ""}});
+    const std::string directory_page9 = with_keys(kMainScreen, {{"F1", ""}, {"F2", ""}});
+    const std::string operation_page1 =
+        with_keys(kMainScreen, {{"A", "PAGE 1 A"}, {"B", ""}, {"C", ""}, {"9", ""}});
+    const std::string operation_page9 =
+        with_keys(kMainScreen, {{"A", ""}, {"B", ""}, {"C", ""}, {"9", ""}});
     tmux().press("Up");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  10- 18", "1 < 0")));
-    ASSERT_TRUE(shows_row(4, page1_f1));
+    ASSERT_TRUE(shows(with_row1(directory_page1, "DIRECTORY KEYS  10- 18", "1 < 0")));
     tmux().press("PgDn");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS   1-  9", "0 < 0")));
-    ASSERT_TRUE(shows_row(4, page0_f1));
+    ASSERT_TRUE(shows(with_row1(kMainScreen, "DIRECTORY KEYS   1-  9", "0 < 0")));
     tmux().press("Down");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS  82- 90", "9 < 0")));
-    ASSERT_TRUE(shows_row(4, "  F1                        F4                        F7"));
+    ASSERT_TRUE(shows(with_row1(directory_page9, "DIRECTORY KEYS  82- 90", "9 < 0")));
     tmux().press("PgUp");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY KEYS   1-  9", "0 < 0")));
+    ASSERT_TRUE(shows(with_row1(kMainScreen, "DIRECTORY KEYS   1-  9", "0 < 0")));
     tmux().press("End");
-    ASSERT_TRUE(shows_row1(row1("OPERATION PANE ENABLED", "0 > 0")));
+    ASSERT_TRUE(shows(with_row1(kMainScreen, "OPERATION PANE ENABLED", "0 > 0")));
     tmux().press("PgUp");
-    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS  37- 72", "0 > 1")));
-    ASSERT_TRUE(shows_row(9, "  A)  PAGE 1 A              M)                        Y)"));
-    ASSERT_TRUE(shows_row(4, page0_f1));
+    ASSERT_TRUE(shows(with_row1(operation_page1, "OPERATION KEYS  37- 72", "0 > 1")));
     tmux().press("Down");
-    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS   1- 36", "0 > 0")));
+    ASSERT_TRUE(shows(with_row1(kMainScreen, "OPERATION KEYS   1- 36", "0 > 0")));
     tmux().press("PgDn");
-    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS 325-360", "0 > 9")));
+    ASSERT_TRUE(shows(with_row1(operation_page9, "OPERATION KEYS 325-360", "0 > 9")));
     tmux().press("Up");
-    ASSERT_TRUE(shows_row1(row1("OPERATION KEYS   1- 36", "0 > 0")));
+    ASSERT_TRUE(shows(with_row1(kMainScreen, "OPERATION KEYS   1- 36", "0 > 0")));
     tmux().press("Home");
-    ASSERT_TRUE(shows_row1(row1("DIRECTORY PANE ENABLED", "0 < 0")));
+    ASSERT_TRUE(shows(with_row1(kMainScreen, "DIRECTORY PANE ENABLED", "0 < 0")));
 }
 
 // ': store nothing, load hopper.bak; then back to hopper.dat; then Esc.
@@ -378,9 +333,8 @@ TEST_F(KeysEndToEnd, TheQuoteKeyLoadsAnotherDataFileAndBack) {
     type("bak");
     ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "bak", 3))));
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row(4, "  F1  OTHER FILE F1         F4                        F7"));
-    ASSERT_TRUE(shows_row(9, "  A)  OTHER FILE A          M)                        Y)"));
-    ASSERT_TRUE(shows_row1(row1(kTitle)));
+    ASSERT_TRUE(
+        shows(with_keys(empty_main_screen(), {{"F1", "OTHER FILE F1"}, {"A", "OTHER FILE A"}})));
     type("'");
     ASSERT_TRUE(shows_row1(row1("STORE THIS FILE?")));
     type("n");
@@ -500,10 +454,10 @@ TEST_F(KeysEndToEnd, InsChangesTheDriveAndEachDriveKeepsItsDirectory) {
 TEST_F(KeysEndToEnd, ThePlusKeyTurnsSixHelpPagesThenTheMainScreenComesBack) {
     type("+");
     const char* const turn[] = {"Escape", "Tab", "x", "Enter", "Space", "z"};
-    for (int page = 0; page < kHelpPages; ++page) {
-        SCOPED_TRACE(page + 1);
+    for (int page = 1; page <= kHelpPageCount; ++page) {
+        SCOPED_TRACE(page);
         ASSERT_TRUE(shows(help_screen(page)));
-        tmux().press(turn[page]);
+        tmux().press(turn[page - 1]);
     }
     ASSERT_TRUE(shows(kMainScreen));
 }
@@ -529,7 +483,7 @@ TEST_F(KeysEndToEnd, TheEqualsKeyMovesAKeyAndTheKeysBetweenCloseUp) {
 }
 
 TEST_F(KeysEndToEnd, TheCloseBracketProgramsAKeyAndItsPaneShowsIt) {
-    ASSERT_NO_FATAL_FAILURE(program_f3());
+    ASSERT_NO_FATAL_FAILURE(program_f3(kMainScreen));
 }
 
 TEST_F(KeysEndToEnd, TheSlashKeyStepsTheColoursOnTheTerminal) {
@@ -539,10 +493,9 @@ TEST_F(KeysEndToEnd, TheSlashKeyStepsTheColoursOnTheTerminal) {
 // ;: the whole screen drawn again, with what the keys changed.
 TEST_F(KeysEndToEnd, TheSemicolonRedrawsTheScreenWithWhatTheKeysChanged) {
     ASSERT_NO_FATAL_FAILURE(move_a_onto_c());
-    ASSERT_NO_FATAL_FAILURE(program_f3());
+    ASSERT_NO_FATAL_FAILURE(program_f3(kMovedScreen));
     type(";");
-    ASSERT_TRUE(shows(
-        with_rows(kMainScreen, {{6, kProgrammedF3}, {9, kMovedA}, {10, kMovedB}, {11, kMovedC}})));
+    ASSERT_TRUE(shows(with_keys(kMovedScreen, {{"F3", "NEW DIR"}})));
 }
 
 // \: a blank screen that swallows every key but the backslash.
@@ -562,7 +515,7 @@ TEST_F(KeysEndToEnd, TabWritesEveryChangeToTheDataFile) {
     ASSERT_NO_FATAL_FAILURE(lock_with("secret"));
     ASSERT_NO_FATAL_FAILURE(free_with("secret"));
     ASSERT_NO_FATAL_FAILURE(move_a_onto_c());
-    ASSERT_NO_FATAL_FAILURE(program_f3());
+    ASSERT_NO_FATAL_FAILURE(program_f3(kMovedScreen));
     ASSERT_NO_FATAL_FAILURE(step_colours());
     tmux().press("Tab");
     ASSERT_TRUE(tmux().wait_exit(kWaitMs)) << tmux().screen();
@@ -593,8 +546,8 @@ TEST_F(KeysEndToEnd, EscLeavesTheDataFileAsItWas) {
     tmux().press("Enter");
     ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "", 50))));
     tmux().press("Enter");
-    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY UPGRADED")));
-    ASSERT_TRUE(shows_row(9, "  A)  CHANGED               M)                        Y)"));
+    ASSERT_TRUE(
+        shows(with_keys(with_row1(kMainScreen, "CONTENTS OF KEY UPGRADED"), {{"A", "CHANGED"}})));
 
     tmux().press("Escape");
     ASSERT_TRUE(tmux().wait_exit(kWaitMs)) << tmux().screen();

@@ -1,6 +1,7 @@
 // The key operations on a real terminal: tmux runs the program on temporary
 // drives, the tests type at it, read the pane back and look at the commands
 // it ran and the data files it left.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 
 #include "support/data_file_builder.h"
 #include "support/files.h"
+#include "support/help_pages.h"
 #include "support/host_paths.h"
 #include "support/recorder.h"
 #include "support/screens.h"
@@ -18,6 +20,10 @@
 
 namespace hs::test {
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 // The sample data file: a few keys on page 0, F1 and A on page 1.
 DataFileBuilder sample() {
@@ -40,33 +46,13 @@ DataFileBuilder sample() {
         .description(1, 0, "PAGE 1 A");
 }
 
-const char* const kMainScreen =
-    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
-
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  SUBDIRECTORY          F4                        F7
-  F2  MISSING               F5                        F8
-  F3  DEEPER                F6                        F9
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)  WHERE AM I            M)                        Y)
-  B)                        N)                        Z)
-  C)                        O)                        0)
-  D)  COPY TWO              P)  NO NEWLINE            1)
-  E)  GREETING              Q)                        2)
-  F)                        R)                        3)
-  G)                        S)                        4)
-  H)                        T)                        5)
-  I)                        U)                        6)
-  J)                        V)                        7)
-  K)                        W)                        8)
-  L)                        X)                        9)
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
+const std::string kMainScreen = with_keys(empty_main_screen(), {{"F1", "SUBDIRECTORY"},
+                                                                {"F2", "MISSING"},
+                                                                {"F3", "DEEPER"},
+                                                                {"A", "WHERE AM I"},
+                                                                {"D", "COPY TWO"},
+                                                                {"E", "GREETING"},
+                                                                {"P", "NO NEWLINE"}});
 
 class OperationsEndToEnd : public ::testing::Test {
   protected:
@@ -116,13 +102,12 @@ class OperationsEndToEnd : public ::testing::Test {
     TempDir tools_;
 };
 
-#define START_SHOWING(session, first_screen, ...)                                                 \
-    auto session = start(__VA_ARGS__);                                                            \
-    if (!session->wait_until([&](const std::string& s) { return s == (first_screen); }, 20000)) { \
-        ASSERT_NE(session->screen().find("HOPSCOTTER"), std::string::npos)                        \
-            << "the program shows no main screen:\n"                                              \
-            << session->screen();                                                                 \
-        ASSERT_EQ(session->screen(), first_screen);                                               \
+#define START_SHOWING(session, first_screen, ...)               \
+    auto session = start(__VA_ARGS__);                          \
+    if (!session->shows_screen(first_screen, 20000)) {          \
+        ASSERT_THAT(session->screen(), HasSubstr("HOPSCOTTER")) \
+            << "the program shows no main screen";              \
+        ASSERT_EQ(session->screen(), first_screen);             \
     }
 
 // ---------------------------------------------------------------------------
@@ -318,8 +303,7 @@ TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextSta
         with_row1(kMainScreen, field("CONTENTS OF KEY? ", "ls -l $", 50)), 5000));
     session->press("Enter");
     const std::string programmed =
-        with_rows(kMainScreen, {{1, row1("CONTENTS OF KEY UPGRADED")},
-                                {10, "  B)  LIST FILES            N)                        Z)"}});
+        with_keys(with_row1(kMainScreen, "CONTENTS OF KEY UPGRADED"), {{"B", "LIST FILES"}});
     EXPECT_TRUE(session->shows_screen(programmed, 5000));
 
     // A directory key on the directory pane's own page.
@@ -351,16 +335,8 @@ TEST_F(OperationsEndToEnd, AProgrammedKeyIsShownSavedWithTabAndThereAtTheNextSta
     again->press("Up");
     again->type("[");
     again->press("F2");
-    EXPECT_TRUE(again->shows_screen(with_rows(shown, {{1, row1("CONTENTS OF KEY: \\src", "1 < 0")},
-                                                      {4,
-                                                       "  F1  PAGE 1 F1             F4"
-                                                       "                        F7"},
-                                                      {5,
-                                                       "  F2  SRC                   F5"
-                                                       "                        F8"},
-                                                      {6,
-                                                       "  F3                        F6"
-                                                       "                        F9"}}),
+    EXPECT_TRUE(again->shows_screen(with_keys(with_row1(shown, "CONTENTS OF KEY: \\src", "1 < 0"),
+                                              {{"F1", "PAGE 1 F1"}, {"F2", "SRC"}, {"F3", ""}}),
                                     5000));
     again->press("Escape");
     expect_ended(*again, 0);
@@ -383,11 +359,11 @@ TEST_F(OperationsEndToEnd, ALockSurvivesTabAndTheCodewordIsNeverInTheClear) {
     EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "AUTHORITY DENIED"), 5000));
     session->press("Tab");
     expect_ended(*session, 0);
-    EXPECT_EQ(session->screen().find(codeword), std::string::npos);
+    EXPECT_THAT(session->screen(), Not(HasSubstr(codeword)));
 
     const std::string file = read_file(drive_.file("hopper.dat"));
-    EXPECT_EQ(file.rfind("1\t$y$", 0), 0u) << file.substr(0, 80);
-    EXPECT_EQ(file.find(codeword), std::string::npos);
+    EXPECT_THAT(file.substr(0, 80), StartsWith("1\t$y$"));
+    EXPECT_THAT(file, Not(HasSubstr(codeword)));
     // Only line 1 changed.
     const std::string rest = sample().bytes();
     EXPECT_EQ(file.substr(file.find("\r\n")), rest.substr(rest.find("\r\n")));
@@ -430,8 +406,8 @@ TEST_F(OperationsEndToEnd, AnEmptyCodewordStandsForTheDefaultCodewordSetting) {
     session->press("Tab");
     expect_ended(*session, 0);
     const std::string file = read_file(drive_.file("hopper.dat"));
-    EXPECT_EQ(file.rfind("1\t$y$", 0), 0u) << file.substr(0, 80);
-    EXPECT_EQ(file.find("opensesame"), std::string::npos);
+    EXPECT_THAT(file.substr(0, 80), StartsWith("1\t$y$"));
+    EXPECT_THAT(file, Not(HasSubstr("opensesame")));
 
     // Another default does not free it; the same default does, typed or not.
     TmuxOptions other;
@@ -466,12 +442,7 @@ TEST_F(OperationsEndToEnd, SwitchingToAnotherDataFileAndBack) {
                                               .colours("7\t0\t0\t7")
                                               .bytes());
     const std::string backup_screen =
-        with_rows(kMainScreen, {{4, "  F1  BACKUP F1             F4                        F7"},
-                                {5, "  F2                        F5                        F8"},
-                                {6, "  F3                        F6                        F9"},
-                                {9, "  A)  BACKUP A              M)                        Y)"},
-                                {12, "  D)                        P)                        1)"},
-                                {13, "  E)                        Q)                        2)"}});
+        with_keys(empty_main_screen(), {{"F1", "BACKUP F1"}, {"A", "BACKUP A"}});
     START_SHOWING(session, kMainScreen);
 
     // Pages and pane moved first, to see the switch put them back.
@@ -578,48 +549,23 @@ TEST_F(OperationsEndToEnd, ColourStepsShowOnTheTerminalAndTabWritesTheColourLine
 TEST_F(OperationsEndToEnd, TheHelpPagesTurnOneKeyAtATimeAndTheMainScreenComesBack) {
     write_file(drive_.file("hopper.dat"), sample().bytes());
     START_SHOWING(session, kMainScreen);
-    const std::vector<std::string> main_rows = session->rows();
-    const std::string opening = "  " + [] {
-        std::string line;
-        for (int i = 0; i < 76; ++i) line += "─";
-        return line;
-    }();
 
     // The help window covers rows 3-22; rows 1, 2 and the legend stay.
-    auto check_page = [&](TmuxSession& s, std::vector<std::string>& seen) {
-        ASSERT_TRUE(s.wait_stable());
-        const std::vector<std::string> rows = s.rows();
-        EXPECT_EQ(rows[0], row1("HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (ONLINE HELP "
-                                "SECTION)"));
-        EXPECT_EQ(rows[1], "");
-        EXPECT_EQ(rows[2], opening);
-        EXPECT_EQ(rows[21], opening);
-        for (int r = 22; r < 25; ++r) EXPECT_EQ(rows[r], main_rows[r]);
-        std::string page;
-        for (int r = 3; r < 21; ++r) page += rows[r] + "\n";
-        for (const std::string& earlier : seen) EXPECT_NE(page, earlier);
-        seen.push_back(page);
-    };
-
-    std::vector<std::string> pages;
     session->type("+");
     for (int page = 1; page <= 6; ++page) {
         SCOPED_TRACE(page);
-        check_page(*session, pages);
+        ASSERT_TRUE(session->shows_screen(help_screen(page), 5000));
         session->type(page == 3 ? "\033" : "x");  // Esc is one more key here
         if (page == 3) session->wait_stable();
     }
     EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
 
     // An extended key is two characters: at page 4 an arrow turns two pages.
-    std::vector<std::string> again;
     session->type("+");
     session->type("xxx");
-    check_page(*session, again);
-    EXPECT_EQ(again.back(), pages[3]);
+    ASSERT_TRUE(session->shows_screen(help_screen(4), 5000));
     session->press("Down");
-    check_page(*session, again);
-    EXPECT_EQ(again.back(), pages[5]);
+    ASSERT_TRUE(session->shows_screen(help_screen(6), 5000));
     session->type("x");
     EXPECT_TRUE(session->shows_screen(kMainScreen, 5000));
 

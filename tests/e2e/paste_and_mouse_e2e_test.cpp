@@ -30,10 +30,8 @@ std::string sample_file() {
         .bytes();
 }
 
-const std::string kMainScreen = with_rows(
-    empty_main_screen(), {{9, "  A)  ECHO PARAMETER        M)                        Y)"},
-                          {10, "  B)  KEY B                 N)                        Z)"},
-                          {11, "  C)                        O)  KEY O                 0)"}});
+const std::string kMainScreen =
+    with_keys(empty_main_screen(), {{"A", "ECHO PARAMETER"}, {"B", "KEY B"}, {"O", "KEY O"}});
 
 // The SGR mouse report of a button (0 the left one, 64 and 65 the wheel) at
 // row and column, counted from 1: pressed, or let go.
@@ -132,15 +130,16 @@ TEST_F(PasteAndMouse, ClicksPressKeysAndMakePanesActive) {
 TEST_F(PasteAndMouse, TheWheelTurnsThePageOfThePaneUnderIt) {
     START_OR_SKIP(session);
     session->send_bytes(mouse(64, 15, 40));  // up, over the operation pane
-    EXPECT_TRUE(session->shows_screen(
-        with_rows(with_row1(kMainScreen, "OPERATION KEYS  37- 72", "0 > 1"),
-                  {{9, "  A)  PAGE 1 A              M)                        Y)"},
-                   {10, "  B)                        N)                        Z)"},
-                   {11, "  C)                        O)                        0)"}})));
+    EXPECT_TRUE(
+        session->shows_screen(with_keys(with_row1(kMainScreen, "OPERATION KEYS  37- 72", "0 > 1"),
+                                        {{"A", "PAGE 1 A"}, {"B", ""}, {"O", ""}})));
     session->send_bytes(mouse(65, 15, 40) + mouse(65, 15, 40));  // down twice
-    EXPECT_TRUE(session->shows_row(1, row1("OPERATION KEYS 325-360", "0 > 9")));
+    // No key on operation page 9, nor on directory page 1.
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(empty_main_screen(), "OPERATION KEYS 325-360", "0 > 9")));
     session->send_bytes(mouse(64, 5, 40));  // up, over the directory pane
-    EXPECT_TRUE(session->shows_row(1, row1("DIRECTORY KEYS  10- 18", "1 < 9")));
+    EXPECT_TRUE(
+        session->shows_screen(with_row1(empty_main_screen(), "DIRECTORY KEYS  10- 18", "1 < 9")));
 }
 
 // While a field, a prompt or the help waits, the mouse does nothing.

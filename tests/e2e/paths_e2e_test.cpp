@@ -1,6 +1,7 @@
 // Directories and drives on a real terminal as a user meets them: paths
 // that lead nowhere, the directory a command sees, and drives whose
 // directory is missing, at the start and when they are used.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,9 @@
 namespace hs::test {
 namespace {
 
+using testing::HasSubstr;
+using testing::Not;
+
 namespace fs = std::filesystem;
 
 DataFileBuilder sample() {
@@ -32,13 +36,11 @@ DataFileBuilder sample() {
         .contents(0, 0, "pwd");
 }
 
-// Each change puts a description in place of as many blanks.
-const std::string kMainScreen = with_rows_changed(
-    empty_main_screen(),
-    {{"  F1                        F4         ", "  F1  LINKED                F4  DRIVE D"},
-     {"  F2                 ", "  F2  THROUGH MISSING"},
-     {"  F3       ", "  F3  EMPTY"},
-     {"  A)            ", "  A)  WHERE AM I"}});
+const std::string kMainScreen = with_keys(empty_main_screen(), {{"F1", "LINKED"},
+                                                                {"F2", "THROUGH MISSING"},
+                                                                {"F3", "EMPTY"},
+                                                                {"F4", "DRIVE D"},
+                                                                {"A", "WHERE AM I"}});
 
 std::string with_row1(const std::string& message) {
     return with_rows(kMainScreen, {{1, row1(message)}});
@@ -91,10 +93,8 @@ TEST_F(PathsEndToEnd, InAutoModeOnlyAPathThatLeadsSomewhereRunsTheCommandWhichSe
     // Through the link: the shell's pwd shows the path as the key took it.
     session->press("F1");
     ASSERT_TRUE(session->wait_for_text(kReturnPrompt)) << session->screen();
-    EXPECT_NE(session->screen().find(c_.path() + "/link\n"), std::string::npos)
-        << session->screen();
-    EXPECT_EQ(session->screen().find(elsewhere_.path() + "/target"), std::string::npos)
-        << session->screen();
+    EXPECT_THAT(session->screen(), HasSubstr(c_.path() + "/link\n"));
+    EXPECT_THAT(session->screen(), Not(HasSubstr(elsewhere_.path() + "/target")));
     session->type("x");
     expect_screen(*session, kMainScreen);
 

@@ -1,6 +1,7 @@
 // Text the program is given from outside, in the locale's encoding, on a
 // real terminal: the default codeword and the command-line argument, each
 // the same as the text typed at the prompts.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,14 +17,15 @@
 namespace hs::test {
 namespace {
 
+using testing::HasSubstr;
+using testing::Not;
+
 const char* const kEte = "\xC3\xA9t\xC3\xA9";  // été, in UTF-8
 
 // The main screen with F1's description and key A's, and row 1 as given.
 std::string main_screen(const std::string& f1, const std::string& message = kTitle) {
-    return with_rows(with_rows_changed(empty_main_screen(),
-                                       {{"  F1  " + std::string(f1.size(), ' '), "  F1  " + f1},
-                                        {"  A)                  ", "  A)  SHOW ENVIRONMENT"}}),
-                     {{1, row1(message)}});
+    return with_row1(with_keys(empty_main_screen(), {{"F1", f1}, {"A", "SHOW ENVIRONMENT"}}),
+                     message);
 }
 
 class SettingsEndToEnd : public ::testing::Test {
@@ -67,13 +69,13 @@ TEST_F(SettingsEndToEnd, TheDefaultCodewordIsTheTypedOneAndNoCommandCanReadIt) {
     session->type("x");
     expect_screen(*session, main_screen("PLAIN"));
     const std::string environment = read_file(drive_.file("environment"));
-    EXPECT_NE(environment.find("HOPSCOTTER_DRIVE_C="), std::string::npos) << environment;
-    EXPECT_EQ(environment.find("CODEWORD"), std::string::npos) << environment;
+    EXPECT_THAT(environment, HasSubstr("HOPSCOTTER_DRIVE_C="));
+    EXPECT_THAT(environment, Not(HasSubstr("CODEWORD")));
     const pid_t pid = session->program_pid();
     ASSERT_GT(pid, 0);
     const std::string own = read_file("/proc/" + std::to_string(pid) + "/environ");
-    EXPECT_NE(own.find("HOPSCOTTER_DRIVE_C="), std::string::npos);
-    EXPECT_EQ(own.find(kEte), std::string::npos);
+    EXPECT_THAT(own, HasSubstr("HOPSCOTTER_DRIVE_C="));
+    EXPECT_THAT(own, Not(HasSubstr(kEte)));
 
     // An empty entry and the default typed are one codeword at both prompts.
     const struct {

@@ -1,9 +1,9 @@
 // The program on a real terminal: tmux runs it, the tests type at it and
 // read the pane back.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,6 +18,10 @@
 
 namespace hs::test {
 namespace {
+
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::StartsWith;
 
 // Row 1 from its first column while the title shows.
 const std::string kTitleRow = std::string("  ") + kTitle;
@@ -73,7 +77,7 @@ class TerminalEndToEnd : public ::testing::Test {
 
 TEST_F(TerminalEndToEnd, TheMainScreenShowsInTheAlternateScreenAndEscRestoresTheTerminal) {
     START_OR_SKIP(session);
-    EXPECT_EQ(session->rows()[0].rfind(kTitleRow, 0), 0u) << session->screen();
+    EXPECT_TRUE(session->shows_screen(empty_main_screen()));
     EXPECT_TRUE(session->alternate_screen());
     EXPECT_FALSE(session->cursor_visible());
 
@@ -119,8 +123,8 @@ TEST_F(TerminalEndToEnd, ColoursShowOnTerminalsOfSixteenAndOfEightColours) {
         ASSERT_TRUE(session->wait_stable());
         const std::vector<std::string> rows = capture_rows(session->screen_with_colours());
         ASSERT_GE(rows.size(), 3u);
-        EXPECT_EQ(rows[0].rfind(c.title_row, 0), 0u) << testing::PrintToString(rows[0]);
-        EXPECT_EQ(rows[2].rfind(c.header_row, 0), 0u) << testing::PrintToString(rows[2]);
+        EXPECT_THAT(rows[0], StartsWith(c.title_row));
+        EXPECT_THAT(rows[2], StartsWith(c.header_row));
     }
 }
 
@@ -137,8 +141,7 @@ TEST_F(TerminalEndToEnd, ATooSmallTerminalShowsANoticeUntilItIsLargeEnoughAgain)
     EXPECT_EQ(session->screen(), expected);
 
     session->resize(80, 25);
-    EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == main_screen; }))
-        << session->screen();
+    EXPECT_TRUE(session->shows_screen(main_screen));
 }
 
 TEST_F(TerminalEndToEnd, KeysStillReachTheProgramWhileTheNoticeShows) {
@@ -202,8 +205,7 @@ TEST_F(TerminalEndToEnd, ACommandRunsOnAClearedNormalScreenAndTheScrollBackKeeps
         EXPECT_EQ(modes, session->modes_before());
 
         session->type("x");
-        EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == main_screen; }))
-            << session->screen();
+        EXPECT_TRUE(session->shows_screen(main_screen));
         EXPECT_EQ(session->alternate_screen(), c.alternate_screen);
 
         // The second command's screen is as clean; the first one's output
@@ -221,12 +223,11 @@ TEST_F(TerminalEndToEnd, ACommandRunsOnAClearedNormalScreenAndTheScrollBackKeeps
                       (std::vector<std::string>{TmuxSession::kBeforeMarker, "command-output",
                                                 kReturnPrompt}));
         } else {
-            EXPECT_NE(std::search(history.begin(), history.end(), output.begin(), output.end()),
-                      history.end());
+            // The output's rows one after the other, somewhere in it.
+            EXPECT_THAT("\n" + joined_rows(history), HasSubstr("\n" + joined_rows(output)));
         }
         session->type("x");
-        EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == main_screen; }))
-            << session->screen();
+        EXPECT_TRUE(session->shows_screen(main_screen));
     }
 }
 
@@ -379,7 +380,7 @@ TEST_F(TerminalEndToEnd, BeyondTheScreenTheTerminalKeepsItsOwnColours) {
             for (const int code : sgr_codes(beyond))
                 EXPECT_FALSE((code >= 40 && code <= 48) || (code >= 100 && code <= 107))
                     << testing::PrintToString(beyond);
-            EXPECT_EQ(without_sgr(beyond).find_first_not_of(' '), std::string::npos);
+            EXPECT_THAT(without_sgr(beyond), MatchesRegex(" *"));
         }
     }
 }
@@ -401,8 +402,7 @@ TEST_F(TerminalEndToEnd, AnInteractiveCommandReadsTheTerminal) {
     EXPECT_EQ(rows[2], kReturnPrompt);
 
     session->press("Escape");  // any key, Esc included, only returns
-    EXPECT_TRUE(session->wait_until([&](const std::string& s) { return s == main_screen; }))
-        << session->screen();
+    EXPECT_TRUE(session->shows_screen(main_screen));
     session->press("Escape");
     ASSERT_TRUE(session->wait_exit());
     EXPECT_EQ(session->exit_status(), 0);

@@ -69,33 +69,9 @@ std::string sample_file() {
         .bytes();
 }
 
-const char* const kMainScreen =
-    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
-
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  HOME                  F4                        F7
-  F2                        F5                        F8
-  F3                        F6                        F9  LAST DIR KEY 20 CHRS
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)  LIST FILES            M)                        Y)
-  B)                        N)                        Z)
-  C)                        O)                        0)
-  D)                        P)                        1)
-  E)                        Q)                        2)
-  F)                        R)                        3)
-  G)                        S)                        4)
-  H)                        T)                        5)
-  I)                        U)                        6)
-  J)                        V)                        7)
-  K)                        W)                        8)
-  L)                        X)                        9)  KEY NINE
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
+const std::string kMainScreen = with_keys(
+    empty_main_screen(),
+    {{"F1", "HOME"}, {"F9", "LAST DIR KEY 20 CHRS"}, {"A", "LIST FILES"}, {"9", "KEY NINE"}});
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -150,10 +126,6 @@ class Terminals : public ::testing::TestWithParam<TerminalCase> {
 
     TmuxSession& tmux() { return *session_; }
 
-    ::testing::AssertionResult shows_row(int row, const std::string& expected) {
-        return tmux().shows_row(row, expected, kWaitMs);
-    }
-
     ::testing::AssertionResult shows_row1(const std::string& expected) {
         return tmux().shows_row(1, expected, kWaitMs);
     }
@@ -175,10 +147,12 @@ TEST_P(Terminals, MainScreenPromptAndLineEditor) {
     if (!utf8(c)) {
         // The lines are cells of the line-drawing set (SO), and not one byte
         // of UTF-8 reaches the terminal.
-        EXPECT_EQ(without_sgr(rows[2]), "  DIRECTORY KEYS  \x0e" + std::string(21, 'q') + "v" +
-                                            std::string(29, 'q') + "v" + std::string(8, 'q'))
-            << rows[2];
-        EXPECT_EQ(without_sgr(rows[7]), "  OPERATION KEYS  \x0e" + std::string(60, 'q')) << rows[7];
+        const std::vector<std::string> text = capture_rows(main_screen(c));
+        for (const size_t bar : {2u, 7u}) {
+            std::string drawn = text[bar];
+            drawn.insert(drawn.find('q'), "\x0e");
+            EXPECT_EQ(without_sgr(rows[bar]), drawn) << rows[bar];
+        }
         for (const char byte : coloured)
             ASSERT_LT(static_cast<unsigned char>(byte), 0x80u) << "a byte outside ASCII";
     }
@@ -268,9 +242,9 @@ TEST_P(Terminals, MainScreenPromptAndLineEditor) {
     tmux().type("never stored");
     ASSERT_TRUE(shows_row1(row1(field("CONTENTS OF KEY? ", "never stored", 50))));
     tmux().press("Escape");
-    ASSERT_TRUE(shows_row1(row1("CONTENTS OF KEY RETAINED")));
-    ASSERT_TRUE(shows_row(
-        6, "  F3  ZbYc>                 F6                        F9  LAST DIR KEY 20 CHRS"));
+    ASSERT_TRUE(tmux().shows_screen(
+        with_keys(with_row1(main_screen(c), "CONTENTS OF KEY RETAINED"), {{"F3", "ZbYc>"}}),
+        kWaitMs));
 
     tmux().press("Escape");
     ASSERT_TRUE(tmux().wait_exit(kWaitMs)) << tmux().screen();
@@ -375,7 +349,7 @@ TEST_P(Terminals, LeavingLeavesNothingOfTheProgramOnTheScreen) {
     const std::string expected =
         (c.alternate_screen ? std::string(TmuxSession::kBeforeMarker) : "") + std::string(25, '\n');
     const std::string left = tmux().screen();
-    EXPECT_TRUE(left == expected) << "the screen after the program:\n" << left;
+    EXPECT_EQ(left, expected) << "the screen after the program";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachTerminal, Terminals, ::testing::ValuesIn(kCases),

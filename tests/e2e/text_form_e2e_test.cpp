@@ -1,6 +1,7 @@
 // --export, --import and --edit run as a user runs them: the real binary on
 // a temporary drive, editors that are small scripts, a locked data file
 // asked for its codeword on a real terminal (tmux) and refused without one.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,6 +23,8 @@ using test::read_file;
 using test::ShellResult;
 using test::TempDir;
 using test::write_file;
+using testing::HasSubstr;
+using testing::Not;
 
 // The digest of "secret" as a locked data file's header holds it.
 const std::string kLockedHeader = std::string("1\t") + test::kSecretDigest;
@@ -89,7 +92,7 @@ TEST_F(TextFormCommands, ExportThenImportGivesTheDataFileBackByteForByte) {
     const ShellResult exported = hop("--export");
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(exported.err, "");
-    EXPECT_NE(exported.out.find("A   LIST DIRECTORY       | ls -la\n"), std::string::npos);
+    EXPECT_THAT(exported.out, HasSubstr("A   LIST DIRECTORY       | ls -la\n"));
 
     const ShellResult from_file = hop("--import " + text_file(exported.out));
     EXPECT_EQ(from_file.status, 0) << from_file.err;
@@ -203,14 +206,12 @@ TEST_F(TextFormCommands, WrongUsageEndsWithStatusTwo) {
         SCOPED_TRACE(c.args);
         const ShellResult r = hop(c.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says));
     }
     // A data file that is not there is no usage error: nothing to export.
     const ShellResult missing = hop("--export net");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("cannot open data file " + drive.file("hopper.net")),
-              std::string::npos)
-        << missing.err;
+    EXPECT_THAT(missing.err, HasSubstr("cannot open data file " + drive.file("hopper.net")));
     EXPECT_EQ(data_file(), small_file());
 }
 
@@ -253,12 +254,9 @@ TEST_F(TextFormCommands, EditShowsErrorsAndAsksAgainUntilTheTextIsMended) {
     const ShellResult r = edit(kBreakThenMend, "maybe\ny\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(scripts.file("editor.count")), "2\n");
-    const size_t at = r.err.find(temp.path() + "/hopscotter-hopper.dat.");
-    ASSERT_NE(at, std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(":23: the description has 24 characters; at most 20 fit\n"
-                         "Edit again? [y/n] Edit again? [y/n] "),
-              std::string::npos)
-        << r.err;
+    ASSERT_THAT(r.err, HasSubstr(temp.path() + "/hopscotter-hopper.dat."));
+    EXPECT_THAT(r.err, HasSubstr(":23: the description has 24 characters; at most 20 fit\n"
+                                 "Edit again? [y/n] Edit again? [y/n] "));
     EXPECT_EQ(data_file(), small_keys().description(0, 0, "LIST ALL").bytes());
     expect_no_temporary_files();
 }
@@ -270,8 +268,8 @@ TEST_F(TextFormCommands, GivingUpAnEditWritesNothing) {
         std::remove(scripts.file("editor.count").c_str());
         const ShellResult r = edit(kBreakThenMend, answers);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("Edit again? [y/n] "), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("hopscotter: nothing written\n"), std::string::npos) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("Edit again? [y/n] "));
+        EXPECT_THAT(r.err, HasSubstr("hopscotter: nothing written\n"));
         EXPECT_EQ(data_file(), small_file());
         expect_no_temporary_files();
     }
@@ -328,8 +326,7 @@ TEST_F(TextFormCommands, AWriteThatFailsLeavesTheDataFileAsItWas) {
     // nor a rescue copy of it.
     const ShellResult r = test::run_shell("ulimit -f 1; " + env() + HS_BINARY " --import " + file);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("nothing written to " + drive.file("hopper.dat")), std::string::npos)
-        << r.err;
+    EXPECT_THAT(r.err, HasSubstr("nothing written to " + drive.file("hopper.dat")));
     EXPECT_EQ(data_file(), small_file());
     EXPECT_EQ(test::file_names(drive.path()), std::vector<std::string>{"hopper.dat"});
 }
@@ -338,8 +335,8 @@ TEST_F(TextFormCommands, ALockedFileIsExportedButNotChangedWithoutATerminal) {
     put_data_file(small_file(kLockedHeader));
     const ShellResult exported = hop("--export");
     EXPECT_EQ(exported.status, 0);
-    EXPECT_NE(exported.out.find(std::string("lock = locked ") + test::kSecretDigest + "\n"),
-              std::string::npos);
+    EXPECT_THAT(exported.out,
+                HasSubstr(std::string("lock = locked ") + test::kSecretDigest + "\n"));
     // setsid: no controlling terminal to ask for the codeword on.
     for (const std::string& args : {"--import " + text_file(exported.out), std::string("--edit")}) {
         SCOPED_TRACE(args);
@@ -381,8 +378,7 @@ TEST_F(TextFormCommands, AnExtensionBeyondAsciiIsNamedInUtf8Everywhere) {
         hop("--edit " + e_acute, "", locale + "VISUAL=" + scripts.file("editor") + " ");
     EXPECT_EQ(edited.status, 0) << edited.err;
     EXPECT_EQ(edited.out, "hopscotter: no changes\n");
-    EXPECT_NE(read_file(seen).find("/hopscotter-hopper." + e_acute + "."), std::string::npos)
-        << read_file(seen);
+    EXPECT_THAT(read_file(seen), HasSubstr("/hopscotter-hopper." + e_acute + "."));
 }
 
 // The codeword typed on a real terminal: the wrong one writes nothing, the
@@ -410,7 +406,7 @@ TEST_F(TextFormCommands, ALockedFileTakesItsCodewordOnTheTerminal) {
         ASSERT_TRUE(session.wait_exit()) << session.screen();
         EXPECT_EQ(session.exit_status(), c.status);
         ASSERT_TRUE(session.wait_for_text(c.says)) << session.screen();
-        EXPECT_EQ(session.screen().find(c.typed), std::string::npos) << session.screen();
+        EXPECT_THAT(session.screen(), Not(HasSubstr(c.typed)));
     }
     EXPECT_EQ(data_file(), small_keys(kLockedHeader).contents(0, 0, "ls -l").bytes());
 }
@@ -429,8 +425,7 @@ TEST_F(TextFormCommands, EditingTheLockLineIsRefused) {
     session.type("secret");
     session.press("Enter");
     ASSERT_TRUE(session.wait_for_text("Edit again? [y/n]")) << session.screen();
-    EXPECT_NE(session.screen().find(":17: the lock line is not the"), std::string::npos)
-        << session.screen();
+    EXPECT_THAT(session.screen(), HasSubstr(":17: the lock line is not the"));
     session.type("n");
     session.press("Enter");
     ASSERT_TRUE(session.wait_exit()) << session.screen();

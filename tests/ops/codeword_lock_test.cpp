@@ -4,6 +4,7 @@
 // start from a codeword in the clear, which is compared without one.
 #include "ops/codeword_lock.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,10 +21,15 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::empty_main_screen;
 using test::kSecretDigest;
 using test::row1;
 using test::screen_with;
 using test::Session;
+using test::with_keys;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 std::string file_with_header(const std::string& header) {
     return DataFileBuilder()
@@ -35,33 +41,8 @@ std::string file_with_header(const std::string& header) {
         .bytes();
 }
 
-const char* const kMainScreen =
-    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
-
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  HOME                  F4                        F7
-  F2                        F5                        F8
-  F3                        F6                        F9
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)  LIST FILES            M)                        Y)
-  B)                        N)                        Z)
-  C)                        O)                        0)
-  D)                        P)                        1)
-  E)                        Q)                        2)
-  F)                        R)                        3)
-  G)                        S)                        4)
-  H)                        T)                        5)
-  I)                        U)                        6)
-  J)                        V)                        7)
-  K)                        W)                        8)
-  L)                        X)                        9)
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
+const std::string kMainScreen =
+    with_keys(empty_main_screen(), {{"F1", "HOME"}, {"A", "LIST FILES"}});
 
 const std::string kEmptySelect = test::field("SELECT CODEWORD> ", "", 12);
 const std::string kEmptyRetype = test::field("RETYPE CODEWORD> ", "", 12);
@@ -180,8 +161,7 @@ TEST(CodewordLock, FreeAndLockedStatesAndEachPromptsOutcomes) {
         // Neither the lock nor its refusals touch the keys.
         EXPECT_EQ(std::memcmp(&before, &run.ctx().store, sizeof before), 0);
         for (const std::string& screen : run.screens())
-            for (const char* typed : kTypedCodewords)
-                EXPECT_EQ(screen.find(typed), std::string::npos) << typed << "\n" << screen;
+            for (const char* typed : kTypedCodewords) EXPECT_THAT(screen, Not(HasSubstr(typed)));
     }
 }
 
@@ -221,8 +201,8 @@ TEST(CodewordLock, ALockLeftWithTabHoldsAtTheNextStartAndOnlyThere) {
     ASSERT_TRUE(locking.ended());
     const std::string locked_file = locking.data_file();
     const std::string header = header_of(locked_file);
-    EXPECT_EQ(header.rfind("1\t$y$", 0), 0u) << header;
-    EXPECT_EQ(locked_file.find("secret"), std::string::npos);
+    EXPECT_THAT(header, StartsWith("1\t$y$"));
+    EXPECT_THAT(locked_file, Not(HasSubstr("secret")));
     EXPECT_EQ(std::string(locking.backend().exit_notes()), "");
     // Only line 1 differs from the file as it was.
     EXPECT_EQ(locked_file.substr(header.size()), original.substr(header_of(original).size()));
@@ -266,8 +246,8 @@ TEST(CodewordLock, EscAtTheLockingPromptStoresTheDefaultCodewordForTheFile) {
     cancel.run("-<Esc><Tab>");
     ASSERT_TRUE(cancel.ended());
     std::string file = cancel.data_file();
-    ASSERT_EQ(header_of(file).rfind("0\t$y$", 0), 0u) << header_of(file);
-    EXPECT_EQ(file.find("secret"), std::string::npos);
+    ASSERT_THAT(header_of(file), StartsWith("0\t$y$"));
+    EXPECT_THAT(file, Not(HasSubstr("secret")));
 
     // The same file with its flag set: the default frees it, "secret" not.
     file[0] = '1';
@@ -289,7 +269,7 @@ TEST(CodewordLock, ALockedInterfaceStillTakesEveryOtherKey) {
         s.write_data_file(file_with_header("1\tsecret"));
         s.run(keys);
         EXPECT_FALSE(s.ended());
-        EXPECT_EQ(s.row(1).find("AUTHORITY DENIED"), std::string::npos) << s.row(1);
+        EXPECT_THAT(s.row(1), Not(HasSubstr("AUTHORITY DENIED")));
     }
 }
 

@@ -17,10 +17,12 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::empty_main_screen;
 using test::row1;
 using test::row_colours;
 using test::screen_with;
 using test::Session;
+using test::with_keys;
 
 DataFileBuilder sample_builder() {
     return DataFileBuilder()
@@ -35,33 +37,8 @@ DataFileBuilder sample_builder() {
 
 const std::string kSample = sample_builder().bytes();
 
-const char* const kMainScreen =
-    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
-
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  HOME                  F4                        F7
-  F2                        F5                        F8
-  F3                        F6                        F9
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)  LIST FILES            M)                        Y)
-  B)                        N)                        Z)
-  C)                        O)                        0)
-  D)                        P)                        1)
-  E)                        Q)                        2)
-  F)                        R)                        3)
-  G)                        S)                        4)
-  H)                        T)                        5)
-  I)                        U)                        6)
-  J)                        V)                        7)
-  K)                        W)                        8)
-  L)                        X)  KEY X                 9)
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
+const std::string kMainScreen =
+    with_keys(empty_main_screen(), {{"F1", "HOME"}, {"A", "LIST FILES"}, {"X", "KEY X"}});
 
 const std::string kHeaderPrompt =
     "CHANGING HEADER COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND";

@@ -24,14 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DataFileBuilder;
+using test::empty_main_screen;
 using test::joined_rows;
 using test::kTitle;
 using test::process_directory;
 using test::real_path;
 using test::row1;
+using test::screen_with;
 using test::Session;
 using test::TempDir;
 using test::unprivileged;
+using test::with_keys;
 
 const std::string kLong48(48, 'n');  // "C:\" and this name make the longest report
 const std::string kLong49(49, 'n');
@@ -55,36 +58,11 @@ DataFileBuilder with_paths(const std::vector<std::string>& paths) {
     return b;
 }
 
-// The main screen of sample_file() below row 1.
-const char* const kBelowRow1 =
-    R"(
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  ALPHA                 F4                        F7
-  F2  NOWHERE               F5                        F8
-  F3                        F6                        F9
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)                        M)  SHOW                  Y)
-  B)                        N)                        Z)
-  C)                        O)                        0)
-  D)                        P)                        1)
-  E)                        Q)                        2)
-  F)                        R)                        3)
-  G)                        S)                        4)
-  H)                        T)                        5)
-  I)                        U)                        6)
-  J)                        V)                        7)
-  K)                        W)                        8)
-  L)                        X)                        9)
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
-
-std::string main_screen(const std::string& row1_text) {
-    return row1_text + "\n" + kBelowRow1;
+// The main screen of sample_file() with row 1 as given.
+std::string main_screen(const std::string& first_row) {
+    return screen_with(
+        with_keys(empty_main_screen(), {{"F1", "ALPHA"}, {"F2", "NOWHERE"}, {"M", "SHOW"}}),
+        first_row);
 }
 
 DataFileBuilder sample_builder() {
@@ -431,10 +409,10 @@ class PauseWatch : public ScriptedBackend {
         pause_screens.push_back(test::screen_text(console));
         ScriptedBackend::sleep_until(console, deadline_ms);
     }
-    int run_command(Console& console, const char* line, const char* directory) override {
-        const int status = ScriptedBackend::run_command(console, line, directory);
+    CommandEnd run_command(Console& console, const char* line, const char* directory) override {
+        const CommandEnd end = ScriptedBackend::run_command(console, line, directory);
         if (on_command) on_command();
-        return status;
+        return end;
     }
 };
 

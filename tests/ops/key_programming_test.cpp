@@ -16,9 +16,12 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::empty_main_screen;
 using test::row1;
 using test::screen_with;
 using test::Session;
+using test::with_keys;
+using test::with_row1;
 
 // 50 characters, the longest contents a key holds.
 constexpr char kLongest[] = "echo ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqr";
@@ -54,33 +57,14 @@ std::string sample_file() {
     return sample_builder().bytes();
 }
 
-const char* const kMainScreen =
-    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
-
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  HOME                  F4                        F7
-  F2  PROJECTS              F5                        F8
-  F3  DOCS                  F6                        F9
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)  LIST FILES            M)                        Y)
-  B)  CLOCK                 N)                        Z)
-  C)  EMPTY CONTENTS        O)                        0)
-  D)  LONGEST COMMAND       P)                        1)
-  E)                        Q)                        2)
-  F)                        R)                        3)
-  G)                        S)                        4)
-  H)                        T)                        5)
-  I)                        U)                        6)
-  J)                        V)                        7)
-  K)                        W)                        8)
-  L)  KEY L                 X)                        9)
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
+const std::string kMainScreen = with_keys(empty_main_screen(), {{"F1", "HOME"},
+                                                                {"F2", "PROJECTS"},
+                                                                {"F3", "DOCS"},
+                                                                {"A", "LIST FILES"},
+                                                                {"B", "CLOCK"},
+                                                                {"C", "EMPTY CONTENTS"},
+                                                                {"D", "LONGEST COMMAND"},
+                                                                {"L", "KEY L"}});
 
 // The store as the sample file loads it, before any key.
 KeyStore sample_store() {
@@ -255,38 +239,33 @@ TEST(ReprogramKey, PromptsFollowOneAnotherOnRowOneWithEmptyFields) {
     EXPECT_EQ(at[5], screen_with(kMainScreen, row1(contents_field)));
     EXPECT_EQ(at[7], screen_with(kMainScreen, row1("CONTENTS OF KEY? da" + std::string(48, '_'))));
     EXPECT_EQ(s.screen(),
-              screen_with(kMainScreen, row1("CONTENTS OF KEY UPGRADED"),
-                          {{"  B)  CLOCK                 N)                        Z)",
-                            "  B)  TI                    N)                        Z)"}}));
+              with_keys(with_row1(kMainScreen, "CONTENTS OF KEY UPGRADED"), {{"B", "TI"}}));
 }
 
 TEST(ReprogramKey, RedrawsOnlyThePaneOfTheKey) {
     Session dir;
     dir.write_data_file(sample_file());
     dir.run("]<F3>LONG DIRECTORY KEY<Enter>\\a<Enter>");
-    EXPECT_EQ(dir.screen(),
-              screen_with(kMainScreen, row1("CONTENTS OF KEY UPGRADED"),
-                          {{"  F3  DOCS                  F6                        F9",
-                            "  F3  LONG DIRECTORY KEY    F6                        F9"}}));
+    EXPECT_EQ(dir.screen(), with_keys(with_row1(kMainScreen, "CONTENTS OF KEY UPGRADED"),
+                                      {{"F3", "LONG DIRECTORY KEY"}}));
 
     // An empty description leaves its row blank; the keys below keep theirs.
     Session op;
     op.write_data_file(sample_file());
     op.run("]a<Enter>x<Enter>");
     EXPECT_EQ(op.screen(),
-              screen_with(kMainScreen, row1("CONTENTS OF KEY UPGRADED"),
-                          {{"  A)  LIST FILES            M)                        Y)",
-                            "  A)                        M)                        Y)"}}));
+              with_keys(with_row1(kMainScreen, "CONTENTS OF KEY UPGRADED"), {{"A", ""}}));
 }
 
 TEST(ReprogramKey, OnAnotherPageThePaneShowsThatPage) {
     Session s;
     s.write_data_file(sample_file());
     s.run(std::string(kOperationPage7) + "]bSEVEN B<Enter><Esc>");
-    EXPECT_EQ(s.row(1), row1("CONTENTS OF KEY RETAINED", "0 > 7"));
-    EXPECT_EQ(s.row(9), "  A)  PAGE 7 A              M)                        Y)");
-    EXPECT_EQ(s.row(10), "  B)  SEVEN B               N)                        Z)");
-    EXPECT_EQ(s.row(4), "  F1  HOME                  F4                        F7");
+    // Page 7 of the operation keys with B's new description; the directory
+    // pane as it was.
+    EXPECT_EQ(s.screen(),
+              with_keys(with_row1(kMainScreen, "CONTENTS OF KEY RETAINED", "0 > 7"),
+                        {{"A", "PAGE 7 A"}, {"B", "SEVEN B"}, {"C", ""}, {"D", ""}, {"L", ""}}));
 }
 
 TEST(ReprogramKey, TheNewTextsReachTheDataFileOnlyWithTab) {
@@ -309,9 +288,7 @@ TEST(ReprogramKey, TheNewTextsReachTheDataFileOnlyWithTab) {
     again.write_data_file(tab.data_file());
     again.run("[b");
     EXPECT_EQ(again.screen(),
-              screen_with(kMainScreen, row1("CONTENTS OF KEY: date"),
-                          {{"  B)  CLOCK                 N)                        Z)",
-                            "  B)  TIME                  N)                        Z)"}}));
+              with_keys(with_row1(kMainScreen, "CONTENTS OF KEY: date"), {{"B", "TIME"}}));
 }
 
 }  // namespace

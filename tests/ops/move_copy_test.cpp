@@ -16,9 +16,13 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::empty_main_screen;
+using test::KeyTexts;
 using test::row1;
 using test::screen_with;
 using test::Session;
+using test::with_keys;
+using test::with_row1;
 
 // "A"-"Z", "0"-"9" for operation keys, "F1"-"F9" for directory keys.
 std::string key_label(int key) {
@@ -39,33 +43,16 @@ std::string full_file() {
     return file.bytes();
 }
 
-const char* const kMainScreen =
-    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
+// The descriptions of keys first to last of the page as the main screen
+// shows them, "<page> <key>" each.
+KeyTexts descriptions(int page, int first = 0, int last = kKeysPerPage - 1) {
+    KeyTexts keys;
+    for (int k = first; k <= last; ++k)
+        keys.push_back({key_label(k), std::to_string(page) + " " + key_label(k)});
+    return keys;
+}
 
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  0 F1                  F4  0 F4                  F7  0 F7
-  F2  0 F2                  F5  0 F5                  F8  0 F8
-  F3  0 F3                  F6  0 F6                  F9  0 F9
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)  0 A                   M)  0 M                   Y)  0 Y
-  B)  0 B                   N)  0 N                   Z)  0 Z
-  C)  0 C                   O)  0 O                   0)  0 0
-  D)  0 D                   P)  0 P                   1)  0 1
-  E)  0 E                   Q)  0 Q                   2)  0 2
-  F)  0 F                   R)  0 R                   3)  0 3
-  G)  0 G                   S)  0 S                   4)  0 4
-  H)  0 H                   T)  0 T                   5)  0 5
-  I)  0 I                   U)  0 U                   6)  0 6
-  J)  0 J                   V)  0 V                   7)  0 7
-  K)  0 K                   W)  0 W                   8)  0 8
-  L)  0 L                   X)  0 X                   9)  0 9
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
+const std::string kMainScreen = with_keys(empty_main_screen(), descriptions(0));
 
 KeyStore full_store() {
     Session s;
@@ -204,21 +191,14 @@ TEST(MoveCopyKey, AMoveRedrawsItsPaneAndACopyNothing) {
     Session dir;
     dir.write_data_file(full_file());
     dir.run("=<F1><F3>");
-    EXPECT_EQ(dir.screen(),
-              screen_with(kMainScreen, row1("COPYING FINISHED"),
-                          {{"  F1  0 F1                  F4", "  F1  0 F2                  F4"},
-                           {"  F2  0 F2                  F5", "  F2  0 F3                  F5"},
-                           {"  F3  0 F3                  F6", "  F3  0 F1                  F6"}}));
+    EXPECT_EQ(dir.screen(), with_keys(with_row1(kMainScreen, "COPYING FINISHED"),
+                                      {{"F1", "0 F2"}, {"F2", "0 F3"}, {"F3", "0 F1"}}));
 
     Session op;
     op.write_data_file(full_file());
     op.run("=kh");
-    EXPECT_EQ(op.screen(),
-              screen_with(kMainScreen, row1("COPYING FINISHED"),
-                          {{"  H)  0 H                   T)", "  H)  0 K                   T)"},
-                           {"  I)  0 I                   U)", "  I)  0 H                   U)"},
-                           {"  J)  0 J                   V)", "  J)  0 I                   V)"},
-                           {"  K)  0 K                   W)", "  K)  0 J                   W)"}}));
+    EXPECT_EQ(op.screen(), with_keys(with_row1(kMainScreen, "COPYING FINISHED"),
+                                     {{"H", "0 K"}, {"I", "0 H"}, {"J", "0 I"}, {"K", "0 J"}}));
 
     // The same key on both prompts: nothing moves, the message is the same.
     Session same;
@@ -234,8 +214,10 @@ TEST(MoveCopyKey, AMoveRedrawsItsPaneAndACopyNothing) {
     Session turned;
     turned.write_data_file(full_file());
     turned.run("=<F2><Up><Up>");
-    EXPECT_EQ(turned.row(4), "  F1  1 F1                  F4  1 F4                  F7  1 F7");
-    EXPECT_EQ(turned.row(5), "  F2  0 F2                  F5  1 F5                  F8  1 F8");
+    KeyTexts page1 = descriptions(1, kFirstDirectoryKey);  // with F2 of page 0 on it
+    page1.push_back({"F2", "0 F2"});
+    EXPECT_EQ(turned.screen(),
+              with_keys(with_row1(kMainScreen, "DIRECTORY KEYS  10- 18", "1 < 0"), page1));
 }
 
 TEST(MoveCopyKey, TheFileHoldsTheMovedRecordsAfterTab) {

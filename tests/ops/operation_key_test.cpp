@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,42 +19,23 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::empty_main_screen;
+using test::field;
 using test::kTitle;
 using test::real_path;
 using test::row1;
 using test::row_colours;
+using test::screen_with;
 using test::Session;
+using test::with_keys;
 
-// The main screen of sample_file() below rows 1, which the tests give.
-const char* const kBelowRow1 =
-    R"(
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  HOME                  F4                        F7
-  F2                        F5                        F8
-  F3                        F6                        F9
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)  LIST                  M)                        Y)
-  B)                        N)                        Z)
-  C)  COPY THREE            O)                        0)
-  D)  COPY TWO              P)                        1)
-  E)                        Q)                        2)
-  F)                        R)                        3)
-  G)                        S)                        4)
-  H)                        T)                        5)
-  I)                        U)                        6)
-  J)                        V)                        7)
-  K)                        W)                        8)
-  L)                        X)                        9)  NINE
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
-
-std::string main_screen(const std::string& row1_text) {
-    return row1_text + "\n" + kBelowRow1;
+// The main screen of sample_file() with row 1 as given.
+std::string main_screen(const std::string& first_row) {
+    return screen_with(
+        with_keys(
+            empty_main_screen(),
+            {{"F1", "HOME"}, {"A", "LIST"}, {"C", "COPY THREE"}, {"D", "COPY TWO"}, {"9", "NINE"}}),
+        first_row);
 }
 
 DataFileBuilder sample_builder() {
@@ -248,8 +230,7 @@ TEST(OperationKey, TheLongestLineFitsTheBufferButIsNotRun) {
     EXPECT_EQ(prompts_shown(s), prompts_for('9', 5));
     ASSERT_GE(s.screens().size(), 2u);
     EXPECT_EQ(s.screens()[s.screens().size() - 2], kReturnScreen);
-    EXPECT_EQ(s.row(1), row1(kTitle));
-    EXPECT_EQ(s.row(20), "  L)                        X)                        9)");
+    EXPECT_EQ(s.screen(), empty_main_screen());
 }
 
 // A backend whose commands write their output through the console's error
@@ -261,10 +242,10 @@ class PrintingBackend : public ScriptedBackend {
     std::vector<std::string> screens;
     std::vector<std::string> row2_colours;
 
-    int run_command(Console& console, const char* line, const char* directory) override {
-        const int status = ScriptedBackend::run_command(console, line, directory);
+    CommandEnd run_command(Console& console, const char* line, const char* directory) override {
+        const CommandEnd end = ScriptedBackend::run_command(console, line, directory);
         console.write_stream(output.c_str());
-        return status;
+        return end;
     }
     Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override {
         screens.push_back(test::screen_text(console));
@@ -311,6 +292,152 @@ TEST(OperationKey, TheReturnPromptWrapsAtColumn80AndScrollsTheWholeScreen) {
     for (int r = 2; r <= 24; ++r) expected += "line " + std::to_string(r) + "\n";
     expected += std::string(70, '.') + "<< PRESS A\nNY KEY TO RETURN >>\n";
     EXPECT_EQ(run->backend.screens[0], expected);
+}
+
+// A failed command says how it ended on a line of its own, from the start
+// of the row after its output whether or not that ended with a line end; a
+// command that ends with 0, or never ran, adds nothing.
+struct FailureCase {
+    const char* name;
+    CommandEnd end;
+    std::string output;    // what the command wrote
+    std::string expected;  // the screen at the return key's wait, row by row
+};
+
+// The screen at the return key's wait after a command that wrote output
+// and ended so.
+std::string return_screen(const std::string& output, CommandEnd end) {
+    auto run = std::make_unique<DirectRun>();
+    std::memcpy(run->ctx.store.pages[0][0].contents, "cmd\n", 5);
+    run->backend.output = output;
+    run->backend.set_command_end(end);
+    run->backend.push_keys("x");
+    run_operation_key(run->ctx, 0);
+    return run->backend.screens.size() == 1 ? run->backend.screens[0] : "!not one wait";
+}
+
+std::string rows(const std::string& text) {
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    return text + std::string(kScreenRows - lines, '\n');
+}
+
+TEST(OperationKey, AFailedCommandsEndStandsBetweenItsOutputAndTheReturnPrompt) {
+    const std::string prompt = "<< PRESS ANY KEY TO RETURN >>\n";
+    const std::string status3 = "hopscotter: the command ended with exit status 3\n";
+    const FailureCase cases[] = {
+        {"Success", {CommandEnd::kExited, 0}, "done\r\n", rows("done\n" + prompt)},
+        {"SuccessMidLine", {CommandEnd::kExited, 0}, "done", rows("done" + prompt)},
+        {"ExitAfterALineEnd",
+         {CommandEnd::kExited, 3},
+         "out\r\n",
+         rows("out\n" + status3 + prompt)},
+        {"ExitMidLine", {CommandEnd::kExited, 3}, "out", rows("out\n" + status3 + prompt)},
+        {"ExitWithNoOutput", {CommandEnd::kExited, 3}, "", rows(status3 + prompt)},
+        {"Exit255",
+         {CommandEnd::kExited, 255},
+         "",
+         rows("hopscotter: the command ended with exit status 255\n" + prompt)},
+        {"Killed",
+         {CommandEnd::kSignalled, 9},
+         "out",
+         rows("out\nhopscotter: the command was ended by signal 9 (Killed)\n" + prompt)},
+        {"Interrupted",
+         {CommandEnd::kSignalled, 2},
+         "",
+         rows("hopscotter: the command was ended by signal 2 (Interrupt)\n" + prompt)},
+        {"ASignalWithoutAName",
+         {CommandEnd::kSignalled, 40},
+         "",
+         rows("hopscotter: the command was ended by signal 40\n" + prompt)},
+        {"NotRun", {CommandEnd::kNotRun, 0}, "", rows(prompt)},
+        // The output fills row 80 exactly: the cursor is at the start of the
+        // next row already.
+        {"OutputToTheLastColumn",
+         {CommandEnd::kExited, 3},
+         std::string(80, 'x'),
+         rows(std::string(80, 'x') + "\n" + status3 + prompt)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(return_screen(c.output, c.end), c.expected);
+    }
+}
+
+TEST(OperationKey, TheFailureLineScrollsTheWholeScreenAtItsBottom) {
+    std::string output;
+    for (int r = 1; r <= 25; ++r) output += "line " + std::to_string(r) + (r < 25 ? "\r\n" : "");
+    std::string expected;
+    for (int r = 3; r <= 25; ++r) expected += "line " + std::to_string(r) + "\n";
+    expected += "hopscotter: the command ended with exit status 1\n<< PRESS ANY KEY TO RETURN >>\n";
+    EXPECT_EQ(return_screen(output, {CommandEnd::kExited, 1}), expected);
+}
+
+// Up and Down at a parameter prompt, after D ran "copy $ $" with a and b,
+// then with c and d: each case's keys end at a prompt, whose row 1 is
+// given. E holds the same command line as D, F another one.
+TEST(OperationKey, UpBringsBackTheAnswersGivenToThatParameterOfThatCommandLine) {
+    const std::string ran_twice =
+        "da<Enter>b<Enter>x"
+        "dc<Enter>d<Enter>x";
+    const std::string d1 = "D) PARAMETER #1? ", d2 = "D) PARAMETER #2? ";
+    const struct {
+        const char* name;
+        std::string keys;
+        std::string row1;
+    } cases[] = {
+        {"TheNewestFirst", "d<Up>", field(d1, "c", 50)},
+        {"ThenOneOlder", "d<Up><Up>", field(d1, "a", 50)},
+        {"NoOlderThanTheOldest", "d<Up><Up><Up>", field(d1, "a", 50)},
+        {"DownPastTheNewestIsTheEmptyField", "d<Up><Down>", field(d1, "", 50)},
+        {"EachParameterHasItsOwn", "d<Up><Enter><Up><Up>", field(d2, "b", 50)},
+        {"ARecalledAnswerIsEditedLikeTypedText",
+         "d<Up><Up><BS>z<Enter><Enter>x"
+         "d<Up>",
+         field(d1, "z", 50)},
+        {"TheSameCommandLineOnAnotherKeyShares", "e<Up>", field("E) PARAMETER #1? ", "c", 50)},
+        {"AnotherCommandLineHasNone", "f<Up>", field("F) PARAMETER #1? ", "", 50)},
+        {"ACancelledRunKeepsNothing",
+         "dzz<Enter><Esc>"
+         "d<Up>",
+         field(d1, "c", 50)},
+        {"AnEmptyAnswerIsNotKept",
+         "d<Enter><Enter>x"
+         "d<Up>",
+         field(d1, "c", 50)},
+        // Programmed anew, the key holds another command line.
+        {"AReprogrammedKeyStartsAfresh",
+         "]dCOPY<Enter>copy $ $ .<Enter>"
+         "d<Up>",
+         field(d1, "", 50)},
+    };
+    const std::string main_screen =
+        with_keys(empty_main_screen(), {{"D", "COPY"}, {"E", "ALSO COPY"}, {"F", "ECHO"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        s.write_data_file(DataFileBuilder()
+                              .description(0, 3, "COPY")
+                              .contents(0, 3, "copy $ $")
+                              .description(0, 4, "ALSO COPY")
+                              .contents(0, 4, "copy $ $")
+                              .description(0, 5, "ECHO")
+                              .contents(0, 5, "echo $")
+                              .bytes());
+        s.run(ran_twice + c.keys);
+        EXPECT_FALSE(s.ended());
+        EXPECT_EQ(s.screen(), screen_with(main_screen, row1(c.row1)));
+    }
+}
+
+TEST(OperationKey, AnswersGivenInOneRunOfTheLoopAreKeptForTheRunAfterIt) {
+    // The context outlives a run of the program loop, as the file outlives
+    // a run of the program; the answer the command line got is the one kept,
+    // not the contents.
+    Session s;
+    s.write_data_file(DataFileBuilder().contents(0, 0, "less $").bytes());
+    s.run("anotes.txt<Enter>x<Esc>");
+    ASSERT_TRUE(s.ended());
+    EXPECT_STREQ(s.ctx().answers.history.recall("less $", 1, 0), "notes.txt");
 }
 
 }  // namespace

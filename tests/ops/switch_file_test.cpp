@@ -3,6 +3,7 @@
 // extension gives, the refusals and failures, and what a switch keeps.
 #include "ops/switch_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,13 +21,18 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::empty_main_screen;
 using test::failure_screen;
 using test::file_names;
 using test::row1;
 using test::row_colours;
 using test::screen_with;
 using test::Session;
-using test::with_rows_changed;
+using test::with_keys;
+using test::with_row1;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 // The file in use at start: keys on pages 0, 1 and 2, header colours 1 on 14.
 DataFileBuilder dat_builder() {
@@ -58,61 +64,11 @@ DataFileBuilder bak_builder() {
 const std::string kDat = dat_builder().bytes();
 const std::string kBak = bak_builder().bytes();
 
-const char* const kDatScreen =
-    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
+const std::string kDatScreen = with_keys(
+    empty_main_screen(), {{"F1", "HOME"}, {"F2", "PROJECTS"}, {"A", "LIST FILES"}, {"B", "DAT B"}});
 
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  HOME                  F4                        F7
-  F2  PROJECTS              F5                        F8
-  F3                        F6                        F9
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)  LIST FILES            M)                        Y)
-  B)  DAT B                 N)                        Z)
-  C)                        O)                        0)
-  D)                        P)                        1)
-  E)                        Q)                        2)
-  F)                        R)                        3)
-  G)                        S)                        4)
-  H)                        T)                        5)
-  I)                        U)                        6)
-  J)                        V)                        7)
-  K)                        W)                        8)
-  L)                        X)                        9)
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
-
-const char* const kBakScreen =
-    R"(  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (PRESS PLUS FOR HELP)    0 < 0
-
-  DIRECTORY KEYS  ─────────────────────┴─────────────────────────────┴────────
-  F1  BAK HOME              F4                        F7
-  F2                        F5                        F8
-  F3                        F6                        F9
-
-  OPERATION KEYS  ────────────────────────────────────────────────────────────
-  A)  BAK LIST              M)                        Y)
-  B)  BAK B                 N)                        Z)
-  C)                        O)                        0)
-  D)                        P)                        1)
-  E)                        Q)                        2)
-  F)                        R)                        3)
-  G)                        S)                        4)
-  H)                        T)                        5)
-  I)                        U)                        6)
-  J)                        V)                        7)
-  K)                        W)                        8)
-  L)                        X)                        9)
-
-  INTERFACE KEYS  ────────────────────────────────────────────────────────────
-  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode
-  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive
-  / \  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page
-)";
+const std::string kBakScreen =
+    with_keys(empty_main_screen(), {{"F1", "BAK HOME"}, {"A", "BAK LIST"}, {"B", "BAK B"}});
 
 const std::string kClearedScreen(25, '\n');
 
@@ -171,15 +127,8 @@ TEST(SwitchDataFile, YThenEnterStoresTheFileInUseAndLoadsHopperDatOnPageZero) {
     const auto& screens = s.screens();
     ASSERT_GE(screens.size(), 2u);
     EXPECT_EQ(screens[screens.size() - 2],
-              screen_with(kDatScreen, row1("LOAD WHICH FILE? ___", "1 > 2"),
-                          {{"  F1  HOME                  F4                        F7",
-                            "  F1  PAGE 1 F1             F4                        F7"},
-                           {"  F2  PROJECTS              F5                        F8",
-                            "  F2                        F5                        F8"},
-                           {"  A)  LIST FILES            M)                        Y)",
-                            "  A)  PAGE 2 A              M)                        Y)"},
-                           {"  B)  DAT B                 N)                        Z)",
-                            "  B)                        N)                        Z)"}}));
+              with_keys(with_row1(kDatScreen, "LOAD WHICH FILE? ___", "1 > 2"),
+                        {{"F1", "PAGE 1 F1"}, {"F2", ""}, {"A", "PAGE 2 A"}, {"B", ""}}));
 }
 
 TEST(SwitchDataFile, NThenEscWritesNothingLoadsNothingAndKeepsThePages) {
@@ -203,11 +152,7 @@ TEST(SwitchDataFile, CapitalYThenEscStoresRedrawsAndCancelsTheLoad) {
     s.run(std::string("<Right><Up><Up>") + kColourChange + "'Y<Esc>");
     EXPECT_FALSE(s.ended());
     EXPECT_EQ(s.data_file(), kDatWithHeader2);
-    const std::string on_page_2 = with_rows_changed(
-        kDatScreen, {{"  A)  LIST FILES            M)                        Y)",
-                      "  A)  PAGE 2 A              M)                        Y)"},
-                     {"  B)  DAT B                 N)                        Z)",
-                      "  B)                        N)                        Z)"}});
+    const std::string on_page_2 = with_keys(kDatScreen, {{"A", "PAGE 2 A"}, {"B", ""}});
     EXPECT_EQ(s.screen(), screen_with(on_page_2, row1("COMMAND CANCELED", "0 > 2")));
     // The writing message was drawn over by the redraw before the field.
     const auto& screens = s.screens();
@@ -278,8 +223,8 @@ TEST(SwitchDataFile, RefusedExtensionsEndTheProgramBeforeAnythingIsLoaded) {
                                             "hopper.rescue.1"}));
         EXPECT_EQ(s.data_file("hopper.rescue.1"), kDatWithHeader2);
         const std::string notes = s.backend().exit_notes();
-        EXPECT_EQ(notes.rfind("hopscotter: refused extension", 0), 0u) << notes;
-        EXPECT_NE(notes.find(s.drive().file("hopper.rescue.1")), std::string::npos) << notes;
+        EXPECT_THAT(notes, StartsWith("hopscotter: refused extension"));
+        EXPECT_THAT(notes, HasSubstr(s.drive().file("hopper.rescue.1")));
     }
 }
 
@@ -357,7 +302,7 @@ TEST(SwitchDataFile, AStoreThatFailsEndsTheProgramBeforeTheExtensionIsAsked) {
     EXPECT_EQ(s.backend().keys_left(), 3u);  // "b" went to the message
     EXPECT_EQ(s.screens().back(), failure_screen());
     for (const std::string& screen : s.screens())
-        EXPECT_EQ(screen.find("LOAD WHICH FILE?"), std::string::npos);
+        EXPECT_THAT(screen, Not(HasSubstr("LOAD WHICH FILE?")));
     EXPECT_EQ(s.data_file(), kDat);
     EXPECT_EQ(s.data_file("hopper.rescue.1"), kDatWithHeader2);
 }
@@ -373,14 +318,7 @@ TEST(SwitchDataFile, KeysTheNewFileLacksKeepTheirTexts) {
     s.write_data_file(short_file, "hopper.new");
     s.run("'nnew<Enter>");
     EXPECT_FALSE(s.ended());
-    EXPECT_EQ(s.screen(),
-              with_rows_changed(kDatScreen,
-                                {{"  F1  HOME                  F4                        F7",
-                                  "  F1  NEW HOME              F4                        F7"},
-                                 {"  A)  LIST FILES            M)                        Y)",
-                                  "  A)  NEW A                 M)                        Y)"},
-                                 {"  B)  DAT B                 N)                        Z)",
-                                  "  B)                        N)                        Z)"}}));
+    EXPECT_EQ(s.screen(), with_keys(kDatScreen, {{"F1", "NEW HOME"}, {"A", "NEW A"}, {"B", ""}}));
     const KeyStore& store = s.ctx().store;
     EXPECT_STREQ(store.pages[0][37].description, "PROJECTS\n");
     EXPECT_STREQ(store.pages[1][36].description, "PAGE 1 F1\n");

@@ -7,42 +7,41 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scripted_backend.h"
-#include "screen/help_text.h"
 #include "screen/main_screen.h"
+#include "support/help_pages.h"
 #include "support/screen_form.h"
 
 namespace hs {
 namespace {
 
+using test::row_colours;
 using test::row_text;
 using test::screen_text;
 
-struct Snapshot {
-    Cell cells[kScreenRows][kScreenCols];
-    explicit Snapshot(const Console& console) {
-        for (int r = 0; r < kScreenRows; ++r)
-            for (int c = 0; c < kScreenCols; ++c) cells[r][c] = console.cell(r + 1, c + 1);
-    }
-    const Cell& at(int row, int col) const { return cells[row - 1][col - 1]; }
-};
+// The colours of rows 1-25.
+std::vector<std::string> colours_of(const Console& console) {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= kScreenRows; ++row) rows.push_back(row_colours(console, row));
+    return rows;
+}
 
-// The help page (1-6) whose second line stands in row 4, or 0.
+// The help page (1-6) that rows 3-22 show, or 0.
 int page_shown(const Console& console) {
-    for (int page = 0; page < kHelpPages; ++page) {
-        const char* line = help_line(page, 1);
-        bool same = true;
-        for (int col = 1; col <= kScreenCols && same; ++col)
-            same = console.cell(4, col).ch == static_cast<uint8_t>(line[col - 1]);
-        if (same) return page + 1;
-    }
+    std::string window;
+    for (int row = 3; row <= 22; ++row) window += row_text(console, row) + "\n";
+    for (int page = 1; page <= test::kHelpPageCount; ++page)
+        if (window == test::help_page(page)) return page;
     return 0;
 }
 
 class HelpScreenTest : public testing::Test {
   protected:
+    // Header colours 1 on 14, option colours 4 on 15; the pages shown hold
+    // no keys.
     HelpScreenTest() : platform(backend), ctx(platform) {
         ctx.state.colors = ColorScheme{1, 14, 4, 15};
         std::strcpy(ctx.store.pages[0][kFirstDirectoryKey].description, "PROJECTS\n");
@@ -69,123 +68,44 @@ class HelpScreenTest : public testing::Test {
     ScriptedBackend backend;
     Platform platform;
     Context ctx;
-    const uint8_t header = make_attr(1, 14);
-    const uint8_t option = make_attr(4, 15);
 };
 
-TEST_F(HelpScreenTest, FirstPage) {
-    EXPECT_FALSE(run(""));
-    EXPECT_EQ(screen_text(ctx.console),
-              "  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (ONLINE HELP SECTION)    2 < 7\n"
-              "\n"
-              "  ────────────────────────────────────────────────────────────────────────────\n"
-              "    THE HOPSCOTTER PROGRAMMABLE INTERFACE GIVES FASTER AND MORE FLEXIBLE\n"
-              "    ACCESS TO YOUR WORK THAN A GRAPHICAL INTERFACE OR A MENU PROGRAM CAN:\n"
-              "    90 WORKING DIRECTORIES AND 360 PRE-PROGRAMMED COMMAND STRINGS, EACH\n"
-              "    OF THEM ONE KEYSTROKE AWAY.\n"
-              "    NOTE: THE DRIVE THE PROGRAM STARTS ON IS THE DEFAULT DRIVE FOR COMMAND\n"
-              "    STRINGS AND FOR THE DATA FILE; THE PROGRAM STARTS AND ENDS IN ITS ROOT.\n"
-              "\n"
-              "    THE PROGRAMMABLE KEYS: THE DIRECTORY KEYS F1 TO F9 SET THE WORKING\n"
-              "    DIRECTORY AS THE CD COMMAND DOES, AND THE OPERATION KEYS A TO Z AND\n"
-              "    0 TO 9 HOLD THE COMMANDS TO RUN, TEN PAGES OF EACH. THE ] KEY\n"
-              "    PROGRAMS A KEY WITH A DESCRIPTION, WHICH THE MAIN SCREEN SHOWS, AND\n"
-              "    ITS CONTENTS. THE RULES FOR THE CONTENTS ARE:\n"
-              "\n"
-              "    directory keys:  THE FULL PATH NAME WITH SINGLE BACKSLASHES, SUCH AS\n"
-              "                     C:\\projects\\notes OR \\music (A SLASH WORKS AS WELL);\n"
-              "                     THE DIRECTORY NEEDS NO CD IN FRONT OF IT.\n"
-              "    operation keys:  THE STRING AS YOU WOULD TYPE IT AT THE SHELL PROMPT;\n"
-              "                     THE REPLACEABLE PARAMETER IS THE $ (SEE PAGE 6).\n"
-              "  ────────────────────────────────────────────────────────────────────────────\n"
-              "  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode\n"
-              "  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive\n"
-              "  / \\  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page\n");
-}
-
-TEST_F(HelpScreenTest, LastPage) {
-    EXPECT_FALSE(run("abcde"));
-    EXPECT_EQ(screen_text(ctx.console),
-              "  HOPSCOTTER PROGRAMMABLE INTERFACE VERSION 2.4 (ONLINE HELP SECTION)    2 < 7\n"
-              "\n"
-              "  ────────────────────────────────────────────────────────────────────────────\n"
-              "     $ PARAMETER  THE REPLACEABLE PARAMETER: WHEN A COMMAND STRING HOLDS $\n"
-              "                  SIGNS (AT MOST FIVE COUNT), THE INTERFACE PROMPTS FOR AN\n"
-              "                  ARGUMENT FOR EACH, WHENEVER THE KEY IS PRESSED OR SERVES\n"
-              "                  AS THE AUTO OPTION KEY. WITHOUT $ THE COMMAND RUNS AT\n"
-              "                  ONCE, IN NORMAL AND IN AUTO MODE. FOR EXAMPLE, \"less $\"\n"
-              "                  ASKS FOR THE NAME OF THE FILE TO VIEW.\n"
-              "\n"
-              "    INS KEY       CHOOSES THE DEFAULT DRIVE, PROMPTING FOR A DRIVE LETTER\n"
-              "                  A TO Z; HOPSCOTTER_DRIVE_A TO _Z NAME THE DRIVE FOLDERS.\n"
-              "     ? KEY        SHOWS THE VERSION IDENTIFICATION: RELEASE NUMBER AND\n"
-              "                  COMPILE DATE.\n"
-              "     \\ KEY        BLANKS THE SCREEN UNTIL \\ IS PRESSED AGAIN.\n"
-              "\n"
-              "    THIS PROGRAM COMES AS IT IS, WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n"
-              "    IMPLIED, OF MERCHANTABILITY OR OF FITNESS FOR A PARTICULAR PURPOSE.\n"
-              "    THE WHOLE RISK AS TO ITS QUALITY AND PERFORMANCE IS WITH YOU. CHECK\n"
-              "    EVERY COMMAND STRING BEFORE YOU PROGRAM IT, AND KEEP A COPY OF YOUR\n"
-              "    DATA FILE. PRESS ANY KEY TO RETURN TO THE MAIN SCREEN.\n"
-              "  ────────────────────────────────────────────────────────────────────────────\n"
-              "  Esc  exit w/o save   -  lock settings  =  move/copy key   F10  set auto mode\n"
-              "  Tab  exit and save   [  display a key  ]  program a key   Ins  set new drive\n"
-              "  / \\  color,blanker   ;  escape prompt  '  load new file   Arw  set pane,page\n");
-}
-
-TEST_F(HelpScreenTest, ArrowPageShowsTheTriangles) {
-    EXPECT_FALSE(run("ab"));
-    EXPECT_EQ(row_text(ctx.console, 9),
-              "     ▲ KEY        RAISES THE PAGE NUMBER OF THE ACTIVE PANE: THE DIRECTORY");
-    EXPECT_EQ(row_text(ctx.console, 19),
-              "    ◄ ► KEYS      SWITCH THE PANE THAT ▲ AND ▼ ACT ON: ◄ AND HOME THE");
-}
-
-// At every wait: rows 3-22 hold exactly that page's twenty lines in the header
-// colours, the window has not scrolled, and the rest of the screen is the main
-// screen as the key reader left it, with the help title over row 1.
-struct PageCheck {
-    const Snapshot* before;
-    uint8_t header, option;
-    int waits = 0;
+// What the user sees at each wait of the help: the screen, the colours of
+// every row and where the text position stands.
+struct Waits {
+    std::vector<std::string> screens;
+    std::vector<std::vector<std::string>> colours;  // rows 1-25
+    std::vector<std::pair<int, int>> text_positions;
     static void hook(void* data, const Console& console) {
-        auto* self = static_cast<PageCheck*>(data);
-        const int page = self->waits++;
-        SCOPED_TRACE(testing::Message() << "page " << page + 1);
-        for (int line = 0; line < kHelpPageLines; ++line) {
-            const char* text = help_line(page, line);
-            const size_t length = std::strlen(text);
-            for (int col = 1; col <= kScreenCols; ++col) {
-                const Cell& cell = console.cell(3 + line, col);
-                const uint8_t want = col <= static_cast<int>(length) ? text[col - 1] : ' ';
-                ASSERT_EQ(cell.ch, want) << "row " << 3 + line << " col " << col;
-                ASSERT_EQ(cell.attr, self->header) << "row " << 3 + line << " col " << col;
-            }
-        }
-        for (int col = 3; col <= 69; ++col) {
-            ASSERT_EQ(console.cell(1, col).ch, static_cast<uint8_t>(kHelpTitle[col - 3]));
-            ASSERT_EQ(console.cell(1, col).attr, self->option);
-        }
-        for (int row : {1, 2, 23, 24, 25})
-            for (int col = 1; col <= kScreenCols; ++col) {
-                if (row == 1 && col >= 3 && col <= 69) continue;
-                ASSERT_EQ(console.cell(row, col).ch, self->before->at(row, col).ch)
-                    << "row " << row << " col " << col;
-                ASSERT_EQ(console.cell(row, col).attr, self->before->at(row, col).attr)
-                    << "row " << row << " col " << col;
-            }
-        // The closing separator leaves the text position in the last row.
-        EXPECT_EQ(console.cursor_row(), 22);
-        EXPECT_EQ(console.cursor_col(), 79);
+        auto* self = static_cast<Waits*>(data);
+        self->screens.push_back(screen_text(console));
+        self->colours.push_back(colours_of(console));
+        self->text_positions.push_back({console.cursor_row(), console.cursor_col()});
     }
 };
 
+// Each page stands in rows 3-22 in the header colours, over the main screen
+// as the key reader left it: the help title in row 1 in the option colours,
+// the page indicator, row 2 and the legend unchanged. The closing separator
+// leaves the text position in the window's last row, so nothing scrolled.
 TEST_F(HelpScreenTest, EveryPageFillsTheHelpWindowAndNothingElse) {
-    const Snapshot before(ctx.console);
-    PageCheck check{&before, header, option};
-    backend.set_wait_hook(&PageCheck::hook, &check);
+    const std::vector<std::string> before = colours_of(ctx.console);
+    Waits waits;
+    backend.set_wait_hook(&Waits::hook, &waits);
     EXPECT_TRUE(run("123456"));
-    EXPECT_EQ(check.waits, 6);
+    ASSERT_EQ(waits.screens.size(), 6u);
+    for (int page = 1; page <= 6; ++page) {
+        SCOPED_TRACE(testing::Message() << "page " << page);
+        const size_t wait = static_cast<size_t>(page - 1);
+        EXPECT_EQ(waits.screens[wait], test::help_screen(page, "2 < 7"));
+        const std::vector<std::string>& colours = waits.colours[wait];
+        EXPECT_EQ(colours[0], "4Fx80");
+        for (int row = 1; row <= kScreenRows; ++row) {
+            const size_t r = static_cast<size_t>(row - 1);
+            EXPECT_EQ(colours[r], row >= 3 && row <= 22 ? "1Ex80" : before[r]) << "row " << row;
+        }
+        EXPECT_EQ(waits.text_positions[wait], std::make_pair(22, 79));
+    }
 }
 
 TEST_F(HelpScreenTest, EscAndTabOnlyTurnPagesAndTheMainScreenComesBack) {
@@ -196,15 +116,11 @@ TEST_F(HelpScreenTest, EscAndTabOnlyTurnPagesAndTheMainScreenComesBack) {
     reference.store = ctx.store;
     reference.state = ctx.state;
     redraw_screen(reference.console, reference.store, reference.state);
-    const Snapshot want(reference.console);
 
     EXPECT_TRUE(run("<Esc><Tab><Esc>+ <Tab>"));
     EXPECT_EQ(backend.keys_left(), 0u);
     EXPECT_EQ(screen_text(ctx.console), screen_text(reference.console));
-    for (int row = 1; row <= kScreenRows; ++row)
-        for (int col = 1; col <= kScreenCols; ++col)
-            ASSERT_EQ(ctx.console.cell(row, col).attr, want.at(row, col).attr)
-                << "row " << row << " col " << col;
+    EXPECT_EQ(colours_of(ctx.console), colours_of(reference.console));
     EXPECT_FALSE(ctx.console.cursor_visible());
     EXPECT_EQ(ctx.console.background_color(), 4);
     EXPECT_EQ(ctx.console.text_color(), 15);

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scripted_backend.h"
@@ -57,7 +59,8 @@ class LineEditorTest : public ::testing::Test {
     }
 
     // Runs one edit over the keys; the destination starts as "untouched".
-    void edit(int n, const char* keys, bool masked = false) {
+    void edit(int n, const char* keys, bool masked = false,
+              const EarlierAnswers* earlier = nullptr) {
         std::memset(destination, 0x7e, sizeof destination);
         std::strcpy(destination, "untouched");
         recorder.bytes.clear();
@@ -65,7 +68,7 @@ class LineEditorTest : public ::testing::Test {
         recorder.cursor_col_at_wait.clear();
         backend.clear_keys();
         ASSERT_TRUE(backend.push_keys(keys)) << keys;
-        edit_line(ctx, n, destination, masked);
+        edit_line(ctx, n, destination, masked, earlier);
         EXPECT_EQ(backend.keys_left(), 0u) << "the edit ended before its last key";
     }
 
@@ -76,9 +79,14 @@ class LineEditorTest : public ::testing::Test {
     // The field place of the screen cursor when the last key was awaited.
     int cursor_before_last_key() const { return recorder.cursor_col_at_wait.back() - kFieldStart; }
 
-    ScriptedBackend backend;
+    // The backend and the context are large: apart from the fixture, so that
+    // the parameter interface of the tables' fixtures stays near its start
+    // (UBSan doubts a base that lies more than 1 MB into an object).
+    std::unique_ptr<ScriptedBackend> backend_storage = std::make_unique<ScriptedBackend>();
+    ScriptedBackend& backend = *backend_storage;
     Platform platform{backend};
-    Context ctx{platform};
+    std::unique_ptr<Context> ctx_storage = std::make_unique<Context>(platform);
+    Context& ctx = *ctx_storage;
     Recorder recorder;
     char destination[600];
 };
@@ -203,6 +211,81 @@ const KeyCase kKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(KeyTable, LineEditorKeyTest, ::testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Earlier answers from a list, the most recent first.
+class ListedAnswers : public EarlierAnswers {
+  public:
+    explicit ListedAnswers(std::vector<std::string> answers) : answers_(std::move(answers)) {}
+    const char* answer(int age) const override {
+        return age >= 0 && static_cast<size_t>(age) < answers_.size()
+                   ? answers_[static_cast<size_t>(age)].c_str()
+                   : nullptr;
+    }
+
+  private:
+    std::vector<std::string> answers_;
+};
+
+// The key table's rows for Up and Down in a field with three earlier
+// answers: "new", "middle" and "oldest one", the most recent first.
+class LineEditorRecallTest : public LineEditorTest,
+                             public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(LineEditorRecallTest, ChangesTextCursorAndScreenExactly) {
+    const KeyCase& c = GetParam();
+    const ListedAnswers earlier({"new", "middle", "oldest one"});
+    const std::string keys = std::string(c.setup) + c.keys;
+    edit(c.n, keys.c_str(), c.masked, &earlier);
+    EXPECT_EQ(ctx.input_status, c.status);
+    EXPECT_STREQ(destination, c.text);
+    EXPECT_EQ(cursor_before_last_key(), c.cursor);
+    EXPECT_EQ(written_from_key(keystroke_count(c.setup)), std::string(c.written));
+    EXPECT_EQ(test::screen_text(ctx.console), screen_with_row1(c.row1));
+}
+
+// clang-format off
+const KeyCase kRecallCases[] = {
+    {"UpBringsTheNewest", 10, false, "", "<Up><Enter>", kAccepted, "new", 3, "new", "  PROMPT? new_______"},
+    {"UpAgainGoesOneOlder", 10, false, "<Up>", "<Up><Enter>", kAccepted, "middle", 6, "\b\b\bmiddle", "  PROMPT? middle____"},
+    {"UpAtTheOldestStays", 10, false, "<Up><Up><Up>", "<Up><Enter>", kAccepted, "oldest one", 10, "", "  PROMPT? oldest one"},
+    {"DownGoesOneNewer", 10, false, "<Up><Up>", "<Down><Enter>", kAccepted, "new", 3, "\b\b\b\b\b\bnew___\b\b\b", "  PROMPT? new_______"},
+    {"DownPastTheNewestEmptiesTheField", 10, false, "<Up>", "<Down><Enter>", kAccepted, "", 0, "\b\b\b___\b\b\b", "  PROMPT? __________"},
+    {"DownOnTheEmptyFieldDoesNothing", 10, false, "<Up><Down>", "<Down><Enter>", kAccepted, "", 0, "", "  PROMPT? __________"},
+    {"DownOnAFreshFieldDoesNothing", 10, false, "", "<Down><Enter>", kAccepted, "", 0, "", "  PROMPT? __________"},
+    {"UpReplacesTypedText", 10, false, "typed text<Left><Left>", "<Up><Enter>", kAccepted, "new", 3, "\b\b\b\b\b\b\b\bnew_______\b\b\b\b\b\b\b", "  PROMPT? new_______"},
+    {"TypingGoesOnAtTheEnd", 10, false, "<Up>", "s<Enter>", kAccepted, "news", 4, "s", "  PROMPT? news______"},
+    {"RecallTurnsInsertModeOn", 10, false, "<Ins><Up><Home>", "x<Enter>", kAccepted, "xnew", 1, "xnew\b\b\b", "  PROMPT? xnew______"},
+    {"UpAfterAnEditGoesOneOlder", 10, false, "<Up>s", "<Up><Enter>", kAccepted, "middle", 6, "\b\b\b\bmiddle", "  PROMPT? middle____"},
+    {"ANarrowFieldTakesWhatFits", 4, false, "<Up>", "<Up><Enter>", kAccepted, "midd", 4, "\b\b\bmidd", "  PROMPT? midd"},
+    {"EscStillCancels", 10, false, "<Up>", "<Esc>", kCancelled, "untouched", 3, "", "  PROMPT? new_______"},
+    {"AMaskedFieldRecallsNothing", 10, true, "", "<Up><Down><Enter>", kAccepted, "", 0, "", "  PROMPT? __________"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(RecallTable, LineEditorRecallTest, ::testing::ValuesIn(kRecallCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineEditorTest, WithoutEarlierAnswersUpAndDownDoNothing) {
+    const ListedAnswers none({});
+    for (const EarlierAnswers* earlier :
+         {static_cast<const EarlierAnswers*>(&none), static_cast<const EarlierAnswers*>(nullptr)}) {
+        write_prompt();
+        edit(10, "ab<Left><Up><Down><Up><Enter>", false, earlier);
+        EXPECT_STREQ(destination, "ab");
+        EXPECT_EQ(written_from_key(3), "");
+        EXPECT_EQ(test::screen_text(ctx.console), screen_with_row1("  PROMPT? ab________"));
+    }
+}
+
+TEST_F(LineEditorTest, ARecalledAnswerLeavesOutTheBytesNoFieldTakes) {
+    const ListedAnswers earlier(
+        {std::string("a\x03"
+                     "b\nc\x1a"
+                     "d")});
+    edit(10, "<Up><Enter>", false, &earlier);
+    EXPECT_STREQ(destination, "abcd");
+    EXPECT_EQ(test::screen_text(ctx.console), screen_with_row1("  PROMPT? abcd______"));
+}
+
 TEST_F(LineEditorTest, StartDrawsUnderscoresAndBacksOverThem) {
     edit(5, "<Enter>");
     EXPECT_EQ(recorder.bytes, "_____\b\b\b\b\b");
@@ -262,6 +345,8 @@ struct Model {
     int cursor = 0;
     bool insert = true;
     InputStatus status = kEditing;
+    std::vector<std::string> earlier;  // the most recent first
+    int age = -1;                      // of the answer recalled last; -1 for none
 
     static bool white(char c) { return std::strchr("\t\n\v\f\r ", c) != nullptr && c != 0; }
     int length() const { return static_cast<int>(text.size()); }
@@ -328,9 +413,26 @@ struct Model {
                         break;
                 }
                 break;
+            case 72:
+                recall(age + 1);
+                break;
+            case 80:
+                if (age >= 0) recall(age - 1);
+                break;
             default:
                 break;
         }
+    }
+
+    void recall(int to) {
+        if (to >= static_cast<int>(earlier.size())) return;
+        text.clear();
+        if (to >= 0)
+            for (const char c : earlier[static_cast<size_t>(to)])
+                if (c != 3 && c != 10 && c != 26 && length() < n) text += c;
+        cursor = length();
+        insert = true;
+        age = to;
     }
 
     void type(char c) {
@@ -400,7 +502,8 @@ struct RandomRun {
 };
 
 Keystroke random_key(std::mt19937& rng) {
-    static constexpr uint8_t kEditingScans[] = {75, 77, 71, 79, 82, 83, 117, 119, 116, 115, 8};
+    static constexpr uint8_t kEditingScans[] = {75,  77,  71,  79, 82, 83, 117,
+                                                119, 116, 115, 8,  72, 80};
     static constexpr char kCommon[] = "ab _\t*wGS";
     const int pick = static_cast<int>(rng() % 100);
     if (pick < 45) return plain_key(static_cast<uint8_t>(kCommon[rng() % (sizeof kCommon - 1)]));
@@ -413,9 +516,15 @@ Keystroke random_key(std::mt19937& rng) {
 
 TEST(LineEditorRandomTest, ScreenFollowsTheTextAfterEveryKey) {
     std::mt19937 rng(20240611);
-    ScriptedBackend backend;
+    auto backend_storage = std::make_unique<ScriptedBackend>();
+    ScriptedBackend& backend = *backend_storage;
     Platform platform(backend);
-    Context ctx(platform);
+    auto ctx_storage = std::make_unique<Context>(platform);
+    Context& ctx = *ctx_storage;
+    // Earlier answers of every kind: longer than most fields, holding white
+    // space for the word moves, bytes a field does not take, and empty.
+    const std::vector<std::string> kEarlier = {"ab cd", std::string(60, 'w'), "a\x03z\t", "", "_*"};
+    const ListedAnswers earlier(kEarlier);
     RandomRun run;
     backend.set_wait_hook(&RandomRun::on_wait, &run);
     size_t total_keys = 0;
@@ -429,6 +538,7 @@ TEST(LineEditorRandomTest, ScreenFollowsTheTextAfterEveryKey) {
         ctx.console.write_text(kPrompt);
 
         run.model = Model(n, masked);
+        if (!masked) run.model.earlier = kEarlier;
         run.keys.clear();
         run.next_key = 0;
         run.outside_field = run.screen_outside_field(ctx.console);
@@ -443,7 +553,7 @@ TEST(LineEditorRandomTest, ScreenFollowsTheTextAfterEveryKey) {
         std::strcpy(destination, "untouched");
         char before[sizeof destination];
         std::memcpy(before, destination, sizeof destination);
-        edit_line(ctx, n, destination, masked);
+        edit_line(ctx, n, destination, masked, &earlier);
         if (HasFatalFailure()) return;
         total_keys += run.next_key;
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,11 +15,14 @@ namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::empty_main_screen;
 using test::failure_screen;
 using test::row1;
 using test::row_colours;
-using test::screen_with;
 using test::Session;
+using test::with_keys;
+using test::with_row1;
+using testing::HasSubstr;
 
 // A data file with a few keys on pages 0 and 1.
 DataFileBuilder sample() {
@@ -96,8 +100,7 @@ TEST(MainScreen, DescriptionsWithoutLineEndsPullLaterOnesUp) {
     Session s;
     s.write_data_file(bytes);
     s.run("");
-    EXPECT_EQ(s.row(4), "  F1  first                 F4                        F7");
-    EXPECT_EQ(s.row(5), "  F2  second                F5                        F8");
+    EXPECT_EQ(s.screen(), with_keys(empty_main_screen(), {{"F1", "first"}, {"F2", "second"}}));
 }
 
 struct KeyCase {
@@ -146,20 +149,14 @@ TEST(MainLoop, APageTurnRedrawsOnlyThatPane) {
     Session s;
     s.write_data_file(sample_file());
     s.run("<Up>");
-    EXPECT_EQ(
-        s.screen(),
-        screen_with(
-            kMainScreen, row1("DIRECTORY KEYS  10- 18", "1 < 0"),
-            {{"  F1  HOME                  F4", "  F1  PAGE 1 F1             F4"},
-             {"  F2  PROJECTS              F5", "  F2                        F5"},
-             {"  F3                        F6                        F9  LAST DIR KEY 20 CHRS",
-              "  F3                        F6                        F9"}}));
+    EXPECT_EQ(s.screen(), with_keys(with_row1(kMainScreen, "DIRECTORY KEYS  10- 18", "1 < 0"),
+                                    {{"F1", "PAGE 1 F1"}, {"F2", ""}, {"F9", ""}}));
 
     Session op;
     op.write_data_file(sample_file());
     op.run("<Right><PgUp>");
-    EXPECT_EQ(op.row(9), "  A)  PAGE 1 A              M)                        Y)");
-    EXPECT_EQ(op.row(4), "  F1  HOME                  F4                        F7");
+    EXPECT_EQ(op.screen(), with_keys(with_row1(kMainScreen, "OPERATION KEYS  37- 72", "0 > 1"),
+                                     {{"A", "PAGE 1 A"}, {"L", ""}, {"M", ""}, {"9", ""}}));
 }
 
 TEST(MainLoop, TheBlankerSwallowsEveryKeyButTheBackslash) {
@@ -309,7 +306,7 @@ TEST(StartUp, AMissingDataFileShowsTheFileAccessErrorAndEndsWith255) {
     EXPECT_EQ(s.screens()[0], failure_screen());
     EXPECT_EQ(s.screen(), std::string(25, '\n'));
     const std::string notes = s.backend().exit_notes();
-    EXPECT_NE(notes.find(s.drive().file("hopper.dat")), std::string::npos) << notes;
+    EXPECT_THAT(notes, HasSubstr(s.drive().file("hopper.dat")));
 }
 
 }  // namespace

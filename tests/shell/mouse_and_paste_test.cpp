@@ -22,6 +22,8 @@ using test::DataFileBuilder;
 using test::field;
 using test::row1;
 using test::Session;
+using test::with_keys;
+using test::with_row1;
 
 // Directory keys F1-F9 hold the directories D1-D9 of drive C; operation
 // keys A, R and 9 ask for a parameter, B runs a command at once.
@@ -45,6 +47,8 @@ struct Played {
 };
 
 const std::string kTitleRow = row1(test::kTitle);
+const std::string kMainScreen =
+    with_keys(test::empty_main_screen(), {{"F1", "FIRST DIRECTORY"}, {"A", "ASKS"}, {"B", "RUNS"}});
 
 TEST(Mouse, AClickOnAKeysLabelOrDescriptionPressesIt) {
     const struct {
@@ -124,8 +128,8 @@ TEST(Mouse, TheWheelOverAPaneTurnsItsPage) {
     }
     // The page shown is the one turned to.
     Played op("<WheelUp:12,40>");
-    EXPECT_EQ(op.s.row(4), "  F1  FIRST DIRECTORY       F4                        F7");
-    EXPECT_EQ(op.s.row(9), "  A)                        M)                        Y)");
+    EXPECT_EQ(op.s.screen(), with_keys(with_row1(kMainScreen, "OPERATION KEYS  37- 72", "0 > 1"),
+                                       {{"A", ""}, {"B", ""}}));
 }
 
 // While a prompt, a field, the help, the colour change, the blanker or the
@@ -151,7 +155,7 @@ TEST(Mouse, EveryMouseEventOffTheMainScreensKeyReadIsIgnored) {
 
 TEST(Paste, OnTheMainScreenItIsOneInvalidKeyAndPressesNothing) {
     Played r("<Paste:rm -rf x\r\n>");
-    EXPECT_EQ(r.s.screen(), test::with_row1(Played("").s.screen(), "INVALID KEYPRESS"));
+    EXPECT_EQ(r.s.screen(), with_row1(kMainScreen, "INVALID KEYPRESS"));
     EXPECT_EQ(r.s.backend().commands_run(), 0u);
     EXPECT_FALSE(r.s.ended());
     Played esc("<Paste:\x1b\t>");  // not Esc, not Tab

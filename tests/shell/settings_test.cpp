@@ -149,5 +149,59 @@ TEST(DefaultCodeword, LeavesNoCopyBehindOnAnyWayOut) {
     }
 }
 
+// Where configure_run keeps the parameter answers for the settings given
+// (null: unset): "off" when it keeps none, else the file's path, empty when
+// there is none and the answers last for the run.
+std::string answers_with(const char* history, const char* state_home, const char* home) {
+    const auto child = test::run_in_child([&] {
+        test::TempDir drive;
+        setenv("HOPSCOTTER_DRIVE_C", drive.path().c_str(), 1);
+        const std::pair<const char*, const char*> settings[] = {
+            {"HOPSCOTTER_HISTORY", history}, {"XDG_STATE_HOME", state_home}, {"HOME", home}};
+        for (const auto& [name, value] : settings) value ? setenv(name, value, 1) : unsetenv(name);
+        auto backend = std::make_unique<ScriptedBackend>();
+        auto platform = std::make_unique<Platform>(*backend);
+        auto ctx = std::make_unique<Context>(*platform);
+        char error[256] = "";
+        if (!configure_run(*ctx, error, sizeof error)) return "!" + std::string(error);
+        return ctx->answers.kept ? std::string(ctx->answers.path) : std::string("off");
+    });
+    return child ? child->text : "!no child process";
+}
+
+TEST(ParameterAnswers, AreKeptInTheStateDirectoryUnlessTheSettingSaysOff) {
+    const std::string xdg = "/state/hopscotter/history";
+    const std::string home = "/home/u/.local/state/hopscotter/history";
+    const struct {
+        const char* history;
+        const char* state_home;
+        const char* home;
+        std::string kept;
+    } cases[] = {
+        {nullptr, "/state", "/home/u", xdg},
+        {nullptr, nullptr, "/home/u", home},
+        // Only an absolute path counts, and a setting set but empty is unset.
+        {nullptr, "state", "/home/u", home},
+        {nullptr, "", "/home/u", home},
+        {nullptr, nullptr, "", ""},
+        {nullptr, nullptr, "home/u", ""},
+        {nullptr, nullptr, nullptr, ""},
+        {"off", "/state", "/home/u", "off"},
+        {"OFF", "/state", "/home/u", "off"},
+        {"no", "/state", "/home/u", "off"},
+        {"0", "/state", "/home/u", "off"},
+        {"false", "/state", "/home/u", "off"},
+        {"on", "/state", "/home/u", xdg},
+        {"", "/state", "/home/u", xdg},
+        {"offline", "/state", "/home/u", xdg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.history ? c.history : "(unset)") + " " +
+                     (c.state_home ? c.state_home : "(unset)") + " " +
+                     (c.home ? c.home : "(unset)"));
+        EXPECT_EQ(answers_with(c.history, c.state_home, c.home), c.kept);
+    }
+}
+
 }  // namespace
 }  // namespace hs

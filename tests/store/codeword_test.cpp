@@ -3,6 +3,7 @@
 // Every yescrypt digest costs tens of milliseconds, so the tests make few.
 #include "store/codeword.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +19,10 @@ namespace {
 using test::DataFileBuilder;
 using test::kSecretDigest;
 using test::Session;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 InterfaceState with_codeword(const char* field) {
     InterfaceState state;
@@ -29,10 +34,10 @@ TEST(Codeword, SetStoresASaltedYescryptDigestThatOnlyTheEntryMatches) {
     InterfaceState state;
     ASSERT_TRUE(set_codeword(state, "open sesame"));
     const std::string first = state.codeword;
-    EXPECT_EQ(first.rfind("$y$", 0), 0u) << first;
+    EXPECT_THAT(first, StartsWith("$y$"));
     EXPECT_TRUE(is_stored_codeword(state.codeword));
-    EXPECT_EQ(first.find("open sesame"), std::string::npos);
-    EXPECT_EQ(first.find_first_of(" \t\r\n"), std::string::npos) << "one token";
+    EXPECT_THAT(first, Not(HasSubstr("open sesame")));
+    EXPECT_THAT(first, Not(ContainsRegex("[ \t\r\n]"))) << "one token";
 
     EXPECT_TRUE(codeword_matches(state, "open sesame"));
     EXPECT_FALSE(codeword_matches(state, "open sesam"));
@@ -159,13 +164,13 @@ TEST(Codeword, AWipeOnExitClearsItsBufferOnEveryWayOut) {
 
 TEST(CodewordInTheDataFile, AClearCodewordIsWrittenBackSealed) {
     const std::string header = header_after_tab("1\tsecret");
-    ASSERT_EQ(header.rfind("1\t$y$", 0), 0u) << header;
-    EXPECT_EQ(header.find("secret"), std::string::npos);
+    ASSERT_THAT(header, StartsWith("1\t$y$"));
+    EXPECT_THAT(header, Not(HasSubstr("secret")));
     EXPECT_TRUE(codeword_matches(with_codeword(header.c_str() + 2), "secret"));
 
     // Only the first 12 characters of a longer clear field are the codeword.
     const std::string long_header = header_after_tab("0\tabcdefghijklmnop");
-    EXPECT_EQ(long_header.find("abcdefghijkl"), std::string::npos);
+    EXPECT_THAT(long_header, Not(HasSubstr("abcdefghijkl")));
     const InterfaceState sealed = with_codeword(long_header.c_str() + 2);
     EXPECT_TRUE(codeword_matches(sealed, "abcdefghijkl"));
 }

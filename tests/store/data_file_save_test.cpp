@@ -1,6 +1,7 @@
 // Writing the data file: atomic replacement, every failing step, rescue
 // copies, and real processes killed or limited in the middle of a save.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -42,6 +43,9 @@ using test::read_file;
 using test::real_path;
 using test::TempDir;
 using test::write_file;
+using testing::AnyOf;
+using testing::Not;
+using testing::StartsWith;
 
 // A file layer that fails one chosen step, once, with an input/output
 // error: the save fails there, and the rescue copy that follows can still be
@@ -386,10 +390,10 @@ TEST(DataFileSave, AnyFailingStepLeavesTheOldFileAndARescueCopy) {
         files.arm();
         std::strcpy(d.ctx->store.pages[0][0].description, "CHANGED\n");
         EXPECT_EQ(d.save(), 255);
-        EXPECT_TRUE(read_file(d.path()) == kOld);
+        EXPECT_EQ(read_file(d.path()), kOld);
         EXPECT_EQ(d.files(), (std::vector<std::string>{"hopper.dat", "hopper.rescue.1"}));
-        EXPECT_TRUE(read_file(d.dir.file("hopper.rescue.1")) ==
-                    DataFileBuilder().description(0, 0, "CHANGED").bytes());
+        EXPECT_EQ(read_file(d.dir.file("hopper.rescue.1")),
+                  DataFileBuilder().description(0, 0, "CHANGED").bytes());
         struct stat st;
         ASSERT_EQ(stat(d.dir.file("hopper.rescue.1").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -472,12 +476,12 @@ TEST(DataFileSave, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         int status;
         waitpid(child, &status, 0);
         const std::string now = read_file(d.path());
-        ASSERT_TRUE(now == kOld || now == one || now == two) << "round " << round;
+        ASSERT_THAT(now, AnyOf(kOld, one, two)) << "round " << round;
     }
     // Temporary files of killed saves may stay, but never under the file's
     // name, and the next save removes them.
     for (const auto& name : d.files())
-        EXPECT_TRUE(name == "hopper.dat" || name.rfind(".hopper.dat.saving.", 0) == 0) << name;
+        EXPECT_THAT(name, AnyOf("hopper.dat", StartsWith(".hopper.dat.saving.")));
     d.ctx->saved.disk = FileIdentity{};
     EXPECT_EQ(d.save(), -1);
     EXPECT_EQ(d.files(), std::vector<std::string>{"hopper.dat"});
@@ -501,13 +505,12 @@ TEST(DataFileSave, AFullDiskLeavesTheOldFile) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
-    EXPECT_TRUE(read_file(d.path()) == kOld);
+    EXPECT_EQ(read_file(d.path()), kOld);
     // The limit stops the rescue copy too; the program says the changes are lost.
     EXPECT_EQ(read_file(d.dir.file("notes")),
               "hopscotter: cannot write data file " + real_path(d.path()) +
                   ": File too large; the unsaved changes could not be written anywhere\n");
-    for (const auto& name : d.files())
-        EXPECT_EQ(name.rfind(".hopper.dat.", 0), std::string::npos) << name;
+    for (const auto& name : d.files()) EXPECT_THAT(name, Not(StartsWith(".hopper.dat.")));
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // its shape (a lost line, a bare LF, a text over its capacity, a stray shell
 // variable that would become a parameter prompt) is caught before a user
 // meets it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,6 +14,11 @@
 #include <vector>
 
 namespace {
+
+using testing::AnyOf;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 constexpr int kLines = 902;
 constexpr int kKeys = 450;  // ten pages of 45 keys
@@ -42,10 +48,11 @@ TEST_F(DemoFileTest, IsADosTextFileOfNineHundredTwoLines) {
     // Every line end is CR LF; the colour line has none after it.
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\n') {
-            ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at " << i;
+            ASSERT_GT(i, 0u) << "bare LF at 0";
+            ASSERT_EQ(bytes[i - 1], '\r') << "bare LF at " << i;
         }
         if (bytes[i] == '\r') {
-            ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "bare CR at " << i;
+            ASSERT_EQ(bytes.substr(i, 2), "\r\n") << "bare CR at " << i;
         }
     }
     ASSERT_FALSE(bytes.empty());
@@ -101,8 +108,8 @@ TEST_F(DemoFileTest, DirectoryKeysHoldDosPaths) {
         const std::string& path = line(kFirstContents + key);
         if (path.empty()) continue;
         ++programmed;
-        EXPECT_TRUE(path[0] == '\\' || path == "..") << path;
-        EXPECT_EQ(path.find('/'), std::string::npos) << path;
+        EXPECT_THAT(path, AnyOf(StartsWith("\\"), ".."));
+        EXPECT_THAT(path, Not(HasSubstr("/")));
     }
     EXPECT_GE(programmed, 4);
 }

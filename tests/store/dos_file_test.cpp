@@ -6,13 +6,16 @@
 #include <string>
 
 #include "support/data_file_builder.h"
+#include "support/screens.h"
 #include "support/session.h"
 
 namespace hs {
 namespace {
 
 using test::DataFileBuilder;
+using test::empty_main_screen;
 using test::Session;
+using test::with_keys;
 
 // The bytes a DOS editor would have saved, written out here byte by byte.
 std::string dos_file() {
@@ -43,7 +46,7 @@ TEST(DosDataFile, LoadsShowsRunsChangesDirectoryAndIsWrittenBackTheSame) {
     EXPECT_EQ(s.status(), 0);
     // Everything but the final character 26 comes back byte for byte.
     const std::string original = dos_file();
-    EXPECT_TRUE(s.data_file() == original.substr(0, original.size() - 1));
+    EXPECT_EQ(s.data_file(), original.substr(0, original.size() - 1));
 }
 
 TEST(DosDataFile, ShowsCodePage437Glyphs) {
@@ -54,8 +57,7 @@ TEST(DosDataFile, ShowsCodePage437Glyphs) {
     s.run("<F1>");
     ASSERT_GE(s.screens().size(), 1u);
     const std::string& first = s.screens()[0];
-    EXPECT_NE(first.find("  A)  MüLLER éTé ──"), std::string::npos) << first;
-    EXPECT_NE(first.find("  F1  │ MüSIK"), std::string::npos) << first;
+    EXPECT_EQ(first, with_keys(empty_main_screen(), {{"A", "MüLLER éTé ──"}, {"F1", "│ MüSIK"}}));
     // After the pause the report names the directory in code page 437.
     EXPECT_EQ(s.row(1), "  DIRECTORY C:\\Müsik\\Café" + std::string(48, ' ') + "0 < 0");
     EXPECT_EQ(std::filesystem::current_path(), s.drive().path() + "/Müsik/Café");

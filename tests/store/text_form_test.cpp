@@ -2,6 +2,7 @@
 // back from it byte for byte, and every error it must catch, with its line.
 #include "store/text_form.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,6 +22,9 @@ namespace {
 
 using test::DataFileBuilder;
 using test::kSecretDigest;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
 
 struct DataFile {
     std::unique_ptr<KeyStore> store = std::make_unique<KeyStore>();
@@ -112,9 +116,7 @@ TEST(TextForm, DemoFileReadsAsTextAndComesBackByteForByte) {
                          "F2  PROJECT NOTES        | \\projects\\notes",
                          "F3  MUSIC                | \\music",
                      }));
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "S   DIRECTORY TREE       | find . -maxdepth 3 | sort | less"),
-              lines.end());
+    EXPECT_THAT(lines, Contains("S   DIRECTORY TREE       | find . -maxdepth 3 | sort | less"));
 }
 
 TEST(TextForm, KeysAreGroupedByPaneAndPageInOrder) {
@@ -257,7 +259,7 @@ TEST(TextForm, WhatTheReaderKeepsComesBackAsTheProgramWouldWriteIt) {
         SCOPED_TRACE(c.name);
         const DataFile f = read_data_file(c.bytes);
         const std::vector<std::string> lines = content_lines(export_text(f));
-        EXPECT_NE(std::find(lines.begin(), lines.end(), c.shows), lines.end()) << export_text(f);
+        EXPECT_THAT(lines, Contains(c.shows)) << export_text(f);
         EXPECT_EQ(round_trip(c.bytes), image_of(*f.store, f.state));
     }
 }
@@ -269,8 +271,8 @@ TEST(TextForm, ACodewordInTheClearIsShownAndWrittenAsItsDigest) {
     InterfaceState shown = f.state;
     ASSERT_TRUE(seal_codeword(shown));
     const std::string text = format_text_form(*f.store, shown, "hopper.dat");
-    EXPECT_EQ(text.find("secret"), std::string::npos);
-    EXPECT_NE(text.find(std::string("lock = locked ") + shown.codeword), std::string::npos);
+    EXPECT_THAT(text, Not(HasSubstr("secret")));
+    EXPECT_THAT(text, HasSubstr(std::string("lock = locked ") + shown.codeword));
 
     const auto form = std::make_unique<TextForm>();
     EXPECT_EQ(errors_text(parse_text_form(text, &f.state, *form)), "");

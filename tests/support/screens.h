@@ -1,8 +1,10 @@
 // Test support: the expected texts of the main screen's rows, built the one
 // way every test file compares them, so that the tests of each key read as
-// their screens and not as string arithmetic. The rows and screens are in
-// the form of support/screen_form.h, which the screen model (Session) and a
-// tmux pane (TmuxSession) both give.
+// their screens and not as string arithmetic. The main screen's frame and
+// legend are written out here once: every expected main screen starts from
+// empty_main_screen(), with the keys' descriptions put in by with_keys().
+// The rows and screens are in the form of support/screen_form.h, which the
+// screen model (Session) and a tmux pane (TmuxSession) both give.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +27,8 @@ inline constexpr const char* kNotice = "HOPSCOTTER needs a terminal of at least 
 std::string failure_screen();
 
 // The main screen of a data file whose keys are all empty, row 1 showing
-// the title, each row without its trailing blanks and ending in '\n'.
+// the title, each row without its trailing blanks and ending in '\n'. The
+// help screens (support/help_pages.h) stand over it.
 std::string empty_main_screen();
 
 // Row 1 as the information window (from column 3) and the page indicator
@@ -36,18 +39,8 @@ std::string row1(const std::string& message, const std::string& indicator = "0 <
 // text typed so far, then an underscore for each free place.
 std::string field(const std::string& prompt, const std::string& typed, size_t places);
 
-// Changes to the rows of a screen: the start of a row (the whole row or its
-// first columns, without the line end) and the text that takes its place.
-using RowChanges = std::vector<std::pair<std::string, std::string>>;
-
-// The screen with, for each change, the row below row 1 that begins with its
-// first text beginning with the second instead. A text that begins no row
-// fails the test: the expected screen would be wrong.
-std::string with_rows_changed(std::string screen, const RowChanges& changes);
-// The screen with row 1 replaced by first_row (as row1() gives it), and the
-// changes below made as with_rows_changed() does.
-std::string screen_with(const std::string& screen, const std::string& first_row,
-                        const RowChanges& changes = {});
+// The screen with row 1 replaced by first_row (as row1() gives it).
+std::string screen_with(const std::string& screen, const std::string& first_row);
 // The screen with row 1 showing the message and the indicator.
 std::string with_row1(const std::string& screen, const std::string& message,
                       const std::string& indicator = "0 < 0");
@@ -56,5 +49,16 @@ std::string with_row1(const std::string& screen, const std::string& message,
 // without its trailing blanks, as a row reads.
 std::string with_rows(const std::string& screen,
                       const std::vector<std::pair<int, std::string>>& rows);
+
+// Descriptions on the main screen, each named by the label of its key as
+// the screen shows it without the bracket: "F1"-"F9" for the directory
+// keys, "A"-"Z" and "0"-"9" for the operation keys.
+using KeyTexts = std::vector<std::pair<std::string, std::string>>;
+
+// The main screen with the description field of each key named (the 20
+// places two after its label) showing its text, and an empty text clearing
+// it. A label the screen does not show, or a text too long for the field,
+// fails the test: the expected screen would be wrong.
+std::string with_keys(const std::string& screen, const KeyTexts& keys);
 
 }  // namespace hs::test

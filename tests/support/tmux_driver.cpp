@@ -66,6 +66,10 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, const TmuxOptions
     std::string env_words;
     if (!has_env(options, "LANG")) env_words += " LANG=C.UTF-8";
     if (!has_env(options, "LC_ALL")) env_words += " LC_ALL=C.UTF-8";
+    // What the program keeps besides the data file stays in the session's
+    // directory, never in the state of whoever runs the tests.
+    if (!has_env(options, "XDG_STATE_HOME"))
+        env_words += " " + shell_quote("XDG_STATE_HOME=" + dir_ + "/state");
     for (const auto& [key, value] : options.env) env_words += " " + shell_quote(key + "=" + value);
     std::string program_words;
     for (const std::string& word : argv) program_words += " " + shell_quote(word);

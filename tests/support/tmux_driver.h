@@ -23,8 +23,8 @@ struct TmuxOptions {
     int cols = 80;
     int rows = 25;
     std::string term = "tmux-256color";  // TERM inside the pane
-    // Extra environment for the program; LANG and LC_ALL are C.UTF-8
-    // unless given here.
+    // Extra environment for the program; LANG and LC_ALL are C.UTF-8 and
+    // XDG_STATE_HOME a directory of the session's own unless given here.
     std::vector<std::pair<std::string, std::string>> env;
 };
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/files/directory_names.h"
+#include "platform/system/settings.h"
 #include "platform/text/cp437.h"
 
 namespace hs {
@@ -190,12 +191,12 @@ bool Drives::configure_from_environment(char* error, size_t error_cap) {
     bool any = false;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         variable[sizeof variable - 2] = letter;
-        const char* value = std::getenv(variable);
+        const char* value = read_setting(variable);
         if (!value) continue;
         any = true;
         if (!map_drive(letter, value)) return refuse(variable, value);
     }
-    const char* home = std::getenv("HOME");
+    const char* home = read_setting("HOME");
     if (!any) {
         if (!home || home[0] == '\0') {
             std::snprintf(error, error_cap,
@@ -219,7 +220,7 @@ bool Drives::configure_from_environment(char* error, size_t error_cap) {
     const char* why = root_can_be_entered(first) ? kNoSuchFile : reason_;
     variable[sizeof variable - 2] = static_cast<char>('A' + first);
     const char* name = any ? variable : "HOME";
-    const char* value = any ? std::getenv(variable) : home;
+    const char* value = any ? read_setting(variable) : home;
     std::snprintf(error, error_cap, "hopscotter: no drive can be used: %s=%s: %s%s", name, value,
                   why, mapped > 1 ? ", nor any other mapped drive" : "");
     return false;

@@ -15,6 +15,7 @@
 
 #include "platform/files/directory_names.h"
 #include "platform/files/rewrite_journal.h"
+#include "platform/system/settings.h"
 #include "platform/system/write_fully.h"
 
 namespace hs {
@@ -135,7 +136,7 @@ FileIdentity identity_of(int fd, const void* data, size_t size) {
 
 const char* describe_error(int error) {
     if (error == kNotRegularFile) return "Not a regular file";
-    static_assert(kLockWaitMs == 3000, "the text says how long the wait was");
+    static_assert(kLockHolderWaitMs == 3000, "the text says how long the wait was");
     if (error == kLockedByAnother) return "another program has kept it locked for 3 seconds";
     if (error == 0) return "Unknown error";
     return std::strerror(error);
@@ -309,6 +310,7 @@ bool FileLayer::replace_file(const char* path, const void* data, size_t size, un
     if (!outcome) outcome = &ignored;
     outcome->error = 0;
     outcome->in_place = false;
+    outcome->renamed = false;
     outcome->written = FileIdentity{};
     outcome->safety_copy[0] = '\0';
     struct stat st;
@@ -372,7 +374,15 @@ bool FileLayer::replace_atomically(const char* path, const void* data, size_t si
         return false;
     }
     if (progress) progress->step();
-    sync_directory(directory);
+    // The new name lasts once the directory is on disk. A directory that
+    // cannot be asked (one may write in it but not read it) or a file system
+    // that cannot flush one is as good as it gets; any other failure leaves
+    // the new file in place but not known to last, and the save fails.
+    if (sync_directory(directory) != 0 && errno != EACCES && errno != EINVAL) {
+        errno = outcome->error = failure();
+        outcome->renamed = true;
+        return false;
+    }
     outcome->written = written;
     return true;
 }
@@ -419,7 +429,7 @@ bool FileLayer::rewrite_in_place(const char* path, const void* data, size_t size
         errno = outcome->error = err;
         return false;
     };
-    const LockOutcome lock = lock_descriptor(fd, true, kLockWaitMs);
+    const LockOutcome lock = lock_descriptor(fd, true, kLockHolderWaitMs);
     if (lock == LockOutcome::kBusy) return fail(kLockedByAnother, -1);
     const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (progress) progress->started();
@@ -486,7 +496,7 @@ LockOutcome FileLayer::lock_directory(FileLock& lock, const char* path, WritePro
         return LockOutcome::kUnavailable;
     }
     return lock.take(
-        directory, kLockWaitMs,
+        directory, kLockHolderWaitMs,
         [](void* data) {
             if (data) static_cast<WriteProgress*>(data)->step();
         },
@@ -524,7 +534,8 @@ FileLayer& system_file_layer() {
 
 int spare_directories(const char* out[2]) {
     int count = 0;
-    const char* tmp = std::getenv("TMPDIR");
+    // Read at each use, as the C library reads it for its own temporary files.
+    const char* tmp = read_setting("TMPDIR");
     if (tmp && tmp[0] == '/' && std::strcmp(tmp, "/tmp") != 0) out[count++] = tmp;
     out[count++] = "/tmp";
     return count;

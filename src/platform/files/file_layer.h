@@ -23,7 +23,7 @@ namespace hs {
 // beside them. A directory gives EISDIR.
 constexpr int kNotRegularFile = 4096;
 // The reason given for a file that another program has kept locked past
-// the wait (kLockWaitMs, file_lock.h).
+// the wait (kLockHolderWaitMs, file_lock.h).
 constexpr int kLockedByAnother = 4097;
 // The text of a reason: strerror, or the one for the program's own.
 const char* describe_error(int error);
@@ -64,7 +64,10 @@ class WriteProgress {
 struct SaveOutcome {
     int error = 0;          // why it failed: the errno of the failing step
     bool in_place = false;  // the file was rewritten in place
-    FileIdentity written;   // the file as it now is, after a success
+    // A failure after the rename: the new file is in place, but its
+    // directory could not be flushed, so that it is not known to last.
+    bool renamed = false;
+    FileIdentity written;  // the file as it now is, after a success
     // A failed rewrite in place may have left the file half written; the new
     // contents are then whole in this file (else it is empty).
     char safety_copy[PATH_MAX] = {};
@@ -150,7 +153,9 @@ class FileLayer {
     // As a rule atomically: the buffer goes durably into a temporary file
     // beside it with the given permission bits, which is then renamed over
     // path, and the directory is flushed so that the new name lasts too. On
-    // any failure the old file is untouched and no temporary file is left.
+    // a failure before the rename the old file is untouched and no
+    // temporary file is left; a directory that cannot be flushed after it
+    // fails the save too, the new file in place (outcome->renamed).
     //
     // In place where a new file would not do: the file has more than one
     // link, belongs to another user or group (a rename would break the link
@@ -185,7 +190,7 @@ class FileLayer {
     // copies of the program, from the look at what the file holds to its
     // replacement: an exclusive lock on its directory, which needs no new
     // file there and outlasts the renames of atomic saves. It waits up to
-    // kLockWaitMs for another holder, telling progress meanwhile.
+    // kLockHolderWaitMs for another holder, telling progress meanwhile.
     virtual LockOutcome lock_directory(FileLock& lock, const char* path, WriteProgress* progress);
     virtual void unlock(FileLock& lock) { lock.release(); }
 

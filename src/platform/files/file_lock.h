@@ -18,7 +18,7 @@ enum class LockOutcome {
 // How long a copy of the program waits for a lock that another holds: long
 // enough for any save of a data file the program writes, short enough that
 // a stuck holder is soon reported.
-constexpr int kLockWaitMs = 3000;
+constexpr int kLockHolderWaitMs = 3000;
 
 // Takes the lock on an open descriptor (exclusive, or shared with other
 // readers), trying again until wait_ms have passed. waiting, when given, is

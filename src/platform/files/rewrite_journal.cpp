@@ -229,7 +229,7 @@ RewriteRecovery finish_interrupted_rewrite(FileLayer& files, const char* path, c
     RewriteRecovery result = RewriteRecovery::kFailed;
     const int fd = files.open_read(path);
     if (fd >= 0) {
-        const LockOutcome lock = lock_descriptor(fd, true, kLockWaitMs);
+        const LockOutcome lock = lock_descriptor(fd, true, kLockHolderWaitMs);
         struct stat now;
         if (lock == LockOutcome::kBusy || (lock == LockOutcome::kUnavailable && writer_may_run(n)))
             result = RewriteRecovery::kBusy;

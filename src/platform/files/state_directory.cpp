@@ -4,15 +4,16 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "platform/system/settings.h"
 
 namespace hs {
 
 namespace {
 
 const char* absolute_setting(const char* name) {
-    const char* value = std::getenv(name);
+    const char* value = read_setting(name);
     return value && value[0] == '/' ? value : nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/pc/key_wait.h"
 #include "platform/pc/keystroke.h"
+#include "platform/system/command_end.h"
 
 namespace hs {
 
@@ -41,9 +42,10 @@ class Backend {
     // Shows the model, then sleeps until clock_ms() reaches the given time.
     virtual void sleep_until(const Console& console, int32_t deadline_ms) = 0;
     // Runs one command line (already in the host's encoding) in the host
-    // directory given; returns the interpreter's status, or -1 when it could
+    // directory given; tells how the interpreter ended, or that it could
     // not be started.
-    virtual int run_command(Console& console, const char* line, const char* host_directory) = 0;
+    virtual CommandEnd run_command(Console& console, const char* line,
+                                   const char* host_directory) = 0;
     // Keeps one line for standard error, printed once the terminal is
     // restored at the end of the run (the terminal would hide it before).
     virtual void note_for_exit(const char* line) = 0;

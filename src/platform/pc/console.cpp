@@ -150,4 +150,15 @@ void Console::write_stream(const char* text) {
     ++generation_;
 }
 
+void Console::start_line() {
+    if (tap_) tap_->tapped_line_start();
+    if (col_ == 1) return;
+    col_ = 1;
+    if (row_ < kScreenRows)
+        ++row_;
+    else
+        scroll_screen();
+    ++generation_;
+}
+
 }  // namespace hs

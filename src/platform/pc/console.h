@@ -27,13 +27,14 @@ inline int attr_text(uint8_t attr) {
     return attr & 15;
 }
 
-// Sees every byte that write_char puts on the screen. The terminal backend
-// uses it to echo output that belongs on the terminal's normal screen, after
-// a command has run there.
+// Sees every byte that write_char puts on the screen, and every start_line.
+// The terminal backend uses it to echo output that belongs on the
+// terminal's normal screen, after a command has run there.
 class CharTap {
   public:
     virtual ~CharTap() = default;
     virtual void tapped_char(uint8_t c) = 0;
+    virtual void tapped_line_start() {}
 };
 
 class Console {
@@ -61,6 +62,10 @@ class Console {
     // The standard error stream of the console: like write_char, with 13 and
     // 10 acting as carriage return and line feed.
     void write_stream(const char* text);
+    // Output at the screen cursor goes on from the start of a line: from
+    // column 1 of the next row, unless the cursor stands in column 1
+    // already (past row 25 the whole screen scrolls).
+    void start_line();
 
     const Cell& cell(int row, int col) const { return cells_[row - 1][col - 1]; }
     int cursor_row() const { return row_; }

@@ -1,6 +1,6 @@
 // One keystroke as the PC keyboard reports it: a character, and for keys
 // without one (function and cursor keys, Alt combinations) character 0 and
-// the key's scan code (platform/scan_codes.h holds them).
+// the key's scan code (platform/pc/scan_codes.h holds them).
 #pragma once
 
 #include <cstdint>

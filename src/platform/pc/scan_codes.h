@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pc/keystroke.h"
+
 namespace hs {
 
 namespace scan {
@@ -124,5 +126,15 @@ constexpr uint8_t alt_scan(uint8_t c) {
         if (row.byte == c) return row.code;
     return 0;
 }
+
+// Alt added to a keystroke: the Alt code of a character's key, or of an
+// extended key with the modifiers it already has (rxvt and others send Alt
+// as an Esc in front of the key's own sequence). False when the PC has no
+// such key.
+bool with_alt(Keystroke k, Keystroke& out);
+
+// Whether a PC keyboard gives this keystroke: a character 1-255 (scan code
+// 0), or character 0 with the scan code of one of the extended keys above.
+bool is_table_keystroke(Keystroke key);
 
 }  // namespace hs

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/system/command_end.h"
 #include "platform/system/signals.h"
 
 namespace hs {
@@ -137,9 +138,8 @@ pid_t start_program(const char* const argv[], const char* directory, bool int_ig
 }
 
 int command_status(int wait_status) {
-    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-    if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-    return 0;
+    const CommandEnd end = command_end(wait_status);
+    return end.how == CommandEnd::kSignalled ? 128 + end.number : end.number;
 }
 
 }  // namespace hs

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/system/child_process.h"
+#include "platform/system/settings.h"
 
 namespace hs {
 
@@ -29,7 +30,7 @@ std::string find_on_path(const char* program) {
 }
 
 const char* from_environment(const char* name) {
-    const char* value = std::getenv(name);
+    const char* value = read_setting(name);
     return value && value[0] ? value : nullptr;
 }
 

@@ -59,13 +59,21 @@ struct sigaction noting(int extra_flags) {
     return sa;
 }
 
-void catch_signal(int signal, int extra_flags) {
+// Each is false only when the system refuses the handler (errno says why).
+bool catch_signal(int signal, int extra_flags) {
     const struct sigaction sa = noting(extra_flags);
-    if (sigaction(signal, &sa, nullptr) == 0) sigaddset(&caught, signal);
+    if (sigaction(signal, &sa, nullptr) != 0) return false;
+    sigaddset(&caught, signal);
+    return true;
 }
 
-void catch_ours_unless_ignored(int signal) {
-    if (catch_unless_ignored(signal, noting(0))) sigaddset(&caught, signal);
+bool catch_ours_unless_ignored(int signal) {
+    struct sigaction found = {};
+    if (catch_unless_ignored(signal, noting(0), &found)) {
+        sigaddset(&caught, signal);
+        return true;
+    }
+    return found.sa_handler == SIG_IGN;  // it stays ignored, as whoever started us wanted
 }
 
 }  // namespace
@@ -85,25 +93,34 @@ bool install() {
         return false;
     }
     sigemptyset(&caught);
-    catch_signal(SIGWINCH, 0);
-    catch_signal(SIGCHLD, SA_NOCLDSTOP);
-    catch_ours_unless_ignored(SIGTSTP);
-    for (const int signal : kEndingSignals) catch_ours_unless_ignored(signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catch_ours_unless_ignored(signal);
-    ignore_file_size_signal();
-    return true;
+    // A signal the program cannot answer would leave a resize unseen, a
+    // command's end unnoticed or the terminal unrestored: no run starts so.
+    bool ok = catch_signal(SIGWINCH, 0) && catch_signal(SIGCHLD, SA_NOCLDSTOP) &&
+              catch_ours_unless_ignored(SIGTSTP);
+    for (const int signal : kEndingSignals) ok = ok && catch_ours_unless_ignored(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        ok = ok && catch_ours_unless_ignored(signal);
+    ok = ok && ignore_file_size_signal();
+    if (!ok) {
+        const int err = errno;
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        pipe_fds[0] = pipe_fds[1] = -1;
+        errno = err;
+    }
+    return ok;
 }
 
-void ignore_file_size_signal() {
+bool ignore_file_size_signal() {
     // Only the first call finds the disposition the program started with.
     static bool recorded = false;
     if (!recorded) {
         struct sigaction old_xfsz = {};
-        sigaction(SIGXFSZ, nullptr, &old_xfsz);
+        if (sigaction(SIGXFSZ, nullptr, &old_xfsz) != 0) return false;
         xfsz_ignored = old_xfsz.sa_handler == SIG_IGN;
         recorded = true;
     }
-    signal(SIGXFSZ, SIG_IGN);
+    return signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 }
 
 bool file_size_signal_was_ignored() {

@@ -44,15 +44,15 @@ struct Pending {
 // SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF and the
 // rest of their kind): whoever started it with a signal ignored (nohup, an
 // interrupt kept from a background job) keeps it so. Installed before
-// curses starts, which then leaves these signals to us. False when the pipe
-// cannot be made.
+// curses starts, which then leaves these signals to us. False, errno saying
+// why, when the pipe cannot be made or a handler cannot be installed.
 bool install();
 bool installed();
 // A file grown past the size limit (ulimit -f, or a quota standing for a
 // full disk) fails its write instead of killing the program, so a save takes
 // its failure path and the terminal is restored. install() calls it; the
-// commands without the screen call it alone.
-void ignore_file_size_signal();
+// commands without the screen call it alone. False when the system refuses.
+bool ignore_file_size_signal();
 // Whether SIGXFSZ was ignored before ignore_file_size_signal() ignored it;
 // commands and the editor get it back as it was.
 bool file_size_signal_was_ignored();

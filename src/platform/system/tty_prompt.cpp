@@ -1,6 +1,7 @@
 #include "platform/system/tty_prompt.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>  // explicit_bzero
 #include <termios.h>
@@ -36,19 +37,28 @@ void write_text(int fd, const char* text) {
     write_fully(fd, text, std::strlen(text));
 }
 
-// Reads one line from fd, keeping at most out_cap - 1 bytes. -1 at once
-// when a noted signal cuts the read short, 0 at the end of the input with
-// nothing read, else 1.
-int read_line(int fd, char* out, size_t out_cap, bool stop_on_signal) {
+// Reads one line from fd, keeping at most out_cap - 1 bytes. 0 at the end
+// of the input with nothing read, else 1.
+//
+// With wait_mask, fd does not block, and the noted signals are blocked but
+// while the read waits, under that mask: a signal that comes at any moment,
+// even just before the wait, cuts the wait short (-1), instead of one that
+// came before a blocking read() leaving it to wait for the Enter.
+int read_line(int fd, char* out, size_t out_cap, const sigset_t* wait_mask) {
     size_t n = 0;
     bool any = false;
     for (;;) {
+        if (wait_mask) {
+            if (caught_signal) return -1;
+            struct pollfd ready = {fd, POLLIN, 0};
+            if (ppoll(&ready, 1, nullptr, wait_mask) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+        }
         char c;
         const ssize_t r = ::read(fd, &c, 1);
-        if (r < 0 && errno == EINTR) {
-            if (stop_on_signal && caught_signal) return -1;
-            continue;
-        }
+        if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (r <= 0) break;
         any = true;
         if (c == '\n') break;
@@ -75,13 +85,19 @@ SecretStatus read_secret(const char* prompt, char* out, size_t out_cap) {
 
     // Signals are only noted while echo is off: the read stops, the echo
     // comes back, and then each takes its course as it would have. After a
-    // stop (Ctrl+Z) and a continue, the question is asked again.
+    // stop (Ctrl+Z) and a continue, the question is asked again. They are
+    // blocked but while the read waits (read_line), so that none can come
+    // between a look at the note and the wait.
+    sigset_t noted, before;
+    sigemptyset(&noted);
+    for (size_t i = 0; i < kCaughtCount; ++i) sigaddset(&noted, caught(i));
     int got = 0;
     for (;;) {
         struct sigaction note = {}, old[kCaughtCount];
         note.sa_handler = note_signal;
         sigemptyset(&note.sa_mask);
         caught_signal = 0;
+        sigprocmask(SIG_BLOCK, &noted, &before);
         // One ignored by whoever started the program (nohup) stays ignored.
         for (size_t i = 0; i < kCaughtCount; ++i)
             signals::catch_unless_ignored(caught(i), note, &old[i]);
@@ -89,12 +105,17 @@ SecretStatus read_secret(const char* prompt, char* out, size_t out_cap) {
         // after it can be echoed or thrown away.
         tcsetattr(tty, TCSAFLUSH, &quiet);
         write_text(tty, prompt);
-        got = read_line(tty, out, out_cap, true);
+        // The reads do not block, and the writes do; the descriptor is ours alone.
+        const int flags = fcntl(tty, F_GETFL);
+        fcntl(tty, F_SETFL, flags | O_NONBLOCK);
+        got = read_line(tty, out, out_cap, &before);
+        fcntl(tty, F_SETFL, flags);
         // The echo comes back without throwing away what was typed after
         // the Enter: that is the next reader's.
         tcsetattr(tty, TCSADRAIN, &found);
         write_text(tty, "\n");
         for (size_t i = 0; i < kCaughtCount; ++i) sigaction(caught(i), &old[i], nullptr);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         const int signal = caught_signal;
         if (!signal) break;
         explicit_bzero(out, out_cap);
@@ -112,7 +133,7 @@ bool ask_line(const char* question, char* out, size_t out_cap) {
     std::fflush(stdout);
     std::fputs(question, stderr);
     std::fflush(stderr);
-    return read_line(STDIN_FILENO, out, out_cap, false) == 1;
+    return read_line(STDIN_FILENO, out, out_cap, nullptr) == 1;
 }
 
 }  // namespace hs

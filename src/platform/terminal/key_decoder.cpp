@@ -1,6 +1,5 @@
 #include "platform/terminal/key_decoder.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/pc/key_wait.h"
@@ -15,26 +14,6 @@ namespace seq = key_sequences;
 
 constexpr uint8_t kEsc = 27;
 constexpr size_t kLongest = KeyDecoder::kLongestSequence;
-
-// Alt added to a key a sequence gave (rxvt and others send Alt as an Esc in
-// front of the key's own sequence). False when the PC has no such key.
-bool with_alt(Keystroke k, Keystroke& out) {
-    if (k.ch != 0) {
-        const uint8_t s = alt_scan(k.ch);
-        out = extended_key(s);
-        return s != 0;
-    }
-    for (uint8_t key = 0; key < static_cast<uint8_t>(PcKey::Count); ++key)
-        for (uint8_t mods = 0; mods < 8; ++mods) {
-            const uint8_t s = pc_scan(static_cast<PcKey>(key), mods);
-            if (s != 0 && s == k.scan) {
-                const uint8_t alt = pc_scan(static_cast<PcKey>(key), mods | mod::Alt);
-                out = extended_key(alt);
-                return alt != 0;
-            }
-        }
-    return false;
-}
 
 // The keypad character of a final byte of ESC O, or -1.
 int keypad_char(uint8_t f) {
@@ -173,376 +152,388 @@ bool is_unit(int v) {
     return v == -1 || v == 1;
 }
 
-}  // namespace
+// ESC [ M at p: the old mouse report, where the terminal was told to send
+// it (elsewhere those bytes are Alt+[ and M).
+bool old_mouse_start(const DecoderConfig& cfg, const uint8_t* p, size_t n) {
+    return cfg.mouse_reports && n >= 3 && p[0] == kEsc && p[1] == '[' && p[2] == 'M';
+}
 
-struct DecoderRules {
-    // ESC [ M at p: the old mouse report, where the terminal was told to send
-    // it (elsewhere those bytes are Alt+[ and M).
-    static bool old_mouse_start(const KeyDecoder& d, const uint8_t* p, size_t n) {
-        return d.mouse_reports_ && n >= 3 && p[0] == kEsc && p[1] == '[' && p[2] == 'M';
-    }
-
-    // The outcome for the bytes at the start of the input.
-    struct Step {
-        enum Kind : uint8_t {
-            NeedMore,     // they may start a longer sequence
-            Key,          // len bytes give key
-            Swallow,      // len bytes are a key the program does not take (F11, F12)
-            Drop,         // len bytes mean nothing: unknown or malformed
-            NotSequence,  // ESC [ or ESC O with nothing after it that continues a sequence
-            Report,       // len bytes are a report of the terminal (TerminalReport)
-        };
-        Kind kind = Drop;
-        size_t len = 1;
-        Keystroke key{};
-        TerminalReport report = TerminalReport::kNone;
-        MouseReport mouse{};
+// The decoding steps below are plain functions of the bytes and of what the
+// decoder knows of the terminal (DecoderConfig); each gives the outcome for
+// the bytes at the start of the input.
+struct Step {
+    enum Kind : uint8_t {
+        NeedMore,     // they may start a longer sequence
+        Key,          // len bytes give key
+        Swallow,      // len bytes are a key the program does not take (F11, F12)
+        Drop,         // len bytes mean nothing: unknown or malformed
+        NotSequence,  // ESC [ or ESC O with nothing after it that continues a sequence
+        Report,       // len bytes are a report of the terminal (TerminalReport)
     };
-
-    static Step need_more() { return {Step::NeedMore, 0, {}}; }
-    static Step key(Keystroke k, size_t len) { return {Step::Key, len, k}; }
-    static Step drop(size_t len) { return {Step::Drop, len, {}}; }
-    static Step not_sequence() { return {Step::NotSequence, 2, {}}; }
-    static Step report(TerminalReport r, size_t len, MouseReport m = {}) {
-        return {Step::Report, len, {}, r, m};
-    }
-
-    static Step named(PcKey k, uint8_t mods, size_t len) {
-        const uint8_t s = pc_scan(k, mods);
-        if (s == 0) return {Step::Swallow, len, {}};
-        return key(extended_key(s), len);
-    }
-    static Step named(const seq::Row& row, uint8_t mods, size_t len) {
-        return named(row.key, row.mods | mods, len);
-    }
-
-    static Step alt_key(uint8_t c, size_t len) {
-        const uint8_t s = alt_scan(c);
-        return s != 0 ? key(extended_key(s), len) : drop(len);
-    }
-
-    // The meaning of a complete ESC [ params final.
-    static Step csi_key(const Params& prm, uint8_t f, size_t len) {
-        uint8_t m = 0;
-        switch (f) {
-            case '~': {
-                if (prm.count == 1 && prm.value[0] == 200)
-                    return report(TerminalReport::kPasteStart, len);
-                const seq::Row* row = prm.count >= 1 && prm.count <= 2
-                                          ? seq::find(seq::kTildeNumbers, prm.value[0])
-                                          : nullptr;
-                if (!row || !modifier_bits(prm.count == 2 ? prm.value[1] : -1, m)) return drop(len);
-                return named(*row, m, len);
-            }
-            case '^':    // rxvt: Ctrl
-            case '$':    // rxvt: Shift
-            case '@': {  // rxvt: Ctrl+Shift
-                const seq::Row* row =
-                    prm.count == 1 ? seq::find(seq::kTildeNumbers, prm.value[0]) : nullptr;
-                if (!row) return drop(len);
-                m = f == '^' ? mod::Ctrl : f == '$' ? mod::Shift : mod::Ctrl | mod::Shift;
-                return named(*row, m, len);
-            }
-            case 'Z':  // Shift+Tab
-                if (prm.count == 0 ||
-                    (prm.count == 2 && is_unit(prm.value[0]) && prm.value[1] == 2))
-                    return named(PcKey::Tab, mod::Shift, len);
-                return drop(len);
-            default:
-                break;
-        }
-        if (const seq::Row* row = seq::find(seq::kCsiLowerArrows, f))
-            return prm.count == 0 ? named(*row, 0, len) : drop(len);
-        const seq::Row* row = seq::find(seq::kFinalLetters, f);
-        if (!row) return drop(len);
-        if (prm.count == 0 || (prm.count == 1 && is_unit(prm.value[0]))) return named(*row, 0, len);
-        if (prm.count == 2 && is_unit(prm.value[0]) && modifier_bits(prm.value[1], m))
-            return named(*row, m, len);
-        return drop(len);
-    }
-
-    // The key the usual bytes of a key give: decoded as if they had come
-    // from the terminal, the wait for more already run out.
-    static Step as_usual(const KeyDecoder& d, const uint8_t* bytes, size_t n, size_t len) {
-        const Step s = builtin(d, bytes, n, true);
-        return s.kind == Step::Key && s.len == n ? key(s.key, len) : drop(len);
-    }
-
-    // A key of the keyboard protocol: ESC [ code ; modifiers u. It gives
-    // what its usual form gives (key_sequences.h): where the usual form is
-    // one the program drops, or the key has none, it gives nothing.
-    static Step protocol_key(const KeyDecoder& d, const uint8_t* p, size_t n, size_t len) {
-        const ProtocolParams prm = parse_protocol_params(p, n);
-        if (!prm.ok) return drop(len);
-        if (prm.event == 3) return {Step::Swallow, len, {}};  // a key let go
-        const int b = (prm.mods - 1) & ~kLocks;
-        if (b & (kSuper | kHyper | kMeta)) return drop(len);  // only ever as this form
-        const uint8_t mods = static_cast<uint8_t>(b);
-        long code = prm.code;
-        for (const seq::ProtocolKeypadKeyRow& row : seq::kProtocolKeypadKeys)
-            if (row.code == code) return named(row.key, mods, len);
-        for (const seq::ProtocolKeypadRow& row : seq::kProtocolKeypadText)
-            if (row.code == code) code = row.ch;
-        for (const seq::ProtocolControlRow& row : seq::kProtocolControls)
-            if (row.code == code) {
-                if (row.mods != mods) continue;
-                return as_usual(d, reinterpret_cast<const uint8_t*>(row.bytes),
-                                std::strlen(row.bytes), len);
-            }
-        if (code == kEsc || code == 13 || code == 9 || code == 127) return drop(len);
-        if (code < 32 || code >= 0xE000) return drop(len);  // control codes, keys of no PC
-        if (mods == 0) {                                    // a character, as typed
-            const uint8_t ascii = static_cast<uint8_t>(code);
-            if (code < 128) return as_usual(d, &ascii, 1, len);
-            const int c = typed_cp437(static_cast<char32_t>(code));
-            return c > 0 ? key(plain_key(static_cast<uint8_t>(c)), len) : drop(len);
-        }
-        uint8_t shifted = 0, ctrl = 0;
-        if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
-        if (code >= 'a' && code <= 'z') {
-            shifted = static_cast<uint8_t>(code - 'a' + 'A');
-            ctrl = static_cast<uint8_t>(code - 'a' + 1);
-        } else {
-            for (const seq::ProtocolTextRow& row : seq::kProtocolText)
-                if (row.key == code) shifted = row.shifted, ctrl = row.ctrl;
-            if (shifted == 0) return drop(len);  // no usual form with modifiers
-        }
-        // Alt is an Esc in front of what the key types with the rest.
-        uint8_t typed = 0;
-        switch (mods & ~mod::Alt) {
-            case 0:
-                typed = static_cast<uint8_t>(code);
-                break;
-            case mod::Shift:
-                typed = shifted;
-                break;
-            case mod::Ctrl:
-                typed = ctrl;
-                break;
-            default:
-                return drop(len);  // Ctrl with Shift: no usual form
-        }
-        if (typed == 0) return drop(len);
-        const uint8_t bytes[2] = {kEsc, typed};
-        return (mods & mod::Alt) ? as_usual(d, bytes, 2, len) : as_usual(d, bytes + 1, 1, len);
-    }
-
-    // ESC [ ? ... and ESC [ < ...: the answers to the program's queries and
-    // the mouse's reports. Anything else of the kind is dropped.
-    static Step private_sequence(const uint8_t* p, size_t n, uint8_t f, size_t len) {
-        int v[3];
-        if (p[0] == '?' && f == 'u' && parse_numbers(p + 1, n - 1, v, 1) == 1)
-            return report(TerminalReport::kKeyboardFlags, len);
-        if (p[0] == '?' && f == 'c' && n > 1 && answer_fields(p + 1, n - 1))
-            return report(TerminalReport::kDeviceAttributes, len);
-        if (p[0] == '<' && (f == 'M' || f == 'm') && parse_numbers(p + 1, n - 1, v, 3) == 3) {
-            MouseReport m;
-            m.button = static_cast<uint16_t>(v[0]);
-            m.col = static_cast<uint16_t>(v[1]);
-            m.row = static_cast<uint16_t>(v[2]);
-            m.release = f == 'm';
-            return report(TerminalReport::kMouse, len, m);
-        }
-        return drop(len);
-    }
-
-    // Digits and ';' only, as many fields as the terminal has to tell.
-    static bool answer_fields(const uint8_t* p, size_t n) {
-        for (size_t i = 0; i < n; ++i)
-            if (!((p[i] >= '0' && p[i] <= '9') || p[i] == ';')) return false;
-        return true;
-    }
-
-    // The old form of a mouse report, ESC [ M and three bytes (button, column
-    // and row, each plus 32), when the mouse is on: p[0..2] is ESC [ M.
-    static Step old_mouse_report(const uint8_t* p, size_t n, bool final) {
-        if (n < 6) return final ? drop(n) : need_more();
-        MouseReport m;
-        m.button = static_cast<uint16_t>(p[3] - 32);
-        m.col = static_cast<uint16_t>(p[4] - 32);
-        m.row = static_cast<uint16_t>(p[5] - 32);
-        m.release = (m.button & 3) == 3 && (m.button & 64) == 0;
-        if (p[3] < 32 || p[4] <= 32 || p[5] <= 32) return drop(6);
-        return report(TerminalReport::kMouse, 6, m);
-    }
-
-    // The meaning of a complete ESC O params final.
-    static Step ss3_key(const Params& prm, uint8_t f, size_t len) {
-        uint8_t m = 0;
-        if (prm.count == 0) {
-            const int c = keypad_char(f);
-            if (c >= 0) return key(plain_key(static_cast<uint8_t>(c)), len);
-            if (const seq::Row* row = seq::find(seq::kSs3LowerArrows, f))
-                return named(*row, 0, len);
-        }
-        const seq::Row* row = seq::find(seq::kFinalLetters, f);
-        if (!row) return drop(len);
-        if (prm.count == 0) return named(*row, 0, len);
-        // Modified forms some terminals send in this shape: ESC O 5 A, ESC O 1 ; 5 A.
-        if (prm.count == 1 && modifier_bits(prm.value[0], m)) return named(*row, m, len);
-        if (prm.count == 2 && is_unit(prm.value[0]) && modifier_bits(prm.value[1], m))
-            return named(*row, m, len);
-        return drop(len);
-    }
-
-    // ESC [ and ESC O sequences: p[0] is Esc, p[1] '[' or 'O', n >= 2. They
-    // follow the ECMA-48 grammar (parameter bytes, intermediate bytes, one
-    // final byte), with two exceptions terminals really send: the Linux
-    // console's ESC [ [ A-E, and rxvt's '$' as a final after a number. One
-    // longer than limit bytes is dropped at that length.
-    static Step control_sequence(const KeyDecoder& d, const uint8_t* p, size_t n, bool final,
-                                 size_t limit) {
-        const bool csi = p[1] == '[';
-        if (n == 2) return final ? not_sequence() : need_more();
-        if (csi && p[2] == '[') {  // Linux console F1-F5
-            if (n == 3) return final ? drop(3) : need_more();
-            const uint8_t f = p[3];
-            if (const seq::Row* row = seq::find(seq::kLinuxConsoleFinals, f))
-                return named(*row, 0, 4);
-            return is_final(f) ? drop(4) : drop(3);
-        }
-        // The terminal's reports may be longer than any key.
-        if (csi && n > 2 && opens_report(p[2])) limit += KeyDecoder::kLongestReport - kLongest;
-        size_t i = 2;
-        while (i < n && i < limit && is_param(p[i])) ++i;
-        const size_t params_end = i;
-        bool rxvt_shift = false;
-        if (csi) {
-            if (i < n && i < limit && p[i] == '$' && i > 2 && all_digits(p + 2, i - 2))
-                rxvt_shift = true;
-            else
-                while (i < n && i < limit && is_intermediate(p[i])) ++i;
-        }
-        // Nothing a key sends is this long: drop it rather than wait forever.
-        if (i >= limit) return drop(limit);
-        if (i == n) {
-            if (!final) return need_more();
-            return i == 2 ? not_sequence() : drop(n);  // cut short: dropped
-        }
-        const uint8_t f = p[i];
-        // A byte that cannot continue the sequence ends it unfinished; the
-        // byte itself is left to start the next key.
-        if (!rxvt_shift && !is_final(f)) return i == 2 ? not_sequence() : drop(i);
-        const size_t len = i + 1;
-        if (i != params_end && !rxvt_shift) return drop(len);  // intermediates: no key
-        if (csi && params_end > 2 && opens_report(p[2]))
-            return private_sequence(p + 2, params_end - 2, f, len);
-        if (csi && f == 'u') return protocol_key(d, p + 2, params_end - 2, len);
-        const Params prm = parse_params(p + 2, params_end - 2);
-        if (!prm.ok) return drop(len);
-        return csi ? csi_key(prm, f, len) : ss3_key(prm, f, len);
-    }
-
-    // One typed character (not Esc).
-    static Step character(const KeyDecoder& d, const uint8_t* p, size_t n, bool final) {
-        const uint8_t b = p[0];
-        if (b == 0) return drop(1);                 // no PC key gives character 0
-        if (b == 127) return key(plain_key(8), 1);  // the Backspace key
-        if (b < 128) return key(plain_key(b), 1);
-        if (!d.utf8_) {
-            const int c = typed_cp437(b);
-            return c > 0 ? key(plain_key(static_cast<uint8_t>(c)), 1) : drop(1);
-        }
-        const Utf8Step s = utf8_step(p, n);
-        if (s.status == Utf8Step::Truncated) return final ? drop(s.length) : need_more();
-        if (s.status == Utf8Step::Invalid) return drop(s.length);
-        const int c = typed_cp437(s.code_point);
-        return c > 0 ? key(plain_key(static_cast<uint8_t>(c)), s.length) : drop(s.length);
-    }
-
-    // A terminfo sequence at the start of p[0, n): the longest that matches,
-    // or need_more while a longer one still may.
-    static bool extra(const KeyDecoder& d, const uint8_t* p, size_t n, bool final, Step& out) {
-        int best = -1;
-        bool longer = false;
-        for (int i = 0; i < d.extra_count_; ++i) {
-            const KeyDecoder::Entry& e = d.extra_[i];
-            if (e.len <= n) {
-                if (std::memcmp(e.bytes, p, e.len) == 0 && (best < 0 || e.len > d.extra_[best].len))
-                    best = i;
-            } else if (std::memcmp(e.bytes, p, n) == 0) {
-                longer = true;
-            }
-        }
-        if (longer && !final) {
-            out = need_more();
-            return true;
-        }
-        if (best < 0) return false;
-        out = key(d.extra_[best].key, d.extra_[best].len);
-        return true;
-    }
-
-    // A sequence after the Esc that means Alt: p[0] is Esc, n >= 2. With the
-    // Esc in front, the whole stays within the longest sequence.
-    static Step sequence_or_extra(const KeyDecoder& d, const uint8_t* p, size_t n, bool final) {
-        Step s = not_sequence();
-        if (p[1] == '[' || p[1] == 'O') {
-            if (old_mouse_start(d, p, n)) return old_mouse_report(p, n, final);
-            s = control_sequence(d, p, n, final, kLongest - 1);
-            if (s.kind == Step::Key || s.kind == Step::Swallow || s.kind == Step::NeedMore ||
-                s.kind == Step::Report)
-                return s;
-        }
-        Step e;
-        if (extra(d, p, n, final, e)) return e;
-        return s;
-    }
-
-    // Everything the decoder knows by itself.
-    static Step builtin(const KeyDecoder& d, const uint8_t* p, size_t n, bool final) {
-        if (p[0] != kEsc) return character(d, p, n, final);
-        if (n == 1) return final ? key(plain_key(kEsc), 1) : need_more();
-        const uint8_t c = p[1];
-        if (c == '[' || c == 'O') {
-            if (old_mouse_start(d, p, n)) return old_mouse_report(p, n, final);
-            const Step s = control_sequence(d, p, n, final, kLongest);
-            if (s.kind != Step::NotSequence) return s;
-            return alt_key(c, 2);  // Alt+[ or Alt+O
-        }
-        if (c == kEsc) {
-            if (n == 2) return final ? key(extended_key(alt_scan(kEsc)), 2) : need_more();
-            Step inner = sequence_or_extra(d, p + 1, n - 1, final);
-            switch (inner.kind) {
-                case Step::NeedMore:
-                    return inner;
-                case Step::NotSequence:
-                    return key(extended_key(alt_scan(kEsc)), 2);
-                case Step::Report:
-                    // A report right after an Esc: the Esc was the key.
-                    return key(plain_key(kEsc), 1);
-                case Step::Key: {
-                    Keystroke k;
-                    if (with_alt(inner.key, k)) return key(k, inner.len + 1);
-                    return drop(inner.len + 1);
-                }
-                default:
-                    inner.len += 1;
-                    return inner;
-            }
-        }
-        // Esc and a key within the wait: Alt with that key. The raw byte
-        // decides, so DEL and ^H both give Alt+Backspace.
-        const Step s = character(d, p + 1, n - 1, final);
-        if (s.kind == Step::NeedMore) return s;
-        if (s.kind == Step::Key && s.len == 1) return alt_key(c, 2);
-        return drop(s.len + 1);
-    }
+    Kind kind = Drop;
+    size_t len = 1;
+    Keystroke key{};
+    TerminalReport report = TerminalReport::kNone;
+    MouseReport mouse{};
 };
 
-KeyDecoder::KeyDecoder() : extra_{} {}
+Step need_more() {
+    return {Step::NeedMore, 0, {}};
+}
+Step key(Keystroke k, size_t len) {
+    return {Step::Key, len, k};
+}
+Step drop(size_t len) {
+    return {Step::Drop, len, {}};
+}
+Step not_sequence() {
+    return {Step::NotSequence, 2, {}};
+}
+Step report(TerminalReport r, size_t len, MouseReport m = {}) {
+    return {Step::Report, len, {}, r, m};
+}
+
+Step named(PcKey k, uint8_t mods, size_t len) {
+    const uint8_t s = pc_scan(k, mods);
+    if (s == 0) return {Step::Swallow, len, {}};
+    return key(extended_key(s), len);
+}
+Step named(const seq::Row& row, uint8_t mods, size_t len) {
+    return named(row.key, row.mods | mods, len);
+}
+
+Step alt_key(uint8_t c, size_t len) {
+    const uint8_t s = alt_scan(c);
+    return s != 0 ? key(extended_key(s), len) : drop(len);
+}
+
+// The meaning of a complete ESC [ params final.
+Step csi_key(const Params& prm, uint8_t f, size_t len) {
+    uint8_t m = 0;
+    switch (f) {
+        case '~': {
+            if (prm.count == 1 && prm.value[0] == 200)
+                return report(TerminalReport::kPasteStart, len);
+            const seq::Row* row = prm.count >= 1 && prm.count <= 2
+                                      ? seq::find(seq::kTildeNumbers, prm.value[0])
+                                      : nullptr;
+            if (!row || !modifier_bits(prm.count == 2 ? prm.value[1] : -1, m)) return drop(len);
+            return named(*row, m, len);
+        }
+        case '^':    // rxvt: Ctrl
+        case '$':    // rxvt: Shift
+        case '@': {  // rxvt: Ctrl+Shift
+            const seq::Row* row =
+                prm.count == 1 ? seq::find(seq::kTildeNumbers, prm.value[0]) : nullptr;
+            if (!row) return drop(len);
+            m = f == '^' ? mod::Ctrl : f == '$' ? mod::Shift : mod::Ctrl | mod::Shift;
+            return named(*row, m, len);
+        }
+        case 'Z':  // Shift+Tab
+            if (prm.count == 0 || (prm.count == 2 && is_unit(prm.value[0]) && prm.value[1] == 2))
+                return named(PcKey::Tab, mod::Shift, len);
+            return drop(len);
+        default:
+            break;
+    }
+    if (const seq::Row* row = seq::find(seq::kCsiLowerArrows, f))
+        return prm.count == 0 ? named(*row, 0, len) : drop(len);
+    const seq::Row* row = seq::find(seq::kFinalLetters, f);
+    if (!row) return drop(len);
+    if (prm.count == 0 || (prm.count == 1 && is_unit(prm.value[0]))) return named(*row, 0, len);
+    if (prm.count == 2 && is_unit(prm.value[0]) && modifier_bits(prm.value[1], m))
+        return named(*row, m, len);
+    return drop(len);
+}
+
+Step builtin(const DecoderConfig& cfg, const uint8_t* p, size_t n, bool final);
+
+// The key the usual bytes of a key give: decoded as if they had come
+// from the terminal, the wait for more already run out.
+Step as_usual(const DecoderConfig& cfg, const uint8_t* bytes, size_t n, size_t len) {
+    const Step s = builtin(cfg, bytes, n, true);
+    return s.kind == Step::Key && s.len == n ? key(s.key, len) : drop(len);
+}
+
+// A key of the keyboard protocol: ESC [ code ; modifiers u. It gives
+// what its usual form gives (key_sequences.h): where the usual form is
+// one the program drops, or the key has none, it gives nothing.
+Step protocol_key(const DecoderConfig& cfg, const uint8_t* p, size_t n, size_t len) {
+    const ProtocolParams prm = parse_protocol_params(p, n);
+    if (!prm.ok) return drop(len);
+    if (prm.event == 3) return {Step::Swallow, len, {}};  // a key let go
+    const int b = (prm.mods - 1) & ~kLocks;
+    if (b & (kSuper | kHyper | kMeta)) return drop(len);  // only ever as this form
+    const uint8_t mods = static_cast<uint8_t>(b);
+    long code = prm.code;
+    for (const seq::ProtocolKeypadKeyRow& row : seq::kProtocolKeypadKeys)
+        if (row.code == code) return named(row.key, mods, len);
+    for (const seq::ProtocolKeypadRow& row : seq::kProtocolKeypadText)
+        if (row.code == code) code = row.ch;
+    for (const seq::ProtocolControlRow& row : seq::kProtocolControls)
+        if (row.code == code) {
+            if (row.mods != mods) continue;
+            return as_usual(cfg, reinterpret_cast<const uint8_t*>(row.bytes),
+                            std::strlen(row.bytes), len);
+        }
+    if (code == kEsc || code == 13 || code == 9 || code == 127) return drop(len);
+    if (code < 32 || code >= 0xE000) return drop(len);  // control codes, keys of no PC
+    if (mods == 0) {                                    // a character, as typed
+        const uint8_t ascii = static_cast<uint8_t>(code);
+        if (code < 128) return as_usual(cfg, &ascii, 1, len);
+        const int c = typed_cp437(static_cast<char32_t>(code));
+        return c > 0 ? key(plain_key(static_cast<uint8_t>(c)), len) : drop(len);
+    }
+    uint8_t shifted = 0, ctrl = 0;
+    if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+    if (code >= 'a' && code <= 'z') {
+        shifted = static_cast<uint8_t>(code - 'a' + 'A');
+        ctrl = static_cast<uint8_t>(code - 'a' + 1);
+    } else {
+        for (const seq::ProtocolTextRow& row : seq::kProtocolText)
+            if (row.key == code) shifted = row.shifted, ctrl = row.ctrl;
+        if (shifted == 0) return drop(len);  // no usual form with modifiers
+    }
+    // Alt is an Esc in front of what the key types with the rest.
+    uint8_t typed = 0;
+    switch (mods & ~mod::Alt) {
+        case 0:
+            typed = static_cast<uint8_t>(code);
+            break;
+        case mod::Shift:
+            typed = shifted;
+            break;
+        case mod::Ctrl:
+            typed = ctrl;
+            break;
+        default:
+            return drop(len);  // Ctrl with Shift: no usual form
+    }
+    if (typed == 0) return drop(len);
+    const uint8_t bytes[2] = {kEsc, typed};
+    return (mods & mod::Alt) ? as_usual(cfg, bytes, 2, len) : as_usual(cfg, bytes + 1, 1, len);
+}
+
+// Digits and ';' only, as many fields as the terminal has to tell.
+bool answer_fields(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!((p[i] >= '0' && p[i] <= '9') || p[i] == ';')) return false;
+    return true;
+}
+
+// ESC [ ? ... and ESC [ < ...: the answers to the program's queries and
+// the mouse's reports. Anything else of the kind is dropped.
+Step private_sequence(const uint8_t* p, size_t n, uint8_t f, size_t len) {
+    int v[3];
+    if (p[0] == '?' && f == 'u' && parse_numbers(p + 1, n - 1, v, 1) == 1)
+        return report(TerminalReport::kKeyboardFlags, len);
+    if (p[0] == '?' && f == 'c' && n > 1 && answer_fields(p + 1, n - 1))
+        return report(TerminalReport::kDeviceAttributes, len);
+    if (p[0] == '<' && (f == 'M' || f == 'm') && parse_numbers(p + 1, n - 1, v, 3) == 3) {
+        MouseReport m;
+        m.button = static_cast<uint16_t>(v[0]);
+        m.col = static_cast<uint16_t>(v[1]);
+        m.row = static_cast<uint16_t>(v[2]);
+        m.release = f == 'm';
+        return report(TerminalReport::kMouse, len, m);
+    }
+    return drop(len);
+}
+
+// The old form of a mouse report, ESC [ M and three bytes (button, column
+// and row, each plus 32), when the mouse is on: p[0..2] is ESC [ M.
+Step old_mouse_report(const uint8_t* p, size_t n, bool final) {
+    if (n < 6) return final ? drop(n) : need_more();
+    MouseReport m;
+    m.button = static_cast<uint16_t>(p[3] - 32);
+    m.col = static_cast<uint16_t>(p[4] - 32);
+    m.row = static_cast<uint16_t>(p[5] - 32);
+    m.release = (m.button & 3) == 3 && (m.button & 64) == 0;
+    if (p[3] < 32 || p[4] <= 32 || p[5] <= 32) return drop(6);
+    return report(TerminalReport::kMouse, 6, m);
+}
+
+// The meaning of a complete ESC O params final.
+Step ss3_key(const Params& prm, uint8_t f, size_t len) {
+    uint8_t m = 0;
+    if (prm.count == 0) {
+        const int c = keypad_char(f);
+        if (c >= 0) return key(plain_key(static_cast<uint8_t>(c)), len);
+        if (const seq::Row* row = seq::find(seq::kSs3LowerArrows, f)) return named(*row, 0, len);
+    }
+    const seq::Row* row = seq::find(seq::kFinalLetters, f);
+    if (!row) return drop(len);
+    if (prm.count == 0) return named(*row, 0, len);
+    // Modified forms some terminals send in this shape: ESC O 5 A, ESC O 1 ; 5 A.
+    if (prm.count == 1 && modifier_bits(prm.value[0], m)) return named(*row, m, len);
+    if (prm.count == 2 && is_unit(prm.value[0]) && modifier_bits(prm.value[1], m))
+        return named(*row, m, len);
+    return drop(len);
+}
+
+// ESC [ and ESC O sequences: p[0] is Esc, p[1] '[' or 'O', n >= 2. They
+// follow the ECMA-48 grammar (parameter bytes, intermediate bytes, one
+// final byte), with two exceptions terminals really send: the Linux
+// console's ESC [ [ A-E, and rxvt's '$' as a final after a number. One
+// longer than limit bytes is dropped at that length.
+Step control_sequence(const DecoderConfig& cfg, const uint8_t* p, size_t n, bool final,
+                      size_t limit) {
+    const bool csi = p[1] == '[';
+    if (n == 2) return final ? not_sequence() : need_more();
+    if (csi && p[2] == '[') {  // Linux console F1-F5
+        if (n == 3) return final ? drop(3) : need_more();
+        const uint8_t f = p[3];
+        if (const seq::Row* row = seq::find(seq::kLinuxConsoleFinals, f)) return named(*row, 0, 4);
+        return is_final(f) ? drop(4) : drop(3);
+    }
+    // The terminal's reports may be longer than any key.
+    if (csi && n > 2 && opens_report(p[2])) limit += KeyDecoder::kLongestReport - kLongest;
+    size_t i = 2;
+    while (i < n && i < limit && is_param(p[i])) ++i;
+    const size_t params_end = i;
+    bool rxvt_shift = false;
+    if (csi) {
+        if (i < n && i < limit && p[i] == '$' && i > 2 && all_digits(p + 2, i - 2))
+            rxvt_shift = true;
+        else
+            while (i < n && i < limit && is_intermediate(p[i])) ++i;
+    }
+    // Nothing a key sends is this long: drop it rather than wait forever.
+    if (i >= limit) return drop(limit);
+    if (i == n) {
+        if (!final) return need_more();
+        return i == 2 ? not_sequence() : drop(n);  // cut short: dropped
+    }
+    const uint8_t f = p[i];
+    // A byte that cannot continue the sequence ends it unfinished; the
+    // byte itself is left to start the next key.
+    if (!rxvt_shift && !is_final(f)) return i == 2 ? not_sequence() : drop(i);
+    const size_t len = i + 1;
+    if (i != params_end && !rxvt_shift) return drop(len);  // intermediates: no key
+    if (csi && params_end > 2 && opens_report(p[2]))
+        return private_sequence(p + 2, params_end - 2, f, len);
+    if (csi && f == 'u') return protocol_key(cfg, p + 2, params_end - 2, len);
+    const Params prm = parse_params(p + 2, params_end - 2);
+    if (!prm.ok) return drop(len);
+    return csi ? csi_key(prm, f, len) : ss3_key(prm, f, len);
+}
+
+// One typed character (not Esc).
+Step character(const DecoderConfig& cfg, const uint8_t* p, size_t n, bool final) {
+    const uint8_t b = p[0];
+    if (b == 0) return drop(1);                 // no PC key gives character 0
+    if (b == 127) return key(plain_key(8), 1);  // the Backspace key
+    if (b < 128) return key(plain_key(b), 1);
+    if (!cfg.utf8) {
+        const int c = typed_cp437(b);
+        return c > 0 ? key(plain_key(static_cast<uint8_t>(c)), 1) : drop(1);
+    }
+    const Utf8Step s = utf8_step(p, n);
+    if (s.status == Utf8Step::Truncated) return final ? drop(s.length) : need_more();
+    if (s.status == Utf8Step::Invalid) return drop(s.length);
+    const int c = typed_cp437(s.code_point);
+    return c > 0 ? key(plain_key(static_cast<uint8_t>(c)), s.length) : drop(s.length);
+}
+
+// A terminfo sequence at the start of p[0, n): the longest that matches,
+// or need_more while a longer one still may.
+bool extra(const DecoderConfig& cfg, const uint8_t* p, size_t n, bool final, Step& out) {
+    int best = -1;
+    bool longer = false;
+    for (int i = 0; i < cfg.extra_count; ++i) {
+        const DecoderConfig::Extra& e = cfg.extra[i];
+        if (e.len <= n) {
+            if (std::memcmp(e.bytes, p, e.len) == 0 && (best < 0 || e.len > cfg.extra[best].len))
+                best = i;
+        } else if (std::memcmp(e.bytes, p, n) == 0) {
+            longer = true;
+        }
+    }
+    if (longer && !final) {
+        out = need_more();
+        return true;
+    }
+    if (best < 0) return false;
+    out = key(cfg.extra[best].key, cfg.extra[best].len);
+    return true;
+}
+
+// A sequence after the Esc that means Alt: p[0] is Esc, n >= 2. With the
+// Esc in front, the whole stays within the longest sequence.
+Step sequence_or_extra(const DecoderConfig& cfg, const uint8_t* p, size_t n, bool final) {
+    Step s = not_sequence();
+    if (p[1] == '[' || p[1] == 'O') {
+        if (old_mouse_start(cfg, p, n)) return old_mouse_report(p, n, final);
+        s = control_sequence(cfg, p, n, final, kLongest - 1);
+        if (s.kind == Step::Key || s.kind == Step::Swallow || s.kind == Step::NeedMore ||
+            s.kind == Step::Report)
+            return s;
+    }
+    Step e;
+    if (extra(cfg, p, n, final, e)) return e;
+    return s;
+}
+
+// Everything the decoder knows by itself.
+Step builtin(const DecoderConfig& cfg, const uint8_t* p, size_t n, bool final) {
+    if (p[0] != kEsc) return character(cfg, p, n, final);
+    if (n == 1) return final ? key(plain_key(kEsc), 1) : need_more();
+    const uint8_t c = p[1];
+    if (c == '[' || c == 'O') {
+        if (old_mouse_start(cfg, p, n)) return old_mouse_report(p, n, final);
+        const Step s = control_sequence(cfg, p, n, final, kLongest);
+        if (s.kind != Step::NotSequence) return s;
+        return alt_key(c, 2);  // Alt+[ or Alt+O
+    }
+    if (c == kEsc) {
+        if (n == 2) return final ? key(extended_key(alt_scan(kEsc)), 2) : need_more();
+        Step inner = sequence_or_extra(cfg, p + 1, n - 1, final);
+        switch (inner.kind) {
+            case Step::NeedMore:
+                return inner;
+            case Step::NotSequence:
+                return key(extended_key(alt_scan(kEsc)), 2);
+            case Step::Report:
+                // A report right after an Esc: the Esc was the key.
+                return key(plain_key(kEsc), 1);
+            case Step::Key: {
+                Keystroke k;
+                if (with_alt(inner.key, k)) return key(k, inner.len + 1);
+                return drop(inner.len + 1);
+            }
+            default:
+                inner.len += 1;
+                return inner;
+        }
+    }
+    // Esc and a key within the wait: Alt with that key. The raw byte
+    // decides, so DEL and ^H both give Alt+Backspace.
+    const Step s = character(cfg, p + 1, n - 1, final);
+    if (s.kind == Step::NeedMore) return s;
+    if (s.kind == Step::Key && s.len == 1) return alt_key(c, 2);
+    return drop(s.len + 1);
+}
+
+// Whether buf[0, len) can only be the start of a report.
+bool starts_report(const DecoderConfig& cfg, const uint8_t* buf, size_t len) {
+    if (len >= 2 && buf[0] == kEsc && buf[1] == kEsc) ++buf, --len;  // the Esc key before it
+    if (len < 3 || buf[0] != kEsc || buf[1] != '[') return false;
+    return opens_report(buf[2]) || old_mouse_start(cfg, buf, len);
+}
+
+}  // namespace
 
 bool KeyDecoder::add_sequence(const char* bytes, Keystroke key) {
-    using Step = DecoderRules::Step;
+    DecoderConfig& cfg = config_;
     const size_t len = std::strlen(bytes);
-    if (len == 0 || len > sizeof extra_[0].bytes || !is_table_keystroke(key)) return false;
+    if (len == 0 || len > sizeof cfg.extra[0].bytes || !is_table_keystroke(key)) return false;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes);
-    const Step s = DecoderRules::builtin(*this, p, len, true);
+    const Step s = builtin(cfg, p, len, true);
     if (s.kind == Step::Key || s.kind == Step::Swallow) return true;  // its own meaning stands
-    for (int i = 0; i < extra_count_; ++i)
-        if (extra_[i].len == len && std::memcmp(extra_[i].bytes, p, len) == 0) return true;
-    if (extra_count_ == kMaxExtra) return false;
-    Entry& e = extra_[extra_count_++];
+    for (int i = 0; i < cfg.extra_count; ++i)
+        if (cfg.extra[i].len == len && std::memcmp(cfg.extra[i].bytes, p, len) == 0) return true;
+    if (cfg.extra_count == DecoderConfig::kMaxExtra) return false;
+    DecoderConfig::Extra& e = cfg.extra[cfg.extra_count++];
     e.len = static_cast<uint8_t>(len);
     std::memcpy(e.bytes, p, len);
     e.key = key;
@@ -550,17 +541,17 @@ bool KeyDecoder::add_sequence(const char* bytes, Keystroke key) {
 }
 
 DecodeResult KeyDecoder::decode(const uint8_t* buf, size_t len, bool final) const {
-    using Step = DecoderRules::Step;
+    const DecoderConfig& cfg = config_;
     DecodeResult r;
     if (len == 0) return r;
-    Step s = DecoderRules::builtin(*this, buf, len, final);
+    Step s = builtin(cfg, buf, len, final);
     if (s.kind == Step::Drop) {  // only what the built-in rules leave unexplained
         Step e;
-        if (DecoderRules::extra(*this, buf, len, final, e)) s = e;
+        if (extra(cfg, buf, len, final, e)) s = e;
     }
     if (s.kind == Step::NeedMore) {
         r.need_more = true;
-        r.report_pending = starts_report(buf, len);
+        r.report_pending = starts_report(cfg, buf, len);
         return r;
     }
     r.consumed = s.len;
@@ -572,17 +563,11 @@ DecodeResult KeyDecoder::decode(const uint8_t* buf, size_t len, bool final) cons
         r.have_key = true;
         r.key = s.key;
         // Only ESC [ 25 ~ to ESC [ 34 ~ give Shift+F3-F10 on the console.
-        if (linux_console_ && r.key.ch == 0 && r.key.scan >= scan::ShiftF1 + 2 &&
+        if (cfg.linux_console && r.key.ch == 0 && r.key.scan >= scan::ShiftF1 + 2 &&
             r.key.scan <= scan::ShiftF1 + 9)
             r.key.scan = static_cast<uint8_t>(r.key.scan - 2);
     }
     return r;
-}
-
-bool KeyDecoder::starts_report(const uint8_t* buf, size_t len) const {
-    if (len >= 2 && buf[0] == kEsc && buf[1] == kEsc) ++buf, --len;  // the Esc key before it
-    if (len < 3 || buf[0] != kEsc || buf[1] != '[') return false;
-    return opens_report(buf[2]) || DecoderRules::old_mouse_start(*this, buf, len);
 }
 
 DecodeResult KeyDecoder::decode_paste(const uint8_t* buf, size_t len, bool final) const {
@@ -608,8 +593,7 @@ DecodeResult KeyDecoder::decode_paste(const uint8_t* buf, size_t len, bool final
         r.consumed = 1;
         return r;
     }
-    using Step = DecoderRules::Step;
-    const Step s = DecoderRules::character(*this, buf, len, final);
+    const Step s = character(config_, buf, len, final);
     if (s.kind == Step::NeedMore) {
         r.need_more = true;
         return r;
@@ -618,30 +602,6 @@ DecodeResult KeyDecoder::decode_paste(const uint8_t* buf, size_t len, bool final
     r.have_key = s.kind == Step::Key;
     r.key = s.key;
     return r;
-}
-
-bool is_table_keystroke(Keystroke key) {
-    if (key.ch != 0) return key.scan == 0;
-    if (key.scan == 0) return false;
-    for (int c = 1; c < 256; ++c)
-        if (alt_scan(static_cast<uint8_t>(c)) == key.scan) return true;
-    for (uint8_t k = 0; k < static_cast<uint8_t>(PcKey::Count); ++k)
-        for (uint8_t mods = 0; mods < 8; ++mods)
-            if (pc_scan(static_cast<PcKey>(k), mods) == key.scan) return true;
-    return false;
-}
-
-int escape_delay_ms() {
-    constexpr int kDefault = 25, kMax = 10000;
-    const char* v = std::getenv("ESCDELAY");
-    if (v == nullptr || *v == '\0') return kDefault;
-    int ms = 0;
-    for (; *v != '\0'; ++v) {
-        if (*v < '0' || *v > '9') return kDefault;
-        ms = ms * 10 + (*v - '0');
-        if (ms > kMax) return kDefault;
-    }
-    return ms;
 }
 
 }  // namespace hs

@@ -48,6 +48,28 @@ struct DecodeResult {
     MouseReport mouse;  // with report kMouse
 };
 
+// What the decoder knows of the terminal in use, set once at start.
+struct DecoderConfig {
+    // Input is UTF-8; otherwise bytes from 128 up are Latin-1.
+    bool utf8 = true;
+    // The Linux console, which sends Shift+F1-F8 with the codes rxvt uses
+    // for Shift+F3-F10.
+    bool linux_console = false;
+    // The program asked for mouse reports, so ESC [ M and three bytes is the
+    // old form of a report.
+    bool mouse_reports = false;
+
+    // The sequences the terminal's terminfo entry adds to the tables.
+    struct Extra {
+        uint8_t len;
+        uint8_t bytes[15];
+        Keystroke key;
+    };
+    static constexpr int kMaxExtra = 64;
+    Extra extra[kMaxExtra] = {};
+    int extra_count = 0;
+};
+
 class KeyDecoder {
   public:
     // No key's escape sequence is ever waited for beyond this many bytes,
@@ -58,17 +80,15 @@ class KeyDecoder {
     static constexpr size_t kLongestSequence = 32;
     static constexpr size_t kLongestReport = 128;
 
-    KeyDecoder();
-
     // Input is UTF-8 (typed characters are decoded and mapped to code page
     // 437); otherwise bytes from 128 up are taken as Latin-1. Characters
     // without a code page 437 form are dropped, and so are the pictures of
     // the control bytes (typed_cp437).
-    void set_utf8(bool utf8) { utf8_ = utf8; }
+    void set_utf8(bool utf8) { config_.utf8 = utf8; }
     // The Linux console sends Shift+F1-F8 with the codes rxvt uses for
     // Shift+F3-F10 (ESC [ 25 ~ and on); on the console they mean what the
     // console means.
-    void set_linux_console(bool console) { linux_console_ = console; }
+    void set_linux_console(bool console) { config_.linux_console = console; }
 
     // Adds a sequence from the terminal's terminfo entry. Sequences already
     // known keep their meaning. Returns false when the table is full, and for
@@ -79,7 +99,7 @@ class KeyDecoder {
     // The mouse is on (the program asked for mouse reports): ESC [ M and
     // three bytes is then the old form of a mouse report, which terminals
     // without the SGR form send, and not a key.
-    void set_mouse_reports(bool on) { mouse_reports_ = on; }
+    void set_mouse_reports(bool on) { config_.mouse_reports = on; }
 
     // Decodes the start of buf[0, len). With final false, an incomplete
     // sequence asks for more (need_more); with final true (the wait for more
@@ -97,31 +117,7 @@ class KeyDecoder {
     DecodeResult decode_paste(const uint8_t* buf, size_t len, bool final) const;
 
   private:
-    struct Entry {
-        uint8_t len;
-        uint8_t bytes[15];
-        Keystroke key;
-    };
-    friend struct DecoderRules;  // the decoding steps, in key_decoder.cpp
-
-    // Whether buf[0, len) can only be the start of a report.
-    bool starts_report(const uint8_t* buf, size_t len) const;
-
-    static constexpr int kMaxExtra = 64;
-    Entry extra_[kMaxExtra];
-    int extra_count_ = 0;
-    bool utf8_ = true;
-    bool linux_console_ = false;
-    bool mouse_reports_ = false;
+    DecoderConfig config_;
 };
-
-// Whether a PC keyboard gives this keystroke as the decoder reports it: a
-// character 1-255 (scan code 0), or character 0 with the scan code of one of
-// the extended keys the decoder knows.
-bool is_table_keystroke(Keystroke key);
-
-// Milliseconds to wait after an Esc for the rest of a sequence: ESCDELAY from
-// the environment, else 25.
-int escape_delay_ms();
 
 }  // namespace hs

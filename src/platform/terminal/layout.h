@@ -15,6 +15,19 @@ inline bool terminal_fits(int rows, int cols) {
     return rows >= kTerminalMinRows && cols >= kTerminalMinCols;
 }
 
+// A line of the notice and where it goes on the terminal (0-based).
+struct NoticeLine {
+    const char* text;
+    int length;
+    int row, col;
+};
+constexpr int kNoticeLinesMax = 8;
+
+// The notice in the middle of a terminal of rows x cols, broken at blanks
+// into lines that fit its width (a word wider than the terminal is cut);
+// the lines that fit its height, into out. Gives how many.
+int place_notice(int rows, int cols, NoticeLine out[kNoticeLinesMax]);
+
 // The terminal row (0-based) that shows console row 1-25 on a terminal of
 // that many rows (at least 24), or -1 when the row is left out.
 inline int terminal_row_of(int console_row, int terminal_rows) {

@@ -1,7 +1,5 @@
 #include "platform/terminal/modes.h"
 
-#include <strings.h>  // strcasecmp
-
 #include <cstring>
 
 namespace hs {
@@ -66,45 +64,24 @@ void start(char* out, size_t cap, size_t& len) {
 
 }  // namespace
 
-bool capability_text(const char* capability, char* out, size_t cap) {
-    if (cap == 0) return false;
-    size_t len = 0;
-    for (const char* p = capability ? capability : ""; *p; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = std::strchr(p, '>');
-            if (end) {
-                p = end;
-                continue;
-            }
-        }
-        if (len + 1 >= cap) {
-            out[0] = '\0';
-            return false;
-        }
-        out[len++] = *p;
-    }
-    out[len] = '\0';
-    return true;
-}
-
-void TerminalModes::load(Lookup capability, bool mouse_wanted) {
+void TerminalModes::load(const TerminalCapabilities& capabilities, bool mouse_wanted) {
     count_ = 0;
     // Keypad mode: the keys then send what the description lists for them
     // (without it st sends Delete as the bytes of Shift+F1, and rxvt's
     // keypad means something else).
     Row& keypad = rows_[count_];
-    if (capability_text(capability("smkx"), keypad.on, sizeof keypad.on) &&
-        capability_text(capability("rmkx"), keypad.off, sizeof keypad.off) &&
+    if (capability_text(capabilities.smkx, keypad.on, sizeof keypad.on) &&
+        capability_text(capabilities.rmkx, keypad.off, sizeof keypad.off) &&
         (keypad.on[0] || keypad.off[0]))
         ++count_;
     // Alt with a key arrives as Esc and the key, as every other terminal
     // sends it, instead of xterm's default of an accented letter. The
     // terminals of xterm's kind say so by the meta mode (smm) of their
     // descriptions.
-    if (capability("smm")) add_row(kMetaSendsEscapeOn, kMetaSendsEscapeOff, false);
+    if (capabilities.smm) add_row(kMetaSendsEscapeOn, kMetaSendsEscapeOff, false);
     add_row(kBracketedPasteOn, kBracketedPasteOff, false);
     // The mouse where the description says the terminal reports it.
-    mouse_ = mouse_wanted && capability("kmous") != nullptr;
+    mouse_ = mouse_wanted && capabilities.kmous != nullptr;
     if (mouse_) add_row(kMouseOn, kMouseOff, false);
     add_row(kKeyboardProtocolOn, kKeyboardProtocolOff, true);
 }
@@ -159,14 +136,6 @@ size_t TerminalModes::learn_keyboard_protocol(char* out, size_t cap) {
         }
     }
     return len;
-}
-
-bool mouse_setting_on(const char* value) {
-    if (value == nullptr) return true;
-    static constexpr const char* kOff[] = {"off", "no", "0", "false"};
-    for (const char* off : kOff)
-        if (strcasecmp(value, off) == 0) return false;
-    return true;
 }
 
 size_t TerminalModes::leftovers_off(char* out, size_t cap) const {

@@ -20,18 +20,16 @@
 
 #include <cstddef>
 
+#include "platform/terminal/capabilities.h"
+
 namespace hs {
 
 class TerminalModes {
   public:
-    // A string capability of the terminal's description by its terminfo
-    // name, or null when the description has none.
-    using Lookup = const char* (*)(const char* capability);
-
     // Fills the tables for the terminal the capabilities describe. The
     // mouse is among the program's modes when the user wants it and the
     // description has mouse reports (kmous).
-    void load(Lookup capability, bool mouse_wanted);
+    void load(const TerminalCapabilities& capabilities, bool mouse_wanted);
     // Whether the program turns mouse reports on.
     bool mouse() const { return mouse_; }
 
@@ -71,14 +69,5 @@ class TerminalModes {
     int count_ = 0;
     bool mouse_ = false;
 };
-
-// The HOPSCOTTER_MOUSE setting: the mouse is on unless it says off (also
-// "no", "0" or "false", in any case).
-bool mouse_setting_on(const char* value);
-
-// A capability's text as it goes to the terminal: the padding terminfo
-// writes as $<n> is left out (the terminal on the other side of a pty
-// needs none). False, with out empty, when it does not fit.
-bool capability_text(const char* capability, char* out, size_t cap);
 
 }  // namespace hs

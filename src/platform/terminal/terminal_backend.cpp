@@ -25,7 +25,6 @@
 #include "platform/terminal/layout.h"
 #include "platform/terminal/modes.h"
 #include "platform/text/host_text.h"
-#include "platform/text/visible_text.h"
 
 // curses comes last: its macros would otherwise meet the standard headers.
 #include <ncursesw/curses.h>
@@ -88,7 +87,28 @@ void TerminalBackend::CommandScreenEcho::tapped_char(uint8_t c) {
     owner_.echo_line_open_ = c != '\n';
 }
 
-TerminalBackend::TerminalBackend() : start_(monotonic_now()) {}
+// The command may have left the cursor anywhere on its last row, and the
+// terminal does not say where. Blanks up to one short of the width, then a
+// carriage return, find the start of a line either way, as shells do for
+// their prompt: from column 1 the blanks end in the last column without
+// wrapping and the return goes back to the start of the same row; from any
+// other column they wrap onto the next row, whose start the return finds.
+// Autowrap is on for it: it is turned on again after every command.
+void TerminalBackend::CommandScreenEcho::tapped_line_start() {
+    char blanks[256];
+    std::memset(blanks, ' ', sizeof blanks);
+    for (int left = owner_.terminal_columns() - 1; left > 0;) {
+        const int n =
+            left < static_cast<int>(sizeof blanks) ? left : static_cast<int>(sizeof blanks);
+        owner_.write_out(blanks, static_cast<size_t>(n));
+        left -= n;
+    }
+    owner_.write_out("\r", 1);
+    owner_.echo_line_open_ = false;
+}
+
+TerminalBackend::TerminalBackend(const PlatformSettings& settings)
+    : settings_(settings), start_(monotonic_now()) {}
 
 TerminalBackend::~TerminalBackend() {
     restore_terminal();
@@ -105,7 +125,7 @@ void TerminalBackend::explain_terminal(const char* term, char* error, size_t cap
             put_error(error, cap, "hopscotter: unknown terminal type '%s'", term);
         return;
     }
-    const bool addressable = terminfo_string("cup") != nullptr;
+    const bool addressable = read_capabilities(terminfo_string).cup != nullptr;
     del_curterm(cur_term);
     if (!addressable)
         put_error(error, cap, "hopscotter: terminal type '%s' cannot place the cursor", term);
@@ -123,7 +143,7 @@ bool TerminalBackend::open(char* error, size_t cap) {
         put_error(error, cap, "hopscotter: standard output is not a terminal");
         return false;
     }
-    const char* term = std::getenv("TERM");
+    const char* term = settings_.term;
     if (!term || !term[0]) {
         put_error(error, cap, "hopscotter: TERM is not set");
         return false;
@@ -150,7 +170,8 @@ bool TerminalBackend::open(char* error, size_t cap) {
         return false;
     }
     set_term(screen);
-    if (!terminfo_string("cup")) {
+    caps_ = read_capabilities(terminfo_string);
+    if (!caps_.cup) {
         // Nothing has been drawn yet: the screen goes without endwin, which
         // would write to the terminal.
         delscreen(screen);
@@ -160,13 +181,15 @@ bool TerminalBackend::open(char* error, size_t cap) {
     }
     set_up_screen();
     build_glyphs();
-    decoder_.set_utf8(utf8_);
-    decoder_.set_linux_console(std::strncmp(std::getenv("TERM"), "linux", 5) == 0);
+    input_.decoder().set_utf8(utf8_);
+    input_.decoder().set_linux_console(std::strncmp(term, "linux", 5) == 0);
     load_key_sequences();
-    escape_delay_ = escape_delay_ms();
-    modes_.load(terminfo_string, mouse_setting_on(std::getenv("HOPSCOTTER_MOUSE")));
-    decoder_.set_mouse_reports(modes_.mouse());
-    alternate_screen_ = terminfo_string("smcup") != nullptr;
+    modes_.load(caps_, settings_.mouse);
+    input_.start({.fd = STDIN_FILENO,
+                  .wake_fd = signals::wake_fd(),
+                  .escape_delay_ms = settings_.escape_delay_ms,
+                  .mouse = modes_.mouse()});
+    alternate_screen_ = caps_.smcup != nullptr;
     load_command_screen();
 
     mode_ = Mode::kProgram;
@@ -233,9 +256,10 @@ void TerminalBackend::build_glyphs() {
 }
 
 void TerminalBackend::load_key_sequences() {
-    for (const key_sequences::CapabilityRow& row : key_sequences::kCapabilities) {
-        if (const char* s = terminfo_string(row.name))
-            decoder_.add_sequence(s, extended_key(pc_scan(row.key, row.mods)));
+    for (size_t i = 0; i < std::size(caps_.keys); ++i) {
+        const key_sequences::CapabilityRow& row = key_sequences::kCapabilities[i];
+        if (caps_.keys[i])
+            input_.decoder().add_sequence(caps_.keys[i], extended_key(pc_scan(row.key, row.mods)));
     }
 }
 
@@ -243,11 +267,9 @@ void TerminalBackend::load_key_sequences() {
 // colours: attributes off, the cursor home, everything below it erased.
 void TerminalBackend::load_command_screen() {
     char plain[32], home[32], erase[32];
-    if (!capability_text(terminfo_string("sgr0"), plain, sizeof plain)) plain[0] = '\0';
-    if (!capability_text(terminfo_string("home"), home, sizeof home) || !home[0])
-        std::strcpy(home, "\x1b[H");
-    if (!capability_text(terminfo_string("ed"), erase, sizeof erase) || !erase[0])
-        std::strcpy(erase, "\x1b[J");
+    if (!capability_text(caps_.sgr0, plain, sizeof plain)) plain[0] = '\0';
+    if (!capability_text(caps_.home, home, sizeof home) || !home[0]) std::strcpy(home, "\x1b[H");
+    if (!capability_text(caps_.ed, erase, sizeof erase) || !erase[0]) std::strcpy(erase, "\x1b[J");
     std::snprintf(clear_for_command_, sizeof clear_for_command_, "%s%s%s", plain, home, erase);
 }
 
@@ -304,9 +326,9 @@ void TerminalBackend::ask_terminal() {
     modes_.queries(queries, sizeof queries);
     int y = 0, x = 0;
     getyx(curscr, y, x);
-    const char* cup = terminfo_string("cup");
     char place[32] = "";
-    if (!cup || y < 0 || x < 0 || !capability_text(tiparm(cup, y, x), place, sizeof place))
+    if (!caps_.cup || y < 0 || x < 0 ||
+        !capability_text(tiparm(caps_.cup, y, x), place, sizeof place))
         place[0] = '\0';
     char bytes[sizeof queries + sizeof place];
     const int n = std::snprintf(bytes, sizeof bytes, "%s%s", queries, place);
@@ -335,6 +357,12 @@ int TerminalBackend::terminal_rows() const {
     struct winsize ws;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
     return LINES > 0 ? LINES : kScreenRows;
+}
+
+int TerminalBackend::terminal_columns() const {
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    return COLS > 0 ? COLS : kScreenCols;
 }
 
 // Line feeds from the cursor's row, one fewer than the screen has rows:
@@ -383,31 +411,10 @@ void TerminalBackend::paint_model(const Console& console) {
 void TerminalBackend::paint_notice() {
     werase(stdscr);
     clearok(curscr, TRUE);
-    // The notice, broken into lines that fit the width, in the middle.
-    const int width = COLS > 0 ? COLS : 1;
-    const char* starts[8];
-    int lengths[8];
-    int count = 0;
-    const char* p = kTooSmallNotice;
-    while (*p && count < 8) {
-        const int left = static_cast<int>(std::strlen(p));
-        int len = left;
-        if (len > width) {
-            len = width;
-            while (len > 0 && p[len] != ' ') --len;
-            if (len == 0) len = width;
-        }
-        starts[count] = p;
-        lengths[count] = len;
-        ++count;
-        p += len;
-        while (*p == ' ') ++p;
-    }
-    const int top = LINES > count ? (LINES - count) / 2 : 0;
-    for (int i = 0; i < count && top + i < LINES; ++i) {
-        const int x = width > lengths[i] ? (width - lengths[i]) / 2 : 0;
-        mvwaddnstr(stdscr, top + i, x, starts[i], lengths[i]);
-    }
+    NoticeLine notice[kNoticeLinesMax];
+    const int count = place_notice(LINES, COLS, notice);
+    for (int i = 0; i < count; ++i)
+        mvwaddnstr(stdscr, notice[i].row, notice[i].col, notice[i].text, notice[i].length);
     set_cursor(0);
     wnoutrefresh(stdscr);
     doupdate();
@@ -480,133 +487,22 @@ void TerminalBackend::stop_and_come_back() {
     }
 }
 
-bool TerminalBackend::wait_input(int timeout_ms) {
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
-    const int n = poll(fds, 2, timeout_ms);
-    if (n < 0) {
-        if (errno == EINTR) answer_signals();
-        return false;
-    }
-    if (fds[1].revents) answer_signals();
-    return (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+void TerminalBackend::InputOwner::keyboard_protocol_answered() {
+    char bytes[64];
+    const size_t n = owner_.modes_.learn_keyboard_protocol(bytes, sizeof bytes);
+    if (owner_.program_modes_on_) owner_.write_out(bytes, n);
 }
 
-bool TerminalBackend::read_input() {
-    if (input_len_ >= sizeof input_) return false;
-    const ssize_t n = read(STDIN_FILENO, input_ + input_len_, sizeof input_ - input_len_);
-    if (n > 0) {
-        input_len_ += static_cast<size_t>(n);
-        return true;
-    }
-    // The end of input, or an input error, means the terminal is gone.
-    if (n == 0 || errno == EIO) end_of_signal(SIGHUP);
-    return false;
-}
-
-bool TerminalBackend::more_input_within(int ms) {
-    const uint32_t deadline = static_cast<uint32_t>(clock_ms()) + static_cast<uint32_t>(ms);
-    for (;;) {
-        const int32_t left = static_cast<int32_t>(deadline - static_cast<uint32_t>(clock_ms()));
-        if (left <= 0) return false;
-        if (wait_input(left) && read_input()) return true;
-    }
-}
-
-namespace {
-
-// How long the rest of a report of the terminal is waited for once its
-// start has come (no key starts that way, so no key waits for it), and how
-// long a paste may fall silent before its end is taken as lost.
-constexpr int kReportWaitMs = 1000;
-constexpr int kPasteSilenceMs = 2000;
-
-}  // namespace
-
-DecodeResult TerminalBackend::next_input() {
-    for (;;) {
-        if (input_len_ == 0) {
-            if (feed_.in_paste() && !more_input_within(kPasteSilenceMs)) {
-                DecodeResult end;
-                end.report = TerminalReport::kPasteEnd;
-                return end;
-            }
-            if (!feed_.in_paste() && wait_input(-1)) read_input();
-            continue;
-        }
-        auto decode = [&](bool final) {
-            return feed_.in_paste() ? decoder_.decode_paste(input_, input_len_, final)
-                                    : decoder_.decode(input_, input_len_, final);
-        };
-        DecodeResult r = decode(false);
-        if (r.need_more && input_len_ < sizeof input_) {
-            // Wait a little for the rest of a sequence; when nothing more
-            // comes, what is there is decided (a lone Esc is the Esc key).
-            const int wait_ms = feed_.in_paste()   ? kPasteSilenceMs
-                                : r.report_pending ? kReportWaitMs
-                                                   : escape_delay_;
-            if (more_input_within(wait_ms)) continue;
-            r = decode(true);
-        }
-        size_t used = r.consumed > 0 ? r.consumed : 1;
-        if (used > input_len_) used = input_len_;
-        std::memmove(input_, input_ + used, input_len_ - used);
-        input_len_ -= used;
-        return r;
-    }
+int TerminalBackend::InputOwner::rows_showing_console() {
+    return terminal_fits(LINES, COLS) ? LINES : 0;
 }
 
 Keystroke TerminalBackend::next_key(const KeyWait& wait) {
     Keystroke key;
-    if (feed_.owed(wait, key)) return key;
-    for (;;) {
-        InputEvent event;
-        if (input_event(next_input(), event) && feed_.take(event, wait, key)) return key;
-    }
-}
-
-bool TerminalBackend::input_event(const DecodeResult& r, InputEvent& event) {
-    if (r.have_key) {
-        event.kind = InputEvent::kKey;
-        event.key = r.key;
-        return true;
-    }
-    switch (r.report) {
-        case TerminalReport::kPasteStart:
-            event.kind = InputEvent::kPasteStart;
-            return true;
-        case TerminalReport::kPasteEnd:
-            event.kind = InputEvent::kPasteEnd;
-            return true;
-        case TerminalReport::kMouse: {
-            // Reports the program did not ask for (the mouse is off) are not the user's doing.
-            if (!modes_.mouse()) return false;
-            const MouseReport& m = r.mouse;
-            MouseEvent& mouse = event.mouse;
-            mouse.row = console_row_at(m.row - 1, terminal_fits(LINES, COLS) ? LINES : 0);
-            mouse.col = m.col <= kScreenCols ? m.col : 0;
-            if (mouse.row == 0 || mouse.col == 0 || (m.button & (32 | 128)) != 0) return false;
-            if (m.button & 64) {
-                if ((m.button & 3) > 1) return false;  // sideways
-                mouse.action = (m.button & 3) == 0 ? MouseEvent::kWheelUp : MouseEvent::kWheelDown;
-            } else if ((m.button & 3) != 0 || m.release) {
-                return false;  // another button, or one let go
-            } else {
-                mouse.action = MouseEvent::kClick;
-            }
-            event.kind = InputEvent::kMouse;
-            return true;
-        }
-        case TerminalReport::kKeyboardFlags:
-            if (!keyboard_protocol_) {
-                keyboard_protocol_ = true;
-                char bytes[64];
-                const size_t n = modes_.learn_keyboard_protocol(bytes, sizeof bytes);
-                if (program_modes_on_) write_out(bytes, n);
-            }
-            return false;
-        default:  // the device attributes, which end the answers, or nothing at all
-            return false;
-    }
+    // A terminal that takes no more output, or whose input has ended, is
+    // gone: the run ends as at a hang-up.
+    if (output_failed_ || !input_.next_key(wait, key)) end_of_signal(SIGHUP);
+    return key;
 }
 
 Keystroke TerminalBackend::wait_keystroke(const Console& console, const KeyWait& wait) {
@@ -649,18 +545,18 @@ void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
     }
 }
 
-int TerminalBackend::wait_for_child(int pid) {
+CommandEnd TerminalBackend::wait_for_child(int pid) {
     int ending = 0;
     for (;;) {
         int wait_status = 0;
         const pid_t r = waitpid(pid, &wait_status, WNOHANG);
         if (r == pid) {
             if (ending) end_of_signal(ending);
-            return command_status(wait_status);
+            return command_end(wait_status);
         }
         if (r < 0 && errno != EINTR) {
             if (ending) end_of_signal(ending);
-            return -1;
+            return {};
         }
         struct pollfd wake = {signals::wake_fd(), POLLIN, 0};
         poll(&wake, 1, -1);
@@ -678,7 +574,8 @@ int TerminalBackend::wait_for_child(int pid) {
     }
 }
 
-int TerminalBackend::run_command(Console& console, const char* line, const char* host_directory) {
+CommandEnd TerminalBackend::run_command(Console& console, const char* line,
+                                        const char* host_directory) {
     if (mode_ == Mode::kProgram) {
         present(console);
         if (!suspended_) {
@@ -692,14 +589,14 @@ int TerminalBackend::run_command(Console& console, const char* line, const char*
     if (mode_ != Mode::kClosed) clear_normal_screen();
     std::fflush(stdout);
 
-    int status = -1;
+    CommandEnd end;
     {
         const ForegroundWait waiting;
-        const char* interpreter = command_interpreter(std::getenv("COMSPEC"));
+        const char* interpreter = command_interpreter(settings_.comspec);
         const pid_t pid =
             start_command(interpreter, line, host_directory, waiting.interrupt_was_ignored(),
                           waiting.quit_was_ignored());
-        if (pid >= 0) status = wait_for_child(pid);
+        if (pid >= 0) end = wait_for_child(pid);
     }
 
     if (mode_ != Mode::kClosed) {
@@ -712,7 +609,7 @@ int TerminalBackend::run_command(Console& console, const char* line, const char*
         console.set_tap(&echo_);
         echoing_ = &console;
     }
-    return status;
+    return end;
 }
 
 void TerminalBackend::show(const Console& console) {
@@ -733,27 +630,29 @@ void TerminalBackend::clear_normal_screen() {
 
 void TerminalBackend::write_out(const char* bytes, size_t len) {
     const signals::TerminalOutput writing;
-    write_fully(STDOUT_FILENO, bytes, len);
+    // A terminal left without blocking (by another program on it) takes
+    // the rest once it has room, as a blocking one would.
+    const bool written = write_fully_through(
+        [](const char* p, size_t n) {
+            for (;;) {
+                const ssize_t r = write(STDOUT_FILENO, p, n);
+                if (r >= 0 || errno != EAGAIN) return r;
+                struct pollfd room = {STDOUT_FILENO, POLLOUT, 0};
+                poll(&room, 1, -1);
+            }
+        },
+        bytes, len);
+    if (!written) output_failed_ = true;
 }
 
 void TerminalBackend::note_for_exit(const char* line) {
-    // Only the line end that ends it is a control character: a name with
-    // an escape sequence in it must not act on the terminal.
-    if (notes_len_ >= sizeof notes_) return;
-    const size_t len = visible_text(line, notes_ + notes_len_, sizeof notes_ - notes_len_);
-    if (notes_len_ + len + 1 >= sizeof notes_) {
-        notes_[notes_len_] = '\0';
-        return;
-    }
-    notes_len_ += len;
-    notes_[notes_len_++] = '\n';
+    notes_.keep(line);
 }
 
 void TerminalBackend::print_notes() {
     const signals::TerminalOutput writing;
     std::fflush(stderr);
-    write_fully(STDERR_FILENO, notes_, notes_len_);
-    notes_len_ = 0;
+    notes_.print(STDERR_FILENO);
 }
 
 void TerminalBackend::restore_terminal() {
@@ -789,6 +688,7 @@ void TerminalBackend::end(int status) {
     if (mode_ == Mode::kProgram && console_ && !alternate_screen_) present(*console_);
     restore_terminal();
     if (const int signal = signals::ending()) end_of_signal(signal);
+    if (exit_step_) exit_step_(exit_step_data_, status);
     print_notes();
     std::fflush(nullptr);
     std::exit(status);

@@ -5,8 +5,9 @@
 // back as found before the program stops; a continue takes it again.
 //
 // Use, as src/shell/main.cpp does: set the locale's character set (it
-// decides UTF-8), then make the backend early, since its clock starts there;
-// open() takes over the terminal, or says in one line why it cannot;
+// decides UTF-8), then make the backend early with the settings read at
+// start, since its clock starts there; open() takes over the terminal, or
+// says in one line why it cannot;
 // set_signal_hook gives what a hang-up or termination is to do with the
 // run's data (see below); a Platform on the backend then carries the run,
 // which ends in end().
@@ -28,8 +29,16 @@
 // note_for_exit), prints the kept lines and ends as the signal would. A
 // signal that comes while a command runs calls the hook at once and ends the
 // run once the command has ended; one that comes while no wait notices it
-// (a save) ends the run at end(), instead of the status. An exception that
-// escapes main restores the terminal before the program dies.
+// (a save) ends the run at end(), instead of the status. A terminal that
+// goes away (its input ends or is closed, a write to it fails) ends the run
+// as a hang-up does. An exception that escapes main restores the terminal
+// before the program dies.
+//
+// What this file keeps is the painting and the way in and out; the rest is
+// beside it: the input from bytes to keystrokes (terminal_input.h, without
+// curses), what the terminfo entry says (capabilities.h, read once at
+// open), the terminal modes (modes.h), the colours, glyphs and layout, and
+// the lines kept for the end (exit_notes.h).
 #pragma once
 
 #include <termios.h>
@@ -41,15 +50,18 @@
 #include "platform/pc/backend.h"
 #include "platform/pc/console.h"
 #include "platform/pc/key_wait.h"
+#include "platform/system/settings.h"
+#include "platform/terminal/capabilities.h"
 #include "platform/terminal/colors.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/exit_notes.h"
 #include "platform/terminal/modes.h"
+#include "platform/terminal/terminal_input.h"
 
 namespace hs {
 
 class TerminalBackend : public Backend {
   public:
-    TerminalBackend();
+    explicit TerminalBackend(const PlatformSettings& settings);
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;
@@ -67,13 +79,19 @@ class TerminalBackend : public Backend {
     void set_signal_hook(void (*hook)(void* data, int signal), void* data) {
         hook_ = hook, hook_data_ = data;
     }
+    // Called by end() with the status once it stands (no signal ends the
+    // run instead), after the terminal is restored and just before the
+    // process exits: the place for what may only happen on that status.
+    void set_exit_step(void (*step)(void* data, int status), void* data) {
+        exit_step_ = step, exit_step_data_ = data;
+    }
 
     Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override;
     void show(const Console& console) override;
     void answer_ending() override;
     int32_t clock_ms() override;
     void sleep_until(const Console& console, int32_t deadline_ms) override;
-    int run_command(Console& console, const char* line, const char* host_directory) override;
+    CommandEnd run_command(Console& console, const char* line, const char* host_directory) override;
     void note_for_exit(const char* line) override;
     void repaint_terminal() override;
     [[noreturn]] void end(int status) override;
@@ -94,6 +112,19 @@ class TerminalBackend : public Backend {
       public:
         explicit CommandScreenEcho(TerminalBackend& owner) : owner_(owner) {}
         void tapped_char(uint8_t c) override;
+        void tapped_line_start() override;
+
+      private:
+        TerminalBackend& owner_;
+    };
+
+    // What the terminal's input asks of the backend.
+    class InputOwner : public TerminalInput::Owner {
+      public:
+        explicit InputOwner(TerminalBackend& owner) : owner_(owner) {}
+        void answer_signals() override { owner_.answer_signals(); }
+        void keyboard_protocol_answered() override;
+        int rows_showing_console() override;
 
       private:
         TerminalBackend& owner_;
@@ -113,6 +144,7 @@ class TerminalBackend : public Backend {
     void set_program_modes(bool on);
     void turn_off_leftovers();
     int terminal_rows() const;
+    int terminal_columns() const;
     void push_into_scrollback();
     void clear_normal_screen();
 
@@ -123,29 +155,18 @@ class TerminalBackend : public Backend {
     short pair_for(const CellColors& colors);
     void follow_terminal_size();
 
-    // Waits for input from the terminal (timeout_ms < 0: no limit) while
-    // answering signals; true when the terminal has bytes to read.
-    bool wait_input(int timeout_ms);
-    // Reads what the terminal has into the input buffer; false when nothing.
-    bool read_input();
-    // Whether more input comes within the time.
-    bool more_input_within(int ms);
-    // The next thing the terminal sent: a key, a report or bytes that mean
-    // nothing, used up from the input buffer.
-    DecodeResult next_input();
+    // The next keystroke from the terminal; a terminal that is gone (its
+    // input ended, or a write to it failed) ends the run as a hang-up does.
     Keystroke next_key(const KeyWait& wait);
-    // What the terminal sent as an input event; false for what is none (the
-    // answers to the queries, which are taken in here, and the mouse
-    // reports the program did not ask for or does not use).
-    bool input_event(const DecodeResult& r, InputEvent& event);
     void ask_terminal();
     void answer_signals();
     void stop_and_come_back();
-    int wait_for_child(int pid);
+    CommandEnd wait_for_child(int pid);
     // Calls the signal hook, once in a run.
     void run_signal_hook(int signal);
     static bool terminal_takes_output();
     [[noreturn]] void end_of_signal(int signal);
+    // Writes to the terminal; a failure marks the terminal gone.
     void write_out(const char* bytes, size_t len);
     void print_notes();
 
@@ -164,19 +185,17 @@ class TerminalBackend : public Backend {
     uint32_t presented_generation_ = 0;
     Cell shadow_[kScreenRows][kScreenCols] = {};
 
+    TerminalCapabilities caps_;  // the entry's strings, valid while curses keeps the terminal
     TerminalModes modes_;
     bool program_modes_on_ = false;
     bool alternate_screen_ = false;  // the terminal has one (smcup)
     char clear_for_command_[96] = {};
 
-    KeyDecoder decoder_;
-    int escape_delay_ = 25;
-    uint8_t input_[256] = {};
-    size_t input_len_ = 0;
-
-    bool asked_ = false;              // the queries have gone to the terminal
-    bool keyboard_protocol_ = false;  // the terminal has said it has the protocol
-    KeystrokeFeed feed_;              // pastes and the mouse, turned into keystrokes
+    PlatformSettings settings_;
+    InputOwner input_owner_{*this};
+    TerminalInput input_{input_owner_};
+    bool asked_ = false;          // the queries have gone to the terminal
+    bool output_failed_ = false;  // a write to the terminal has failed
 
     struct termios found_ = {};  // the terminal's modes as found, restored at the end
     struct termios raw_ = {};    // the program's modes
@@ -189,8 +208,9 @@ class TerminalBackend : public Backend {
 
     void (*hook_)(void*, int) = nullptr;
     void* hook_data_ = nullptr;
-    char notes_[4096] = {};
-    size_t notes_len_ = 0;
+    void (*exit_step_)(void*, int) = nullptr;
+    void* exit_step_data_ = nullptr;
+    ExitNotes notes_;
 };
 
 }  // namespace hs

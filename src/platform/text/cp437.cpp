@@ -115,6 +115,10 @@ char32_t cp437_glyph(uint8_t byte) {
     return kGlyphs[byte];
 }
 
+char32_t cp437_written_char(uint8_t byte) {
+    return byte == 255 ? U'\u00A0' : kGlyphs[byte];
+}
+
 int unicode_to_cp437(char32_t code_point) {
     if (code_point < 0x80) return static_cast<int>(code_point);
     if (code_point > 0xFFFF) return -1;

@@ -10,6 +10,11 @@ namespace hs {
 // The glyph a byte shows on screen: control bytes show their CP437 symbols,
 // 0 and 255 show as blanks.
 char32_t cp437_glyph(uint8_t byte);
+// The character a byte is written as in text for people (the text form of
+// the keys, the kept parameter answers): its glyph, except 255, whose glyph
+// is a blank, as the no-break space, so that it is not taken for a plain
+// one. unicode_to_cp437 reads each back as its byte.
+char32_t cp437_written_char(uint8_t byte);
 // The byte whose glyph is the code point, or -1 when there is none. Code
 // points below 128 map to themselves.
 int unicode_to_cp437(char32_t code_point);

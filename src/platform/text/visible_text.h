@@ -19,4 +19,8 @@ size_t visible_text(const char* text, bool utf8, char* out, size_t cap);
 // The same in the locale's own encoding.
 size_t visible_text(const char* text, char* out, size_t cap);
 
+// Writes the visible form of text on fd, a piece at a time, so that a text
+// of any length goes out whole. False when a write fails.
+bool write_visible_text(int fd, const char* text, bool utf8);
+
 }  // namespace hs

@@ -45,13 +45,25 @@ std::string in_child(const std::function<std::string()>& body) {
     return child->text;
 }
 
-// One command through a closed terminal backend; its status, then what the
-// command left in the file "out" of the directory.
+// How a command ended, in a word and a number.
+std::string end_text(const CommandEnd& end) {
+    switch (end.how) {
+        case CommandEnd::kExited:
+            return "status=" + std::to_string(end.number);
+        case CommandEnd::kSignalled:
+            return "signal=" + std::to_string(end.number);
+        default:
+            return "not run";
+    }
+}
+
+// One command through a closed terminal backend; how it ended, then what
+// the command left in the file "out" of the directory.
 std::string run_in(const std::string& directory, const std::string& line) {
-    auto backend = std::make_unique<TerminalBackend>();
+    auto backend = std::make_unique<TerminalBackend>(read_platform_settings());
     auto console = std::make_unique<Console>();
-    const int status = backend->run_command(*console, line.c_str(), directory.c_str());
-    return "status=" + std::to_string(status) + "\n" + read_file(directory + "/out");
+    const CommandEnd end = backend->run_command(*console, line.c_str(), directory.c_str());
+    return end_text(end) + "\n" + read_file(directory + "/out");
 }
 
 class RunCommand : public ::testing::Test {
@@ -130,12 +142,13 @@ TEST_F(RunCommand, AComspecThatIsNoExecutableFileFallsBackToBinSh) {
     EXPECT_FALSE(fs::exists(work_ + "/record"));
 }
 
-TEST_F(RunCommand, TheStatusOfACommandEndedByASignalIs128PlusTheSignal) {
+TEST_F(RunCommand, AnEndBySignalIsToldApartFromAnExitWithItsShellStatus) {
     const std::string result = in_child([&] {
         unsetenv("COMSPEC");
-        return run_in(work_, "kill -TERM $$");
+        return run_in(work_, "kill -TERM $$") + run_in(work_, "exit 143") +
+               run_in(work_, "kill -KILL $$") + run_in(work_, "exit 255");
     });
-    EXPECT_EQ(result, "status=143\n");
+    EXPECT_EQ(result, "signal=15\nstatus=143\nsignal=9\nstatus=255\n");
 }
 
 TEST_F(RunCommand, InterruptAndQuitDoNotReachTheProgramWhileItWaits) {
@@ -148,7 +161,7 @@ TEST_F(RunCommand, InterruptAndQuitDoNotReachTheProgramWhileItWaits) {
         out += run_in(work_, "rm out; kill -INT $$");
         return out;
     });
-    EXPECT_EQ(result, "status=0\nsurvived\nstatus=130\n");
+    EXPECT_EQ(result, "status=0\nsurvived\nsignal=2\n");
 }
 
 // The whole way from the program's line: through the platform, which limits
@@ -156,12 +169,12 @@ TEST_F(RunCommand, InterruptAndQuitDoNotReachTheProgramWhileItWaits) {
 // the current drive.
 std::string through_platform(const std::string& drive_root, const std::string& below,
                              const std::string& line) {
-    auto backend = std::make_unique<TerminalBackend>();
+    auto backend = std::make_unique<TerminalBackend>(read_platform_settings());
     auto platform = std::make_unique<Platform>(*backend);
     if (!platform->drives().map_drive('C', drive_root.c_str())) return "!map failed";
     platform->drives().choose_start_drive(drive_root.c_str());
     if (!below.empty() && !platform->drives().change_directory(below.c_str())) return "!cd failed";
-    return platform->run_command(line.c_str()) ? "ran" : "not run";
+    return platform->run_command(line.c_str()).how == CommandEnd::kNotRun ? "not run" : "ran";
 }
 
 TEST_F(RunCommand, ThePlatformRunsLinesOfUpTo121CharactersInTheCurrentDirectory) {
@@ -220,11 +233,11 @@ TEST_F(RunCommand, ADirectoryThatCannotBeEnteredRunsNothing) {
     const std::string result = in_child([&] {
         setenv("COMSPEC", recorder_.c_str(), 1);
         if (chdir(work_.c_str()) != 0) return std::string("!chdir failed");
-        auto backend = std::make_unique<TerminalBackend>();
+        auto backend = std::make_unique<TerminalBackend>(read_platform_settings());
         auto console = std::make_unique<Console>();
-        return "status=" + std::to_string(backend->run_command(*console, "true", gone.c_str()));
+        return end_text(backend->run_command(*console, "true", gone.c_str()));
     });
-    EXPECT_EQ(result, "status=-1");
+    EXPECT_EQ(result, "not run");
     EXPECT_FALSE(fs::exists(dir_.path() + "/record"));
 }
 

@@ -115,7 +115,7 @@ TEST(Signals, ASignalThatCameBeforeTheEndEndsTheRunAsItWould) {
             if (!signals::install()) return std::string("!no pipe");
             const struct rlimit no_core = {0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
-            auto backend = std::make_unique<TerminalBackend>();
+            auto backend = std::make_unique<TerminalBackend>(read_platform_settings());
             backend->set_signal_hook(
                 [](void*, int signal) {
                     test::write_file(hook_file, "hook " + std::to_string(signal));

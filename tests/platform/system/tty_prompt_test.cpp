@@ -83,5 +83,25 @@ TEST(ReadSecret, AnEndingSignalFindsTheEchoBackAndAnIgnoredOneChangesNothing) {
     }
 }
 
+// A signal that comes before the read waits, here while a prompt longer
+// than the terminal takes at once is still going out, still ends the
+// question at once, with the echo back, instead of waiting for an Enter.
+TEST(ReadSecret, ASignalThatComesBeforeTheReadWaitsStillEndsIt) {
+    static const std::string long_prompt(1 << 20, 'x');
+    test::PtyTerminal terminal(
+        [] {
+            char secret[64];
+            read_secret(long_prompt.c_str(), secret, sizeof secret);
+            std::printf("[not ended]\n");
+        },
+        {});
+    ASSERT_TRUE(terminal.output_until("xxxx"));  // the prompt has begun
+    kill(terminal.pid(), SIGTERM);
+    const int status = terminal.wait_exit();  // reads the rest of the prompt
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(terminal.modes().c_lflag & ECHO);
+}
+
 }  // namespace
 }  // namespace hs

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace hs {
 namespace {
 
@@ -18,6 +21,31 @@ TEST(TerminalLayout, TwentyFourRowsLeaveOutRowTwoAndMoreRowsShowAll) {
     EXPECT_TRUE(terminal_fits(24, 80));
     EXPECT_FALSE(terminal_fits(23, 200));
     EXPECT_FALSE(terminal_fits(60, 79));
+}
+
+// The notice, in the middle, broken at blanks where the terminal is too
+// narrow for it, and only as many lines as the terminal has rows.
+TEST(TerminalLayout, TheNoticeIsInTheMiddleInLinesThatFit) {
+    const struct {
+        int rows, cols;
+        std::vector<std::string> lines;  // "row,col:text"
+    } cases[] = {
+        {10, 79, {"4,17:HOPSCOTTER needs a terminal of at least 80x24"}},
+        {5, 30, {"1,0:HOPSCOTTER needs a terminal of", "2,8:at least 80x24"}},
+        {1, 30, {"0,0:HOPSCOTTER needs a terminal of"}},
+        // A word wider than the terminal is cut; the last line finds no row.
+        {6, 8, {"0,0:HOPSCOTT", "1,0:ER needs", "2,3:a", "3,0:terminal", "4,1:of at", "5,1:least"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+        NoticeLine lines[kNoticeLinesMax];
+        const int count = place_notice(c.rows, c.cols, lines);
+        std::vector<std::string> placed;
+        for (int i = 0; i < count; ++i)
+            placed.push_back(std::to_string(lines[i].row) + "," + std::to_string(lines[i].col) +
+                             ":" + std::string(lines[i].text, lines[i].length));
+        EXPECT_EQ(placed, c.lines);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "platform/text/visible_text.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace hs {
@@ -55,6 +57,20 @@ TEST(VisibleText, WhatDoesNotFitIsCutBetweenForms) {
               "ab\\x1b");
     EXPECT_EQ(visible("a\xe2\x82\xac", true, 4), "a");  // the euro sign whole or not
     EXPECT_EQ(visible("anything", true, 1), "");
+}
+
+// Written out, a text of any length goes whole, in pieces that never cut a
+// form or a character.
+TEST(VisibleText, WrittenOutALongTextGoesWhole) {
+    std::string text, shown;
+    for (int i = 0; i < 3000; ++i) text += "\x1b\xe2\x82\xac/", shown += "\\x1b\xe2\x82\xac/";
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(write_visible_text(fileno(file), text.c_str(), true));
+    std::string out(shown.size() + 1, '\0');
+    out.resize(static_cast<size_t>(pread(fileno(file), out.data(), out.size(), 0)));
+    std::fclose(file);
+    EXPECT_EQ(out, shown);
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "ops/find_key.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "screen/line_editor.h"
+#include "screen/main_screen.h"
+#include "store/ascii.h"
+
+namespace hs {
+
+namespace {
+
+// The keys in the order they are searched: the 90 directory keys, then the
+// 360 operation keys, each pane page by page.
+constexpr int kDirectoryKeysInAll = kPages * (kKeysPerPage - kOperationKeys);
+constexpr int kKeysInAll = kPages * kKeysPerPage;
+
+struct Place {
+    int pane;
+    int page;
+    int key_index;
+};
+
+Place place_of(int position) {
+    constexpr int kDirectoryKeys = kKeysPerPage - kOperationKeys;
+    if (position < kDirectoryKeysInAll)
+        return {kDirectoryPane, position / kDirectoryKeys,
+                kFirstDirectoryKey + position % kDirectoryKeys};
+    position -= kDirectoryKeysInAll;
+    return {kOperationPane, position / kOperationKeys, position % kOperationKeys};
+}
+
+// Whether text holds what (lower-cased already), the case of its ASCII
+// letters aside.
+bool holds(std::string_view text, const char* what, size_t what_len) {
+    char folded[kContentsMax + 1];
+    if (text.size() > sizeof folded - 1) text = text.substr(0, sizeof folded - 1);
+    std::memcpy(folded, text.data(), text.size());
+    ascii_lower_case(folded, text.size());
+    return std::string_view(folded, text.size()).find(std::string_view(what, what_len)) !=
+           std::string_view::npos;
+}
+
+bool key_holds(const KeyRecord& key, const char* what, size_t what_len) {
+    return holds(without_line_end(key.description), what, what_len) ||
+           holds(without_line_end(key.contents), what, what_len);
+}
+
+}  // namespace
+
+void find_key(Context& ctx) {
+    FindState& find = ctx.find;
+    show_message(ctx.console, "FIND? ");
+    char entry[kFindTextMax + 1];
+    entry[0] = '\0';
+    edit_line(ctx, kFindTextMax, entry, false);
+    ctx.console.clear_window();
+    if (ctx.input_status == kCancelled) {
+        ctx.console.write_text("COMMAND CANCELED");
+        return;
+    }
+    int start = find.last_found + 1;
+    if (entry[0] != '\0') {
+        std::memcpy(find.text, entry, sizeof entry);
+        start = 0;
+    }
+    const size_t length = std::strlen(find.text);
+    char what[kFindTextMax + 1];
+    std::memcpy(what, find.text, length + 1);
+    ascii_lower_case(what, length);
+
+    find.last_found = -1;
+    for (int i = 0; length > 0 && i < kKeysInAll; ++i) {
+        const int position = (start + i) % kKeysInAll;
+        const Place p = place_of(position);
+        if (!key_holds(ctx.store.pages[p.page][p.key_index], what, length)) continue;
+        find.last_found = position;
+        InterfaceState& s = ctx.state;
+        s.active_pane = p.pane;
+        if (p.pane == kDirectoryPane) {
+            s.directory_page = p.page;
+            show_message(ctx.console, "FOUND F%d ON DIRECTORY PAGE %d",
+                         p.key_index - kFirstDirectoryKey + 1, p.page);
+            draw_directory_pane(ctx.console, ctx.store, s);
+        } else {
+            s.operation_page = p.page;
+            show_message(ctx.console, "FOUND %c ON OPERATION PAGE %d", key_character(p.key_index),
+                         p.page);
+            draw_operation_pane(ctx.console, ctx.store, s);
+        }
+        draw_page_indicator(ctx.console, s);
+        return;
+    }
+    ctx.console.write_text("NOT FOUND");
+}
+
+}  // namespace hs

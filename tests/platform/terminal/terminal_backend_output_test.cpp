@@ -1,0 +1,222 @@
+// The terminal backend on a pseudo-terminal: how the console is painted.
+#include <gtest/gtest.h>
+
+#include "backend_on_pty.h"
+
+namespace hs {
+namespace {
+
+using namespace test;
+
+// After the first full picture, a present sends only the cells that
+// changed, and nothing at all when nothing did; after a repaint is asked
+// for (something outside wrote over the screen) the whole picture again.
+TEST(TerminalBackend, OnlyWhatChangedIsSentUntilARepaintIsAskedFor) {
+    PtyChild child(25, 80, kXterm, [](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        console.hide_cursor();
+        write_at(console, 3, 1, "HELLO WORLD");
+        write_at(console, 20, 30, "THE LAST LINE BUT FIVE");
+        present(*backend, console);
+        me.report("first");
+        me.wait_for_go();
+        write_at(console, 3, 5, "P");
+        present(*backend, console);
+        me.report("second");
+        me.wait_for_go();
+        present(*backend, console);
+        me.report("third");
+        me.wait_for_go();
+        backend->repaint_terminal();
+        present(*backend, console);
+        me.report("fourth");
+        me.wait_for_go();
+        backend->end(0);
+    });
+    ASSERT_EQ(child.next_report(), "open");
+    ASSERT_EQ(child.next_report(), "first");
+    child.settle();
+    EXPECT_NE(child.output().find("HELLO WORLD"), std::string::npos);
+    size_t mark = child.output().size();
+    child.go();
+    ASSERT_EQ(child.next_report(), "second");
+    child.settle();
+    const std::string change = child.output().substr(mark);
+    EXPECT_NE(change.find('P'), std::string::npos) << testing::PrintToString(change);
+    EXPECT_EQ(change.find("HELL"), std::string::npos) << testing::PrintToString(change);
+    EXPECT_EQ(change.find("LAST"), std::string::npos) << testing::PrintToString(change);
+    EXPECT_LT(change.size(), 64u) << testing::PrintToString(change);
+    mark = child.output().size();
+    child.go();
+    ASSERT_EQ(child.next_report(), "third");
+    child.settle();
+    EXPECT_EQ(child.output().substr(mark), "");
+    mark = child.output().size();
+    child.go();
+    ASSERT_EQ(child.next_report(), "fourth");
+    child.settle();
+    const std::string whole = child.output().substr(mark);
+    EXPECT_NE(whole.find("HELLP WORLD"), std::string::npos) << testing::PrintToString(whole);
+    EXPECT_NE(whole.find("THE LAST LINE BUT FIVE"), std::string::npos);
+    child.go();
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// Control bytes, the byte that is an 8-bit CSI and the rest of code page
+// 437 show as glyphs; none of them reaches the terminal as it is.
+TEST(TerminalBackend, DataBytesShowAsGlyphsAndNeverAsThemselves) {
+    const char data[] = {'[',
+                         7,
+                         14,
+                         15,
+                         27,
+                         127,
+                         static_cast<char>(155),
+                         static_cast<char>(196),
+                         static_cast<char>(130),
+                         ']',
+                         0};
+    auto body = [&](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        write_at(console, 1, 1, data);
+        present(*backend, console);
+        me.report("shown");
+        backend->wait_keystroke(console, {});
+        backend->end(0);
+    };
+    {
+        SCOPED_TRACE("UTF-8");
+        PtyChild child(25, 80, kXterm, body);
+        ASSERT_EQ(child.next_report(), "open");
+        ASSERT_EQ(child.next_report(), "shown");
+        child.settle();
+        const std::string& out = child.output();
+        EXPECT_NE(out.find("[\xE2\x80\xA2\xE2\x99\xAB\xE2\x98\xBC\xE2\x86\x90\xE2\x8C\x82\xC2\xA2"
+                           "\xE2\x94\x80\xC3\xA9]"),
+                  std::string::npos)
+            << testing::PrintToString(out);
+        for (const char raw : {'\x07', '\x0e', '\x0f', '\x7f', '\x9b'})
+            EXPECT_EQ(out.find(raw), std::string::npos) << int(raw);
+        child.send("x");
+        EXPECT_EQ(child.wait_exit(), 0);
+    }
+    {
+        SCOPED_TRACE("C locale");
+        PtyChild child(25, 80, with(kXterm, "LC_ALL", "C"), body);
+        ASSERT_EQ(child.next_report(), "open");
+        ASSERT_EQ(child.next_report(), "shown");
+        child.settle();
+        const std::string& out = child.output();
+        // The bullet and the line come from the line-drawing set, the arrow
+        // from curses' stand-in for a terminal without one.
+        EXPECT_NE(visible(out).find("[{~}??"
+                                    "<??{q}?]"),
+                  std::string::npos)
+            << testing::PrintToString(out);
+        for (const char c : out) EXPECT_LT(static_cast<unsigned char>(c), 128u);
+        for (const char raw : {'\x07', '\x0e', '\x0f', '\x7f'})
+            EXPECT_EQ(out.find(raw), std::string::npos) << int(raw);
+        child.send("x");
+        EXPECT_EQ(child.wait_exit(), 0);
+    }
+}
+
+TEST(TerminalBackend, ColoursFollowTheTerminalsDepth) {
+    const struct {
+        const char* term;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // yellow (14) on blue (1): bright yellow on blue
+        {"xterm-256color", {"\x1b[93m", "\x1b[44m"}},
+        // 8 colours: yellow in bold
+        {"xterm", {"\x1b[33m", "\x1b[44m", "\x1b[0;1m"}},
+        // no colours: bold and reverse
+        {"vt100", {"\x1b[0;1;7m"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        PtyChild child(25, 80, with(kXterm, "TERM", c.term), [](const Child& me) {
+            auto backend = open_backend(me);
+            Console console;
+            console.select_background_color(1);
+            console.select_text_color(14);
+            write_at(console, 5, 5, "COLOURED");
+            present(*backend, console);
+            me.report("shown");
+            backend->wait_keystroke(console, {});
+            backend->end(0);
+        });
+        ASSERT_EQ(child.next_report(), "open");
+        ASSERT_EQ(child.next_report(), "shown");
+        child.settle();
+        const std::string& out = child.output();
+        const size_t text = out.find("COLOURED");
+        ASSERT_NE(text, std::string::npos);
+        for (const std::string& e : c.expected)
+            EXPECT_NE(out.rfind(e, text), std::string::npos)
+                << testing::PrintToString(e) << " in " << testing::PrintToString(out);
+        child.send("x");
+        EXPECT_EQ(child.wait_exit(), 0);
+    }
+}
+
+TEST(TerminalBackend, ATerminalOf24RowsLeavesOutRowTwo) {
+    PtyChild child(24, 80, kXterm, [](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        write_at(console, 1, 1, "ROW-ONE");
+        write_at(console, 2, 1, "ROW-TWO");
+        write_at(console, 3, 1, "ROW-THREE");
+        write_at(console, 25, 1, "ROW-LAST");
+        present(*backend, console);
+        me.report("shown");
+        backend->wait_keystroke(console, {});
+        backend->end(0);
+    });
+    ASSERT_EQ(child.next_report(), "open");
+    ASSERT_EQ(child.next_report(), "shown");
+    child.settle();
+    const std::string& out = child.output();
+    EXPECT_NE(out.find("ROW-ONE"), std::string::npos);
+    EXPECT_NE(out.find("ROW-THREE"), std::string::npos);
+    EXPECT_NE(out.find("ROW-LAST"), std::string::npos);
+    EXPECT_EQ(out.find("ROW-TWO"), std::string::npos);
+    child.send("x");
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// A terminal too small shows the notice; resized while the program waits
+// for a key, it shows the screen again at once, and keys go on reaching
+// the program whatever the size.
+TEST(TerminalBackend, AResizeRepaintsWhileTheProgramWaits) {
+    PtyChild child(20, 60, kXterm, [](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        write_at(console, 1, 1, "THE SCREEN");
+        report_keys_until_q(me, *backend, console);
+    });
+    ASSERT_EQ(child.next_report(), "open");
+    ASSERT_TRUE(child.output_until("HOPSCOTTER needs a terminal of at least 80x24"));
+    EXPECT_EQ(child.output().find("THE SCREEN"), std::string::npos);
+
+    child.resize(25, 80);
+    EXPECT_TRUE(child.output_until("THE SCREEN"));
+
+    size_t mark = child.output().size();
+    child.resize(24, 79);
+    EXPECT_TRUE(child.output_until("HOPSCOTTER needs a terminal of at least 80x24", mark));
+    child.send("k");
+    EXPECT_EQ(child.next_report(), "107 0");
+
+    mark = child.output().size();
+    child.resize(30, 100);
+    EXPECT_TRUE(child.output_until("THE SCREEN", mark));
+    child.send("q");
+    EXPECT_EQ(child.next_report(), "113 0");
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace hs
