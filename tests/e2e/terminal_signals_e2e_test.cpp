@@ -1,14 +1,18 @@
 // Signals that end the program on a real terminal (a pseudo-terminal whose
 // other side the test plays): in the middle of a long read of the data
-// file, and at the codeword prompt with core dumps on.
+// file, and while the terminal has stopped reading.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/data_file_builder.h"
 #include "support/files.h"
 #include "support/pty_terminal.h"
 
@@ -37,6 +41,69 @@ TEST(LongPasses, ATerminationDuringTheReadOfALargeFileEndsTheProgramAtOnce) {
     const int status = terminal.wait_exit(5000);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the program went on reading: " << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// Whether the process is blocked in a write (from /proc; false when that
+// cannot be read).
+bool blocked_in_write(pid_t pid) {
+    const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+    return !call.empty() && std::atol(call.c_str()) == SYS_write;
+}
+
+// A terminal that has stopped reading (a stalled ssh link, a suspended
+// terminal emulator) while the program has output for it: the program is
+// made to repaint until its write waits for room. A termination or a
+// hang-up then writes the rescue copy and ends the program at once (a
+// second is promised; the wait here is generous), whether or not anyone
+// reads; once the terminal reads again, it is put back as it was.
+TEST(StalledTerminal, AnEndingSignalRescuesAndEndsAtOnceWhenNobodyReads) {
+    const std::string data = DataFileBuilder().description(0, 0, "OLD").bytes();
+    const std::string changed =
+        DataFileBuilder().description(0, 0, "CHANGED").contents(0, 0, "echo changed").bytes();
+    constexpr int kTries = 10;
+    int late = 0, unrescued = 0, blocked_tries = 0, unrestored = 0;
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        for (int i = 0; i < kTries; ++i) {
+            TempDir drive;
+            write_file(drive.file("hopper.dat"), data);
+            PtyTerminalOptions options;
+            options.env = {{"HOPSCOTTER_DRIVE_C", drive.path()}};
+            PtyTerminal terminal({HS_BINARY}, drive.path(), options);
+            ASSERT_TRUE(terminal.output_until("OPERATION KEYS"));
+            terminal.send("]a");
+            ASSERT_TRUE(terminal.output_until("KEY DESCRIPTION?"));
+            terminal.send("CHANGED\r");
+            ASSERT_TRUE(terminal.output_until("CONTENTS OF KEY?"));
+            terminal.send("echo changed\r");
+            ASSERT_TRUE(terminal.output_until("UPGRADED"));
+            // From here nobody reads.
+            bool blocked = false;
+            for (int k = 0; k < 400 && !blocked; ++k) {
+                terminal.send(";");
+                usleep(2000);
+                blocked = blocked_in_write(terminal.pid());
+            }
+            blocked_tries += blocked ? 1 : 0;
+            const size_t before = terminal.output().size();
+            ASSERT_EQ(kill(terminal.pid(), signal), 0);
+            const int status = terminal.wait_exit_unread(5000);
+            if (status == -1) ++late;
+            if (read_file(drive.file("hopper.rescue.1")) != changed) ++unrescued;
+            if (status == -1) {
+                terminal.wait_exit();
+                continue;
+            }
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            terminal.settle();
+            if (terminal.output().find("\x1b[?1049l", before) == std::string::npos ||
+                !(terminal.modes().c_lflag & ICANON))
+                ++unrestored;
+        }
+    }
+    EXPECT_GT(blocked_tries, 0) << "the program was never seen waiting to write";
+    EXPECT_EQ(late, 0) << "of " << 2 * kTries << " tries (" << blocked_tries << " blocked)";
+    EXPECT_EQ(unrescued, 0) << "of " << 2 * kTries << " tries";
+    EXPECT_EQ(unrestored, 0) << "of " << 2 * kTries << " tries";
 }
 
 }  // namespace

@@ -181,6 +181,19 @@ int PtyTerminal::wait_exit(int timeout_ms) {
     }
 }
 
+int PtyTerminal::wait_exit_unread(int timeout_ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            reaped_ = true;
+            return status;
+        }
+        if (Clock::now() >= end) return -1;
+        usleep(2000);
+    }
+}
+
 ::testing::AssertionResult in_order(const std::string& text,
                                     const std::vector<std::string>& pieces) {
     size_t at = 0;
