@@ -1,7 +1,9 @@
 // Signals that end the program on a real terminal (a pseudo-terminal whose
 // other side the test plays): in the middle of a long read of the data
 // file, and while the terminal has stopped reading.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -104,6 +106,70 @@ TEST(StalledTerminal, AnEndingSignalRescuesAndEndsAtOnceWhenNobodyReads) {
     EXPECT_EQ(late, 0) << "of " << 2 * kTries << " tries (" << blocked_tries << " blocked)";
     EXPECT_EQ(unrescued, 0) << "of " << 2 * kTries << " tries";
     EXPECT_EQ(unrestored, 0) << "of " << 2 * kTries << " tries";
+}
+
+// Fills the output queue of the program's terminal (its other end, the
+// slave, opened here too) until it takes nothing for a while: the terminal
+// has stopped reading, and the program's next write waits for room.
+void fill_output_queue(pid_t program) {
+    char name[PATH_MAX] = {};
+    const std::string link = "/proc/" + std::to_string(program) + "/fd/0";
+    if (readlink(link.c_str(), name, sizeof name - 1) <= 0) return;
+    const int slave = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) return;
+    const std::string filler(512, '.');
+    for (int quiet = 0; quiet < 20;) {
+        if (write(slave, filler.data(), filler.size()) > 0 || write(slave, ".", 1) > 0)
+            quiet = 0;
+        else
+            ++quiet, usleep(5000);
+    }
+    close(slave);
+}
+
+// A signal that comes during a save, whose message then goes to a terminal
+// that has stopped reading: the save is finished (the look at a large file
+// takes a good part of a second, long enough for its message), and the
+// program ends; the message's write does not hold the ending back.
+TEST(StalledTerminal, ASignalDuringASaveWhoseMessageTheTerminalDoesNotTake) {
+    const std::string changed =
+        DataFileBuilder().description(0, 0, "CHANGED").contents(0, 0, "echo changed").bytes();
+    constexpr int kTries = 3;
+    int late = 0, lost = 0;
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        for (int i = 0; i < kTries; ++i) {
+            TempDir drive;
+            // A data file of zeros, which holds no keys, large enough that a
+            // look at it takes a while.
+            write_file(drive.file("hopper.dat"), "");
+            ASSERT_EQ(truncate(drive.file("hopper.dat").c_str(), off_t{256} << 20), 0);
+            PtyTerminalOptions options;
+            options.env = {{"HOPSCOTTER_DRIVE_C", drive.path()}};
+            PtyTerminal terminal({HS_BINARY}, drive.path(), options);
+            ASSERT_TRUE(terminal.output_until("OPERATION KEYS", 0, 20000));
+            terminal.send("]a");
+            ASSERT_TRUE(terminal.output_until("KEY DESCRIPTION?"));
+            terminal.send("CHANGED\r");
+            ASSERT_TRUE(terminal.output_until("CONTENTS OF KEY?"));
+            terminal.send("echo changed\r");
+            ASSERT_TRUE(terminal.output_until("UPGRADED"));
+            terminal.settle(50);
+            // From here nobody reads. Tab starts the save, which writes
+            // nothing to the terminal until its message is due.
+            fill_output_queue(terminal.pid());
+            terminal.send("\t");
+            usleep(20000);
+            ASSERT_EQ(kill(terminal.pid(), signal), 0);
+            const int status = terminal.wait_exit_unread(5000);
+            if (status == -1) ++late;
+            if (read_file(drive.file("hopper.dat")) != changed &&
+                read_file(drive.file("hopper.rescue.1")) != changed)
+                ++lost;
+            terminal.wait_exit();
+        }
+    }
+    EXPECT_EQ(late, 0) << "of " << 2 * kTries << " tries";
+    EXPECT_EQ(lost, 0) << "of " << 2 * kTries << " tries";
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ class PtyTerminal {
     pid_t pid_ = -1;
     int master_ = -1;
     bool reaped_ = false;
+    int status_ = -1;  // the wait status, once reaped
     PtyTerminalOptions options_;
     std::string output_;
     size_t answered_to_ = 0;  // the output up to here has had its queries answered
