@@ -374,11 +374,9 @@ bool FileLayer::replace_atomically(const char* path, const void* data, size_t si
         return false;
     }
     if (progress) progress->step();
-    // The new name lasts once the directory is on disk. A directory that
-    // cannot be asked (one may write in it but not read it) or a file system
-    // that cannot flush one is as good as it gets; any other failure leaves
-    // the new file in place but not known to last, and the save fails.
-    if (sync_directory(directory) != 0 && errno != EACCES && errno != EINVAL) {
+    // A failure leaves the new file in place but not known to last, and the
+    // save fails.
+    if (!names_last(directory)) {
         errno = outcome->error = failure();
         outcome->renamed = true;
         return false;
@@ -398,8 +396,13 @@ bool FileLayer::create_file(const char* path, const void* data, size_t size, uns
         errno = err;
         return false;
     }
-    sync_directory(directory);
-    return true;
+    return names_last(directory);
+}
+
+bool FileLayer::names_last(const char* directory) {
+    // A directory that cannot be asked (one may write in it but not read it)
+    // or a file system that cannot flush one is as good as it gets.
+    return sync_directory(directory) == 0 || errno == EACCES || errno == EINVAL;
 }
 
 int FileLayer::rename_new(const char* from, const char* to) {

@@ -110,6 +110,10 @@ class FileLayer {
     virtual int unlink(const char* path);
     // Flushes a directory's entries to disk.
     virtual int sync_directory(const char* path);
+    // Flushes them as far as the system can: false only for a real failure
+    // (an input/output error, errno saying so), not for a directory that
+    // may not be read or a file system that keeps no such flush.
+    bool names_last(const char* directory);
     // True when the file exists; its permission bits go into mode.
     virtual bool exists(const char* path, unsigned* mode);
     // True when an existing file may be opened for writing.
@@ -178,8 +182,9 @@ class FileLayer {
     // Makes a new file at path, never replacing one that is there (EEXIST):
     // the buffer goes durably into a temporary file beside it, named as a
     // save's, which then takes the name in one step (rename_new), and the
-    // directory is flushed. At any moment there is no file at path or the
-    // whole new one; a failure leaves no temporary file.
+    // directory is flushed (names_last). At any moment there is no file at
+    // path or the whole new one; a failure before it has the name leaves no
+    // temporary file, and one of the flush leaves it in place.
     bool create_file(const char* path, const void* data, size_t size, unsigned mode);
 
     // Reads the whole file for its identity, telling progress (when given)

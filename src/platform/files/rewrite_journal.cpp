@@ -188,7 +188,7 @@ bool RewriteJournal::write(FileLayer& files, const char* path, uint64_t device, 
             continue;
         }
         // The copy's name must last as well as its bytes.
-        if (files.sync_directory(places[i]) != 0) {
+        if (!files.names_last(places[i])) {
             err = errno;
             files.unlink(path_);
             continue;
