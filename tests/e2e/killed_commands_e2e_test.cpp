@@ -74,29 +74,38 @@ struct InitDrive {
     }
 };
 
+// Sends the signal to the command at a random moment of its run, tries
+// times, and calls check after each run, with how the program ended.
+void at_random_moments(const ProgramStart& start, int signal, int tries, unsigned seed,
+                       const std::function<void()>& before,
+                       const std::function<void(const StartedProgram&)>& check) {
+    const long span = run_time_us(start, 5, before);
+    std::mt19937 random(seed);
+    for (int i = 0; i < tries; ++i) {
+        before();
+        StartedProgram program(start);
+        usleep(static_cast<useconds_t>(random() % span));
+        kill(program.pid(), signal);
+        if (!program.wait()) ADD_FAILURE() << "the program did not end";
+        check(program);
+    }
+}
+
 // kill -9 anywhere in --init: the data file is not there, or it is the
 // whole starter file; never an empty or cut one that would load as keys
 // lost. What a killed run left behind goes with the next --init.
 TEST(KilledCommands, InitKilledAtAnyMomentLeavesNoFileOrAWholeOne) {
     InitDrive d;
     const std::string path = d.drive.file("hopper.dat");
-    const long span = run_time_us(d.start(), 5, [&] { unlink(path.c_str()); });
-    std::mt19937 random(24);
     int damaged = 0, whole = 0;
     constexpr int kTries = 300;
-    for (int i = 0; i < kTries; ++i) {
-        unlink(path.c_str());
-        StartedProgram program(d.start());
-        usleep(static_cast<useconds_t>(random() % span));
-        kill(program.pid(), SIGKILL);
-        ASSERT_TRUE(program.wait());
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0) continue;
-        if (read_file(path) == demo_file())
-            ++whole;
-        else
-            ++damaged;
-    }
+    at_random_moments(
+        d.start(), SIGKILL, kTries, 24, [&] { unlink(path.c_str()); },
+        [&](const StartedProgram&) {
+            struct stat st;
+            if (stat(path.c_str(), &st) != 0) return;
+            ++(read_file(path) == demo_file() ? whole : damaged);
+        });
     EXPECT_EQ(damaged, 0) << "of " << kTries << " tries (" << whole << " whole)";
 
     unlink(path.c_str());
@@ -112,21 +121,16 @@ TEST(KilledCommands, InitKilledAtAnyMomentLeavesNoFileOrAWholeOne) {
 TEST(KilledCommands, InitTerminatedAtAnyMomentFinishesTheFileFirst) {
     InitDrive d;
     const std::string path = d.drive.file("hopper.dat");
-    const long span = run_time_us(d.start(), 5, [&] { unlink(path.c_str()); });
-    std::mt19937 random(25);
     int damaged = 0, left_behind = 0, not_ended_by_it = 0;
     constexpr int kTries = 200;
-    for (int i = 0; i < kTries; ++i) {
-        unlink(path.c_str());
-        StartedProgram program(d.start());
-        usleep(static_cast<useconds_t>(random() % span));
-        kill(program.pid(), SIGTERM);
-        ASSERT_TRUE(program.wait());
-        if (program.signal() != SIGTERM && program.exit_status() != 0) ++not_ended_by_it;
-        struct stat st;
-        if (stat(path.c_str(), &st) == 0 && read_file(path) != demo_file()) ++damaged;
-        left_behind += static_cast<int>(others_in(d.drive.path(), {"hopper.dat"}).size());
-    }
+    at_random_moments(
+        d.start(), SIGTERM, kTries, 25, [&] { unlink(path.c_str()); },
+        [&](const StartedProgram& program) {
+            if (program.signal() != SIGTERM && program.exit_status() != 0) ++not_ended_by_it;
+            struct stat st;
+            if (stat(path.c_str(), &st) == 0 && read_file(path) != demo_file()) ++damaged;
+            left_behind += static_cast<int>(others_in(d.drive.path(), {"hopper.dat"}).size());
+        });
     EXPECT_EQ(damaged, 0) << "of " << kTries << " tries";
     EXPECT_EQ(left_behind, 0) << "of " << kTries << " tries";
     EXPECT_EQ(not_ended_by_it, 0) << "of " << kTries << " tries";

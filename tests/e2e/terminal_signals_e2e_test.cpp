@@ -25,6 +25,13 @@ namespace {
 // costs no disk.
 constexpr off_t kHugeFile = off_t{32} << 30;
 
+// The program on the pty, with drive C on the directory.
+PtyTerminalOptions on_drive(const TempDir& drive) {
+    PtyTerminalOptions options;
+    options.env = {{"HOPSCOTTER_DRIVE_C", drive.path()}};
+    return options;
+}
+
 // A termination while the program reads a large data file is acted on at
 // once, not when the read is done: the program ends of it well before the
 // read could have come to an end.
@@ -33,9 +40,7 @@ TEST(LongPasses, ATerminationDuringTheReadOfALargeFileEndsTheProgramAtOnce) {
     test::write_file(drive.file("hopper.dat"), "");
     if (truncate(drive.file("hopper.dat").c_str(), kHugeFile) != 0)
         GTEST_SKIP() << "no sparse file of that size here";
-    PtyTerminalOptions options;
-    options.env = {{"HOPSCOTTER_DRIVE_C", drive.path()}};
-    PtyTerminal terminal({HS_BINARY}, drive.path(), options);
+    PtyTerminal terminal({HS_BINARY}, drive.path(), on_drive(drive));
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.output_until("PLEASE BE PATIENT: reading the data file", 0, 20000))
         << testing::PrintToString(terminal.output());
@@ -43,6 +48,20 @@ TEST(LongPasses, ATerminationDuringTheReadOfALargeFileEndsTheProgramAtOnce) {
     const int status = terminal.wait_exit(5000);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the program went on reading: " << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// Programs key A of page 0 ("CHANGED", "echo changed") once the main screen
+// is up (which a large data file may take a while to bring).
+bool change_key_a(PtyTerminal& terminal) {
+    if (!terminal.output_until("OPERATION KEYS", 0, 20000)) return false;
+    const char* const steps[][2] = {{"]a", "KEY DESCRIPTION?"},
+                                    {"CHANGED\r", "CONTENTS OF KEY?"},
+                                    {"echo changed\r", "UPGRADED"}};
+    for (const auto& [keys, answer] : steps) {
+        terminal.send(keys);
+        if (!terminal.output_until(answer)) return false;
+    }
+    return true;
 }
 
 // Whether the process is blocked in a write (from /proc; false when that
@@ -68,16 +87,8 @@ TEST(StalledTerminal, AnEndingSignalRescuesAndEndsAtOnceWhenNobodyReads) {
         for (int i = 0; i < kTries; ++i) {
             TempDir drive;
             write_file(drive.file("hopper.dat"), data);
-            PtyTerminalOptions options;
-            options.env = {{"HOPSCOTTER_DRIVE_C", drive.path()}};
-            PtyTerminal terminal({HS_BINARY}, drive.path(), options);
-            ASSERT_TRUE(terminal.output_until("OPERATION KEYS"));
-            terminal.send("]a");
-            ASSERT_TRUE(terminal.output_until("KEY DESCRIPTION?"));
-            terminal.send("CHANGED\r");
-            ASSERT_TRUE(terminal.output_until("CONTENTS OF KEY?"));
-            terminal.send("echo changed\r");
-            ASSERT_TRUE(terminal.output_until("UPGRADED"));
+            PtyTerminal terminal({HS_BINARY}, drive.path(), on_drive(drive));
+            ASSERT_TRUE(change_key_a(terminal));
             // From here nobody reads.
             bool blocked = false;
             for (int k = 0; k < 400 && !blocked; ++k) {
@@ -143,16 +154,8 @@ TEST(StalledTerminal, ASignalDuringASaveWhoseMessageTheTerminalDoesNotTake) {
             // look at it takes a while.
             write_file(drive.file("hopper.dat"), "");
             ASSERT_EQ(truncate(drive.file("hopper.dat").c_str(), off_t{256} << 20), 0);
-            PtyTerminalOptions options;
-            options.env = {{"HOPSCOTTER_DRIVE_C", drive.path()}};
-            PtyTerminal terminal({HS_BINARY}, drive.path(), options);
-            ASSERT_TRUE(terminal.output_until("OPERATION KEYS", 0, 20000));
-            terminal.send("]a");
-            ASSERT_TRUE(terminal.output_until("KEY DESCRIPTION?"));
-            terminal.send("CHANGED\r");
-            ASSERT_TRUE(terminal.output_until("CONTENTS OF KEY?"));
-            terminal.send("echo changed\r");
-            ASSERT_TRUE(terminal.output_until("UPGRADED"));
+            PtyTerminal terminal({HS_BINARY}, drive.path(), on_drive(drive));
+            ASSERT_TRUE(change_key_a(terminal));
             terminal.settle(50);
             // From here nobody reads. Tab starts the save, which writes
             // nothing to the terminal until its message is due.

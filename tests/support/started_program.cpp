@@ -19,6 +19,25 @@ void redirect(const std::string& path, int fd, int flags) {
 
 }  // namespace
 
+void become_program(const ProgramStart& start, void (*before_exec)()) {
+    std::vector<std::string> words = {HS_BINARY};
+    words.insert(words.end(), start.args.begin(), start.args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (const auto& [name, value] : start.env) setenv(name.c_str(), value.c_str(), 1);
+    if (!start.directory.empty() && chdir(start.directory.c_str()) != 0) _exit(126);
+    redirect(start.input, STDIN_FILENO, O_RDONLY);
+    redirect(start.output, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+    redirect(start.error, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+    // The program's own process group: a signal meant for it reaches no
+    // one else, and the test's terminal (if any) is not the program's.
+    setsid();
+    if (before_exec) before_exec();
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
 bool wait_for_end(pid_t pid, int* status, int timeout_ms, bool kill_when_late) {
     for (int waited = 0;; waited += 2) {
         const pid_t r = waitpid(pid, status, WNOHANG);
@@ -34,23 +53,8 @@ bool wait_for_end(pid_t pid, int* status, int timeout_ms, bool kill_when_late) {
 }
 
 StartedProgram::StartedProgram(const ProgramStart& start) {
-    std::vector<std::string> words = {HS_BINARY};
-    words.insert(words.end(), start.args.begin(), start.args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
     pid_ = fork();
-    if (pid_ != 0) return;
-    for (const auto& [name, value] : start.env) setenv(name.c_str(), value.c_str(), 1);
-    if (!start.directory.empty() && chdir(start.directory.c_str()) != 0) _exit(126);
-    redirect(start.input, STDIN_FILENO, O_RDONLY);
-    redirect(start.output, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-    redirect(start.error, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-    // The program's own process group: a signal meant for it reaches no
-    // one else, and the test's terminal (if any) is not the program's.
-    setsid();
-    execv(argv[0], argv.data());
-    _exit(127);
+    if (pid_ == 0) become_program(start);
 }
 
 StartedProgram::~StartedProgram() {

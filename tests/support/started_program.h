@@ -22,6 +22,11 @@ struct ProgramStart {
     std::string error = "/dev/null";
 };
 
+// In a child just forked: takes on the environment, directory and standard
+// streams that start asks for and becomes the program; before_exec, when
+// given, comes last (to ask to be traced). Never returns.
+[[noreturn]] void become_program(const ProgramStart& start, void (*before_exec)() = nullptr);
+
 // Waits for the child to end, for at most timeout_ms: true once it has
 // ended, its wait status in status. One still running then is killed when
 // kill_when_late is set (and the answer is false).

@@ -12,13 +12,7 @@ namespace hs::test {
 
 namespace {
 
-void redirect(const std::string& path, int fd, int flags) {
-    const int opened = open(path.c_str(), flags | O_CLOEXEC, 0600);
-    if (opened < 0) _exit(126);
-    dup2(opened, fd);
-}
-
-// Waits for the traced child, for at most a few seconds of system calls.
+// Waits for the traced child's next stop or end.
 bool wait_for(pid_t pid, int* status) {
     for (;;) {
         const pid_t r = waitpid(pid, status, __WALL);
@@ -30,25 +24,13 @@ bool wait_for(pid_t pid, int* status) {
 }  // namespace
 
 TracedEnd signal_at_system_call(const ProgramStart& start, int n, int signal) {
-    std::vector<std::string> words = {HS_BINARY};
-    words.insert(words.end(), start.args.begin(), start.args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0) return {TracedEnd::kRefused, 0, 0};
-    if (pid == 0) {
-        for (const auto& [name, value] : start.env) setenv(name.c_str(), value.c_str(), 1);
-        if (!start.directory.empty() && chdir(start.directory.c_str()) != 0) _exit(126);
-        redirect(start.input, STDIN_FILENO, O_RDONLY);
-        redirect(start.output, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-        redirect(start.error, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-        setsid();
-        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(125);
-        raise(SIGSTOP);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    if (pid == 0)
+        become_program(start, [] {
+            if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(125);
+            raise(SIGSTOP);
+        });
     int status = 0;
     if (!wait_for(pid, &status) || !WIFSTOPPED(status)) {
         waitpid(pid, &status, 0);
