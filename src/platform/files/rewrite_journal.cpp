@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/files/directory_names.h"
@@ -39,14 +41,37 @@ void name_start(char* out, size_t cap, uint64_t device, uint64_t inode, uint64_t
                   path_sum);
 }
 
+// Takes a number in the base (10 or 16) at p, which the separator ends,
+// and moves p past the separator.
+bool take_number(const char*& p, int base, char separator, uint64_t* out) {
+    const unsigned char first = static_cast<unsigned char>(*p);
+    if (!(base == 16 ? std::isxdigit(first) : std::isdigit(first))) return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(p, &end, base);
+    if (errno != 0 || *end != separator) return false;
+    *out = value;
+    p = end + 1;
+    return true;
+}
+
 bool read_name(const char* name, CopyName* n) {
-    int used = 0;
-    return std::sscanf(name,
-                       "rewrite-%" SCNu64 "-%" SCNu64 "-%16" SCNx64 "-%" SCNu64 "-%16" SCNx64
-                       "-%ld.%39[A-Za-z0-9-]%n",
-                       &n->device, &n->inode, &n->path_sum, &n->size, &n->checksum, &n->pid,
-                       n->host, &used) == 7 &&
-           name[used] == '\0';
+    constexpr char kStart[] = "rewrite-";
+    if (std::strncmp(name, kStart, sizeof kStart - 1) != 0) return false;
+    const char* p = name + sizeof kStart - 1;
+    uint64_t pid = 0;
+    if (!take_number(p, 10, '-', &n->device) || !take_number(p, 10, '-', &n->inode) ||
+        !take_number(p, 16, '-', &n->path_sum) || !take_number(p, 10, '-', &n->size) ||
+        !take_number(p, 16, '-', &n->checksum) || !take_number(p, 10, '.', &pid))
+        return false;
+    n->pid = static_cast<long>(pid);
+    // The host as the temporary files of saves carry it.
+    const size_t length = std::strlen(p);
+    if (length == 0 || length >= sizeof n->host) return false;
+    for (const char* c = p; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '-') return false;
+    std::memcpy(n->host, p, length + 1);
+    return true;
 }
 
 // The places a copy may lie, in the order they are tried: the state

@@ -105,7 +105,7 @@ void PrivateTempFile::keep_on_signal(const char* note) {
         if (!note) return;
         const size_t length = std::strlen(note);
         if (length >= sizeof keep_note) return;
-        std::memcpy(keep_note, note, length);
+        std::memcpy(keep_note, note, length + 1);
         keep_note_length = length;
     });
 }
