@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +15,6 @@
 #include <cwchar>
 #include <exception>
 
-#include "platform/system/child_process.h"
 #include "platform/system/deadline_output.h"
 #include "platform/system/monotonic_clock.h"
 #include "platform/system/signals.h"
@@ -75,13 +73,6 @@ struct termios raw_modes(struct termios t) {
     return t;
 }
 
-// Once the output sent before has gone to the terminal, unless drain is
-// false: then at once (a terminal that has stopped reading never takes it).
-void set_modes(const struct termios& t, bool drain = true) {
-    while (tcsetattr(STDIN_FILENO, drain ? TCSADRAIN : TCSANOW, &t) != 0 && errno == EINTR) {
-    }
-}
-
 // How long the way out of a run that a signal ends may wait for a terminal
 // that has stopped reading: for the bytes that put it back, and then for
 // the lines on standard error. The program ends well within a second.
@@ -89,30 +80,9 @@ constexpr int32_t kWayOutMs = 300;
 
 }  // namespace
 
-void TerminalBackend::CommandScreenEcho::tapped_char(uint8_t c) {
-    char bytes[4];
-    owner_.write_out(bytes, echo_bytes(c, owner_.utf8_, bytes));
-    owner_.echo_line_open_ = c != '\n';
-}
-
-// The command may have left the cursor anywhere on its last row, and the
-// terminal does not say where. Blanks up to one short of the width, then a
-// carriage return, find the start of a line either way, as shells do for
-// their prompt: from column 1 the blanks end in the last column without
-// wrapping and the return goes back to the start of the same row; from any
-// other column they wrap onto the next row, whose start the return finds.
-// Autowrap is on for it: it is turned on again after every command.
-void TerminalBackend::CommandScreenEcho::tapped_line_start() {
-    char blanks[256];
-    std::memset(blanks, ' ', sizeof blanks);
-    for (int left = owner_.terminal_columns() - 1; left > 0;) {
-        const int n =
-            left < static_cast<int>(sizeof blanks) ? left : static_cast<int>(sizeof blanks);
-        owner_.write_out(blanks, static_cast<size_t>(n));
-        left -= n;
+void TerminalBackend::set_modes(const struct termios& t, bool drain) {
+    while (tcsetattr(STDIN_FILENO, drain ? TCSADRAIN : TCSANOW, &t) != 0 && errno == EINTR) {
     }
-    owner_.write_out("\r", 1);
-    owner_.echo_line_open_ = false;
 }
 
 TerminalBackend::TerminalBackend(const PlatformSettings& settings)
@@ -271,16 +241,6 @@ void TerminalBackend::load_key_sequences() {
     }
 }
 
-// What clears the normal screen for a command, in the terminal's own
-// colours: attributes off, the cursor home, everything below it erased.
-void TerminalBackend::load_command_screen() {
-    char plain[32], home[32], erase[32];
-    if (!capability_text(caps_.sgr0, plain, sizeof plain)) plain[0] = '\0';
-    if (!capability_text(caps_.home, home, sizeof home) || !home[0]) std::strcpy(home, "\x1b[H");
-    if (!capability_text(caps_.ed, erase, sizeof erase) || !erase[0]) std::strcpy(erase, "\x1b[J");
-    std::snprintf(clear_for_command_, sizeof clear_for_command_, "%s%s%s", plain, home, erase);
-}
-
 void TerminalBackend::set_cursor(int visibility) {
     if (cursor_shown_ == visibility) return;
     curs_set(visibility);
@@ -359,31 +319,6 @@ void TerminalBackend::set_program_modes(bool on) {
 void TerminalBackend::turn_off_leftovers() {
     char bytes[512];
     write_out(bytes, modes_.leftovers_off(bytes, sizeof bytes));
-}
-
-int TerminalBackend::terminal_rows() const {
-    struct winsize ws;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
-    return LINES > 0 ? LINES : kScreenRows;
-}
-
-int TerminalBackend::terminal_columns() const {
-    struct winsize ws;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
-    return COLS > 0 ? COLS : kScreenCols;
-}
-
-// Line feeds from the cursor's row, one fewer than the screen has rows:
-// the first ones take the cursor to the bottom, the rest scroll every row
-// above it into the scroll-back, and the cursor's own row, where the next
-// output would have gone, ends up at the top.
-void TerminalBackend::push_into_scrollback() {
-    char feeds[64];
-    std::memset(feeds, '\n', sizeof feeds);
-    write_out("\r", 1);
-    for (int left = terminal_rows() - 1; left > 0; left -= static_cast<int>(sizeof feeds))
-        write_out(feeds,
-                  left < static_cast<int>(sizeof feeds) ? static_cast<size_t>(left) : sizeof feeds);
 }
 
 void TerminalBackend::paint_model(const Console& console) {
@@ -553,87 +488,12 @@ void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
     }
 }
 
-CommandEnd TerminalBackend::wait_for_child(int pid) {
-    int ending = 0;
-    for (;;) {
-        int wait_status = 0;
-        const pid_t r = waitpid(pid, &wait_status, WNOHANG);
-        if (r == pid) {
-            if (ending) end_of_signal(ending);
-            return command_end(wait_status);
-        }
-        if (r < 0 && errno != EINTR) {
-            if (ending) end_of_signal(ending);
-            return {};
-        }
-        struct pollfd wake = {signals::wake_fd(), POLLIN, 0};
-        poll(&wake, 1, -1);
-        const signals::Pending p = signals::take();
-        if (p.ending && !ending) {
-            // The command ends first, but what is unsaved goes to a safe
-            // place now: the command may take its time, or ignore the
-            // signal altogether. The signal is passed on: a hang-up of the
-            // terminal has reached it already, but one sent to the program
-            // alone has not.
-            ending = p.ending;
-            run_signal_hook(ending);
-            kill(pid, ending);
-        }
-    }
-}
-
-CommandEnd TerminalBackend::run_command(Console& console, const char* line,
-                                        const char* host_directory) {
-    if (mode_ == Mode::kProgram) {
-        present(console);
-        if (!suspended_) {
-            set_program_modes(false);
-            def_prog_mode();
-            endwin();
-            suspended_ = true;
-        }
-        set_modes(found_);
-    }
-    if (mode_ != Mode::kClosed) clear_normal_screen();
-    std::fflush(stdout);
-
-    CommandEnd end;
-    {
-        const ForegroundWait waiting;
-        const char* interpreter = command_interpreter(settings_.comspec);
-        const pid_t pid =
-            start_command(interpreter, line, host_directory, waiting.interrupt_was_ignored(),
-                          waiting.quit_was_ignored());
-        if (pid >= 0) end = wait_for_child(pid);
-    }
-
-    if (mode_ != Mode::kClosed) {
-        // The terminal is the program's again: nothing the command left on
-        // stays on, neither for the return prompt nor for the screen after.
-        turn_off_leftovers();
-        char bytes[32];
-        write_out(bytes, modes_.return_prompt_on(bytes, sizeof bytes));
-        mode_ = Mode::kCommand;
-        console.set_tap(&echo_);
-        echoing_ = &console;
-    }
-    return end;
-}
-
 void TerminalBackend::show(const Console& console) {
     present(console);
 }
 
 void TerminalBackend::answer_ending() {
     if (const int signal = signals::ending()) end_of_signal(signal);
-}
-
-// The command's output starts in the top-left corner of the normal screen.
-// What the user had there goes up into the scroll-back; without an
-// alternate screen the screen shows only the program's, which just goes.
-void TerminalBackend::clear_normal_screen() {
-    if (alternate_screen_) push_into_scrollback();
-    write_out(clear_for_command_, std::strlen(clear_for_command_));
 }
 
 void TerminalBackend::write_out(const char* bytes, size_t len) {

@@ -141,6 +141,10 @@ class TerminalBackend : public Backend {
     };
 
     static void explain_terminal(const char* term, char* error, size_t cap);
+    // Sets the terminal's modes, again after an interruption by a signal,
+    // once the output sent before has gone to the terminal; with drain
+    // false at once (a terminal that has stopped reading never takes it).
+    static void set_modes(const struct termios& t, bool drain = true);
     void set_up_screen();
     void load_key_sequences();
     void build_glyphs();
