@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "platform/files/file_layer.h"
+#include "platform/system/held_endings.h"
+#include "platform/system/secret_memory.h"
 #include "platform/system/settings.h"
 #include "platform/text/host_text.h"
 #include "shell/program.h"
@@ -190,6 +192,7 @@ bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
         unsetenv(kName);
         return true;
     }
+    const SecretsHeld held;
     char codeword[kDefaultCodewordMax + 1];
     const WipeOnExit wipe(codeword, sizeof codeword);
     const HostText result = host_text_to_cp437(value, locale_is_utf8(), codeword, sizeof codeword);
@@ -352,16 +355,13 @@ int write_starter_file(Context& ctx, const CommandLine& command) {
         length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
         bytes = reinterpret_cast<const unsigned char*>(ctx.image);
     }
-    FileLayer& files = system_file_layer();
-    const int fd = files.create_exclusive(path, 0600);
-    if (fd < 0) {
+    // The file is there whole or not at all, and never over one that is;
+    // a signal meanwhile lets it be written and said.
+    const signals::EndingsHeld hold;
+    if (!system_file_layer().create_file(path, bytes, length, 0600)) {
         std::fprintf(
             stderr, "hopscotter: cannot create %s: %s\n", path,
             errno == EEXIST ? "it exists already and is left as it is" : std::strerror(errno));
-        return 255;
-    }
-    if (!files.write_durably(fd, path, bytes, length)) {
-        std::fprintf(stderr, "hopscotter: could not write %s\n", path);
         return 255;
     }
     std::printf("hopscotter: wrote a starter data file %s (%s)\n", path,

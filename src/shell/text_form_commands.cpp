@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/files/text_files.h"
+#include "platform/system/secret_memory.h"
 #include "platform/system/tty_prompt.h"
 #include "platform/system/write_fully.h"
 #include "platform/text/host_text.h"
@@ -58,8 +59,10 @@ int pass_lock(Context& ctx) {
     if (ctx.state.lock_flag == 0) return kTextCommandDone;
     char name[kHostFileNameCapacity];
     host_file_name(ctx.state.data_file_name, name, sizeof name);
+    // The codeword in the clear reaches no core file, and does not outlive
+    // the question.
+    const SecretsHeld held;
     char prompt[96], typed[256], entry[sizeof typed];
-    // The codeword in the clear does not outlive the question.
     const WipeOnExit wipe_typed(typed, sizeof typed), wipe_entry(entry, sizeof entry);
     std::snprintf(prompt, sizeof prompt, "Codeword for %s: ", name);
     const SecretStatus status = read_secret(prompt, typed, sizeof typed);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/codewords.h"
 #include "support/data_file_builder.h"
 #include "support/files.h"
 #include "support/not_files.h"
@@ -390,6 +391,104 @@ TEST_F(DurabilityEndToEnd, ATerminalThatGoesAwayLeavesARescueCopy) {
 }
 
 // ---------------------------------------------------------------------------
+// Core dumps
+
+// Where a core file of the program goes: true when the system writes it as
+// a file in the process's own directory (core, or core.PID), which a test
+// can look into; not when it hands it to a program (systemd-coredump,
+// apport) or writes it somewhere else.
+bool cores_land_in_the_working_directory() {
+    std::string pattern = read_file("/proc/sys/kernel/core_pattern");
+    while (!pattern.empty() && pattern.back() == '\n') pattern.pop_back();
+    return !pattern.empty() && pattern[0] != '|' && pattern.find('/') == std::string::npos;
+}
+
+// The core files in a directory, as bytes.
+std::vector<std::string> cores_in(const std::string& directory) {
+    std::vector<std::string> cores;
+    for (const std::string& name : names_in(directory))
+        if (name.rfind("core", 0) == 0) cores.push_back(read_file(directory + "/" + name));
+    return cores;
+}
+
+constexpr const char* kTypedCodeword = "Tq8Typed5";
+constexpr const char* kDefaultCodeword = "Zq7Default9";
+
+// With core dumps on, SIGQUIT (whose default action dumps core) at the
+// codeword prompt, and after a codeword was typed and the prompt has
+// closed: a core, if one is written at all, holds neither the typed
+// codeword nor the default one. At the prompt none is written; afterwards
+// the program may dump again, and does.
+TEST_F(DurabilityEndToEnd, NoCoreFileHoldsACodeword) {
+    if (!cores_land_in_the_working_directory())
+        GTEST_SKIP() << "core files do not go to the process's directory here";
+    struct Case {
+        const char* label;
+        bool pasted;         // the codeword comes in one go, as a paste does
+        bool prompt_closed;  // Enter ends the prompt before the signal
+    } cases[] = {{"at the prompt", false, false},
+                 {"after the prompt", false, true},
+                 {"after a paste at the prompt", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        empty_drive();
+        write_file(drive_.file("hopper.dat"), sample().bytes());
+        TmuxOptions options;
+        options.env.push_back({"HOPSCOTTER_DEFAULT_CODEWORD", kDefaultCodeword});
+        START_OR_SKIP(session, "ulimit -c unlimited; ", options);
+        session->type("-");
+        ASSERT_TRUE(session->wait_for_text("SELECT CODEWORD>"));
+        if (c.pasted)
+            session->paste(kTypedCodeword);
+        else
+            session->type(kTypedCodeword);
+        ASSERT_TRUE(session->wait_for_text("SELECT CODEWORD> *********"));
+        if (c.prompt_closed) {
+            session->press("Enter");
+            ASSERT_TRUE(session->wait_for_text("INTERFACE LOCKED"));
+        }
+        ASSERT_EQ(kill(session->program_pid(), SIGQUIT), 0);
+        ASSERT_TRUE(session->wait_exit());
+        const std::vector<std::string> cores = cores_in(drive_.path());
+        EXPECT_EQ(cores.size(), c.prompt_closed ? 1u : 0u);
+        for (const std::string& core : cores) {
+            EXPECT_EQ(core.find(kTypedCodeword), std::string::npos) << "the typed codeword";
+            EXPECT_EQ(core.find(kDefaultCodeword), std::string::npos) << "the default codeword";
+        }
+    }
+}
+
+// The same at the codeword prompt of --import, on the terminal: no core is
+// written while the codeword is being typed.
+TEST_F(DurabilityEndToEnd, NoCoreFileHoldsTheCodewordTypedForAnImport) {
+    if (!cores_land_in_the_working_directory())
+        GTEST_SKIP() << "core files do not go to the process's directory here";
+    write_file(drive_.file("hopper.dat"),
+               sample().header(std::string("1\t") + test::kSecretDigest).bytes());
+    write_file(drive_.file("keys.txt"), "[operation page 0]\nA NEW | new\n");
+    TmuxOptions options;
+    options.env = {{"HOPSCOTTER_DRIVE_C", drive_.path()},
+                   {"HOPSCOTTER_DEFAULT_CODEWORD", kDefaultCodeword}};
+    TmuxSession session(
+        {"/bin/sh", "-c", "cd \"$0\" && ulimit -c unlimited && exec \"$1\" --import keys.txt",
+         drive_.path(), HS_BINARY},
+        options);
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for_text("Codeword for hopper.dat:")) << session.screen();
+    session.type(kTypedCodeword);
+    ASSERT_TRUE(session.wait_stable());
+    ASSERT_EQ(kill(session.program_pid(), SIGQUIT), 0);
+    ASSERT_TRUE(session.wait_exit());
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")),
+              sample().header(std::string("1\t") + test::kSecretDigest).bytes());
+    for (const std::string& core : cores_in(drive_.path())) {
+        EXPECT_EQ(core.find(kTypedCodeword), std::string::npos) << "the typed codeword";
+        EXPECT_EQ(core.find(kDefaultCodeword), std::string::npos) << "the default codeword";
+    }
+    EXPECT_EQ(cores_in(drive_.path()).size(), 0u);
+}
+
+// ---------------------------------------------------------------------------
 // Resizes
 
 TEST_F(DurabilityEndToEnd, AFieldInProgressWorksOnAfterTheTerminalWasTooSmall) {
@@ -620,6 +719,37 @@ TEST_F(DurabilityEndToEnd, TwoCopiesOnOneFileTheLaterTabWinsAndKeepsTheEarlierVe
                                     " had been changed by another program; that version is kept "
                                     "in " +
                                     drive_.file("hopper.rescue.1") + "\n");
+}
+
+// Esc by mistake after programming a key: the data file stays as it was,
+// the keys are kept in the state directory, and the line on standard error
+// says how to have them back; doing so brings back the changed key.
+TEST_F(DurabilityEndToEnd, EscWithChangedKeysKeepsThemAndSaysHowToBringThemBack) {
+    write_file(drive_.file("hopper.dat"), sample().bytes());
+    TmuxOptions options;
+    options.env.push_back({"XDG_STATE_HOME", spare_.file("state")});
+    START_OR_SKIP(session, "", options);
+    change_key_a(*session);
+    session->press("Escape");
+    ASSERT_TRUE(session->wait_exit());
+    EXPECT_EQ(session->exit_status(), 0);
+    expect_restored(*session);
+    EXPECT_EQ(read_file(drive_.file("hopper.dat")), sample().bytes());
+    const std::string kept = spare_.file("state/hopscotter/left-unsaved.dat");
+    EXPECT_EQ(read_file(kept), changed());
+    EXPECT_EQ(mode_of(kept), 0600u);
+    EXPECT_EQ(standard_error(), "hopscotter: left without saving; the changed keys are kept in " +
+                                    kept + " (to bring them back: cp " + kept + " " +
+                                    drive_.file("hopper.dat") + ")\n");
+    EXPECT_EQ(names_in(drive_.path()), std::set<std::string>{"hopper.dat"});
+
+    std::filesystem::copy_file(kept, drive_.file("hopper.dat"),
+                               std::filesystem::copy_options::overwrite_existing);
+    START_OR_SKIP(again, "", options);
+    EXPECT_EQ(again->rows()[8].substr(0, 26), "  A)  CHANGED             ");
+    again->press("Escape");
+    ASSERT_TRUE(again->wait_exit());
+    EXPECT_EQ(standard_error(), "");
 }
 
 TEST_F(DurabilityEndToEnd, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {

@@ -27,6 +27,7 @@
 #include "store/data_file_format.h"
 #include "store/data_file_rescue.h"
 #include "support/child_process.h"
+#include "support/copy_of_program.h"
 #include "support/data_file_builder.h"
 #include "support/files.h"
 #include "support/host_paths.h"
@@ -35,7 +36,9 @@
 namespace hs {
 namespace {
 
+using test::Copy;
 using test::DataFileBuilder;
+using test::Drive;
 using test::read_file;
 using test::real_path;
 using test::TempDir;
@@ -162,6 +165,26 @@ class RecordingFiles : public FileLayer {
         named(fd, "new");
         return fd;
     }
+    int create_private(const char* path) override {
+        calls.push_back("create_private " + relative(path));
+        const int fd = FileLayer::create_private(path);
+        named(fd, "copy");
+        return fd;
+    }
+    int open_write(const char* path) override {
+        calls.push_back("open_write " + relative(path));
+        const int fd = FileLayer::open_write(path);
+        named(fd, "file");
+        return fd;
+    }
+    int reserve(int fd, size_t size) override {
+        calls.push_back("reserve " + name_of(fd));
+        return FileLayer::reserve(fd, size);
+    }
+    int truncate(int fd, size_t size) override {
+        calls.push_back("truncate " + name_of(fd));
+        return FileLayer::truncate(fd, size);
+    }
     ssize_t write(int fd, const void* data, size_t size) override {
         // Short writes would give more than one; one is what the order needs.
         if (calls.empty() || calls.back() != "write " + name_of(fd))
@@ -188,6 +211,14 @@ class RecordingFiles : public FileLayer {
         calls.push_back("sync_directory " + relative(path));
         return FileLayer::sync_directory(path);
     }
+    LockOutcome lock_directory(FileLock& lock, const char* path, WriteProgress* progress) override {
+        calls.push_back("lock_directory " + relative(path));
+        return FileLayer::lock_directory(lock, path, progress);
+    }
+    void unlock(FileLock& lock) override {
+        calls.push_back("unlock");
+        FileLayer::unlock(lock);
+    }
 
   private:
     // A temporary file's name with the process and host that write it as
@@ -198,6 +229,11 @@ class RecordingFiles : public FileLayer {
     }
     std::string relative(const std::string& path) const {
         if (!temp_.empty() && path == temp_) return "temp";
+        // The state directory, and the safety copies there by the start of
+        // their names.
+        const std::string state = test::test_state_directory();
+        if (path == state) return "state";
+        if (path.rfind(state + "/rewrite-", 0) == 0) return "state/rewrite-...";
         if (path + "/" == root_) return "root";
         return path.rfind(root_, 0) == 0 ? path.substr(root_.size()) : path;
     }
@@ -211,54 +247,6 @@ class RecordingFiles : public FileLayer {
     std::string root_;
     std::string temp_;
     std::map<int, std::string> names_;
-};
-
-// A run's context with drive C on a directory, outside the main loop: one
-// copy of the program.
-struct Copy {
-    std::string root;
-    std::unique_ptr<ScriptedBackend> backend = std::make_unique<ScriptedBackend>();
-    std::unique_ptr<Platform> platform = std::make_unique<Platform>(*backend);
-    std::unique_ptr<Context> ctx = std::make_unique<Context>(*platform);
-    std::string start_dir = std::filesystem::current_path();
-
-    explicit Copy(const std::string& directory) : root(directory) {
-        ctx->drives.map_drive('C', root.c_str());
-        ctx->drives.choose_start_drive(root.c_str());
-        std::strcpy(ctx->state.data_file_name, "hopper.dat");
-    }
-    ~Copy() {
-        std::error_code ignored;  // a child without the right to go back ends anyway
-        std::filesystem::current_path(start_dir, ignored);
-    }
-
-    std::string path() const { return root + "/hopper.dat"; }
-    // Runs a save; the status it ended with, or -1 when it returned.
-    int save() {
-        backend->push_keys("x");  // the key the failure message waits for
-        try {
-            save_data_file(*ctx);
-        } catch (const ProgramEnded& e) {
-            return e.status;
-        }
-        return -1;
-    }
-    // Loads the data file as it is.
-    void load() { load_data_file(*ctx); }
-    void change_key_a(const char* description) {
-        std::snprintf(ctx->store.pages[0][0].description, kDescriptionMax + 2, "%s\n", description);
-    }
-    std::string notes() const { return backend->exit_notes(); }
-    std::vector<std::string> files() const { return test::file_names(root); }
-};
-
-struct OwnDirectory {
-    TempDir dir;
-};
-
-// A copy on a temporary drive C of its own.
-struct Drive : OwnDirectory, Copy {
-    Drive() : Copy(dir.path()) {}
 };
 
 const std::string kOld = DataFileBuilder().description(0, 0, "OLD").bytes();
@@ -295,11 +283,13 @@ struct RecordedDrive {
 
 // What makes a save last, in its order: the new image is made whole and on
 // disk under a temporary name that says who writes it, then takes the
-// file's name, and then the directory's new entry goes to disk too.
+// file's name, and then the directory's new entry goes to disk too. The
+// lock that other copies take holds from the look at the file to the end.
 TEST(DataFileSave, ASaveWritesSyncsAndClosesATemporaryFileThenRenamesItAndSyncsTheDirectory) {
     RecordedDrive r;
     EXPECT_EQ(r.drive.save(), -1);
     EXPECT_EQ(r.files.calls, (std::vector<std::string>{
+                                 "lock_directory hopper.dat",
                                  // the file is still what the load read
                                  "open_read hopper.dat",
                                  "close read",
@@ -309,7 +299,38 @@ TEST(DataFileSave, ASaveWritesSyncsAndClosesATemporaryFileThenRenamesItAndSyncsT
                                  "close temp",
                                  "rename temp hopper.dat",
                                  "sync_directory root",
+                                 "unlock",
                              }));
+}
+
+// A rewrite in place (the file has a second link) has its new contents
+// whole and on disk, under a name the file leads to, before the file is
+// touched; the copy goes once the file is on disk. The lock of other saves
+// holds throughout.
+TEST(DataFileSave, ARewriteInPlaceMakesItsSafetyCopyDurableBeforeItTouchesTheFile) {
+    RecordedDrive r;
+    ASSERT_EQ(link(r.drive.path().c_str(), r.drive.dir.file("other").c_str()), 0);
+    EXPECT_EQ(r.drive.save(), -1);
+    EXPECT_EQ(r.files.calls, (std::vector<std::string>{
+                                 "lock_directory hopper.dat",
+                                 "open_read hopper.dat",
+                                 "close read",
+                                 "open_write hopper.dat",
+                                 "create_private state/rewrite-...",
+                                 "write copy",
+                                 "sync copy",
+                                 "close copy",
+                                 "sync_directory state",
+                                 "reserve file",
+                                 "write file",
+                                 "truncate file",
+                                 "sync file",
+                                 "close file",
+                                 "unlink state/rewrite-...",
+                                 "sync_directory state",
+                                 "unlock",
+                             }));
+    EXPECT_TRUE(test::safety_copies().empty());
 }
 
 // A rescue copy is a new file of its own, never one that was there before,
@@ -546,7 +567,8 @@ TEST(DataFileSave, AFileWithASecondLinkIsRewrittenInPlace) {
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(read_file(other), with_key_a("IN PLACE"));
     EXPECT_EQ(d.files(), (std::vector<std::string>{"hopper.dat", "other name"}));
-    EXPECT_TRUE(spare.files().empty());  // the safety copy went
+    EXPECT_TRUE(spare.files().empty());
+    EXPECT_TRUE(test::safety_copies().empty());  // the safety copy went
     EXPECT_STREQ(d.backend->exit_notes(), "");
     // Once saved, the same run saves again without calling the file changed.
     d.change_key_a("AGAIN");
@@ -581,9 +603,10 @@ TEST(DataFileSave, AFailingStepInPlaceLeavesTheFileOrItsSafetyCopy) {
         EXPECT_EQ(d.save(), 255);
         const std::string start =
             "hopscotter: cannot write data file " + real_path(d.path()) + ": Input/output error";
+        EXPECT_TRUE(spare.files().empty());
         if (!c.touched) {
             EXPECT_EQ(read_file(d.path()), kOld);
-            EXPECT_TRUE(spare.files().empty());
+            EXPECT_TRUE(test::safety_copies().empty());
             EXPECT_EQ(read_file(d.dir.file("hopper.rescue.1")), with_key_a("CHANGED"));
             EXPECT_EQ(d.notes(), start + "; the unsaved changes were written to " +
                                      d.dir.file("hopper.rescue.1") + "\n");
@@ -591,15 +614,23 @@ TEST(DataFileSave, AFailingStepInPlaceLeavesTheFileOrItsSafetyCopy) {
         }
         EXPECT_EQ(d.files(), (std::vector<std::string>{"hopper.dat", "hopper.rescue.1", "other"}));
         EXPECT_EQ(read_file(d.dir.file("hopper.rescue.1")), with_key_a("CHANGED"));
-        ASSERT_EQ(spare.files().size(), 1u);
-        const std::string safety = spare.dir.file(spare.files()[0]);
-        EXPECT_THAT(spare.files()[0], StartsWith("hopper.dat.safety."));
+        // The safety copy lies in the state directory, named after the file.
+        const std::vector<std::string> copies = test::safety_copies();
+        ASSERT_EQ(copies.size(), 1u);
+        const std::string safety = copies[0];
+        const struct stat file = status_of(d.path());
+        EXPECT_EQ(copies[0].rfind(test::test_state_directory() + "/rewrite-" +
+                                      std::to_string(file.st_dev) + "-" +
+                                      std::to_string(file.st_ino) + "-",
+                                  0),
+                  0u);
         EXPECT_EQ(read_file(safety), with_key_a("CHANGED"));
         EXPECT_EQ(status_of(safety).st_mode & 0777, 0600u);
         EXPECT_EQ(d.notes(), start +
                                  " (the file may be half written; its new contents are whole in " +
                                  safety + "); the unsaved changes were written to " +
                                  d.dir.file("hopper.rescue.1") + "\n");
+        unlink(safety.c_str());
     }
 }
 
@@ -823,18 +854,43 @@ class SlowSyncFiles : public FileLayer {
     ScriptedBackend& backend_;
 };
 
+// A file layer whose reads take 150 ms of the scripted clock once armed:
+// the look at the file on disk before a save is slow (a large file).
+class SlowLookFiles : public FileLayer {
+  public:
+    explicit SlowLookFiles(ScriptedBackend& backend) : backend_(backend) {}
+    ssize_t read(int fd, void* buffer, size_t size) override {
+        if (armed) backend_.advance_clock(150);
+        return FileLayer::read(fd, buffer, size);
+    }
+    bool armed = false;
+
+  private:
+    ScriptedBackend& backend_;
+};
+
 // The writing message reaches the terminal once the save has taken 100 ms,
-// and not for a save faster than that.
+// the look at the file before it included, and not for a save faster than
+// that.
 TEST(DataFileSave, ALongSaveShowsItsMessage) {
+    const std::string message =
+        std::string(20, ' ') + "PLEASE BE PATIENT: writing the data file" + std::string(20, ' ');
     Drive slow;
     SlowSyncFiles files(*slow.backend);
     slow.ctx->files = &files;
     load(slow, kOld);
     EXPECT_EQ(slow.save(), -1);
     EXPECT_EQ(slow.backend->shows(), 1u);
-    EXPECT_EQ(
-        std::string(slow.backend->shown_row(13)),
-        std::string(20, ' ') + "PLEASE BE PATIENT: writing the data file" + std::string(20, ' '));
+    EXPECT_EQ(std::string(slow.backend->shown_row(13)), message);
+
+    Drive slow_look;
+    SlowLookFiles looking(*slow_look.backend);
+    slow_look.ctx->files = &looking;
+    load(slow_look, kOld);
+    looking.armed = true;
+    EXPECT_EQ(slow_look.save(), -1);
+    EXPECT_EQ(slow_look.backend->shows(), 1u);
+    EXPECT_EQ(std::string(slow_look.backend->shown_row(13)), message);
 
     Drive fast;
     load(fast, kOld);

@@ -15,6 +15,7 @@
 #include <cwchar>
 #include <exception>
 
+#include "platform/system/deadline_output.h"
 #include "platform/system/monotonic_clock.h"
 #include "platform/system/signals.h"
 #include "platform/system/write_fully.h"
@@ -72,10 +73,15 @@ struct termios raw_modes(struct termios t) {
     return t;
 }
 
+// How long the way out of a run that a signal ends may wait for a terminal
+// that has stopped reading: for the bytes that put it back, and then for
+// the lines on standard error. The program ends well within a second.
+constexpr int32_t kWayOutMs = 300;
+
 }  // namespace
 
-void TerminalBackend::set_modes(const struct termios& t) {
-    while (tcsetattr(STDIN_FILENO, TCSADRAIN, &t) != 0 && errno == EINTR) {
+void TerminalBackend::set_modes(const struct termios& t, bool drain) {
+    while (tcsetattr(STDIN_FILENO, drain ? TCSADRAIN : TCSANOW, &t) != 0 && errno == EINTR) {
     }
 }
 
@@ -127,7 +133,7 @@ bool TerminalBackend::open(char* error, size_t cap) {
     }
     // Our handlers go in before curses starts, so that curses leaves
     // resizes, interrupts and terminations to us.
-    if (!signals::install()) {
+    if (!signals::install() || !signals::watch_terminal_output(STDOUT_FILENO)) {
         put_error(error, cap, "hopscotter: cannot watch for signals: %s", std::strerror(errno));
         return false;
     }
@@ -486,6 +492,10 @@ void TerminalBackend::show(const Console& console) {
     present(console);
 }
 
+void TerminalBackend::answer_ending() {
+    if (const int signal = signals::ending()) end_of_signal(signal);
+}
+
 void TerminalBackend::write_out(const char* bytes, size_t len) {
     const signals::TerminalOutput writing;
     // A terminal left without blocking (by another program on it) takes
@@ -515,6 +525,11 @@ void TerminalBackend::print_notes() {
 
 void TerminalBackend::restore_terminal() {
     if (mode_ == Mode::kClosed) return;
+    restore_output();
+    close_terminal(true);
+}
+
+void TerminalBackend::restore_output() {
     if (echoing_) {
         echoing_->set_tap(nullptr);
         echoing_ = nullptr;
@@ -531,9 +546,13 @@ void TerminalBackend::restore_terminal() {
     std::fflush(stdout);
     set_program_modes(false);
     turn_off_leftovers();
-    set_modes(found_);
+}
+
+void TerminalBackend::close_terminal(bool drain) {
+    set_modes(found_, drain);
     mode_ = Mode::kClosed;
     suspended_ = true;
+    signals::unwatch_terminal_output();
     if (holder == this) holder = nullptr;
 }
 
@@ -559,23 +578,40 @@ void TerminalBackend::run_signal_hook(int signal) {
     hook(hook_data_, signal);
 }
 
-bool TerminalBackend::terminal_takes_output() {
-    struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+bool TerminalBackend::terminal_takes_output(int fd) {
+    struct pollfd out = {fd, POLLOUT, 0};
     return poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0;
 }
 
 void TerminalBackend::end_of_signal(int signal) {
-    // A terminal that has stopped reading would hold the restoring back for
-    // as long as it stays stopped: what it has not taken goes, and CAN ends
-    // an escape sequence that may have been cut in two.
-    if (mode_ != Mode::kClosed && (signals::output_was_cut() || !terminal_takes_output())) {
-        tcflush(STDOUT_FILENO, TCOFLUSH);
-        write_out("\x18", 1);
-    }
-    restore_terminal();
+    // What the user has not saved goes to a safe place before anything
+    // that may wait for the terminal: it may have stopped reading.
     run_signal_hook(signal);
-    print_notes();
-    std::fflush(nullptr);
+    const struct timespec since = monotonic_now();
+    if (mode_ != Mode::kClosed) {
+        // The bytes that put the terminal back are gathered, then sent
+        // with a deadline (deadline_output.h), to the terminal itself: the
+        // signal has put the program's output out of its way. What the
+        // terminal had not taken goes first, and CAN ends an escape
+        // sequence that may have been cut in two.
+        const int terminal = signals::terminal_output(STDOUT_FILENO);
+        const GatheredOutput restoring;
+        if (signals::output_was_cut() || !terminal_takes_output(terminal)) {
+            tcflush(terminal, TCOFLUSH);
+            write_fully(restoring.fd() >= 0 ? restoring.fd() : terminal, "\x18", 1);
+        }
+        {
+            const StandardOutputGathered gathered(restoring);
+            restore_output();
+        }
+        restoring.send(terminal, since, kWayOutMs);
+        close_terminal(false);
+    }
+    // The lines for standard error, which may be the same terminal.
+    const GatheredOutput noted;
+    std::fflush(stderr);
+    notes_.print(noted.fd() >= 0 ? noted.fd() : STDERR_FILENO);
+    noted.send(STDERR_FILENO, since, 2 * kWayOutMs);
     signals::die_of(signal);
 }
 
