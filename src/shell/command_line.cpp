@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/files/file_layer.h"
+#include "platform/files/state_directory.h"
 #include "platform/system/held_endings.h"
 #include "platform/system/secret_memory.h"
 #include "platform/system/settings.h"
@@ -223,14 +224,11 @@ void configure_answers(Context& ctx) {
     a.kept = !setting_says_off(read_setting("HOPSCOTTER_HISTORY"));
     a.path[0] = '\0';
     if (!a.kept) return;
-    const char* state = read_setting("XDG_STATE_HOME");
-    const char* home = read_setting("HOME");
-    int n = -1;
-    if (state && state[0] == '/')
-        n = std::snprintf(a.path, sizeof a.path, "%s/hopscotter/history", state);
-    else if (home && home[0] == '/')
-        n = std::snprintf(a.path, sizeof a.path, "%s/.local/state/hopscotter/history", home);
-    if (n < 0 || n >= static_cast<int>(sizeof a.path)) a.path[0] = '\0';
+    char directory[sizeof a.path];
+    if (!state_directory(directory, sizeof directory) ||
+        std::snprintf(a.path, sizeof a.path, "%s/history", directory) >=
+            static_cast<int>(sizeof a.path))
+        a.path[0] = '\0';
 }
 
 }  // namespace

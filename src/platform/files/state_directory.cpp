@@ -1,5 +1,6 @@
 #include "platform/files/state_directory.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -50,17 +51,26 @@ bool state_directory(char* out, size_t cap) {
     return true;
 }
 
-bool make_state_directory(char* out, size_t cap) {
-    if (!state_directory(out, cap)) return false;
-    // Each missing directory on the way down, from the first one below the
-    // root.
-    for (char* p = out + 1; (p = std::strchr(p, '/')) != nullptr; ++p) {
+bool make_private_directories(const char* path) {
+    char directory[PATH_MAX];
+    if (std::snprintf(directory, sizeof directory, "%s", path) >=
+        static_cast<int>(sizeof directory)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    // Each name up to the last slash, from the first one below the root.
+    for (char* p = directory + 1; (p = std::strchr(p, '/')) != nullptr; ++p) {
         *p = '\0';
-        const bool made = make_one(out);
+        const bool made = make_one(directory);
         *p = '/';
         if (!made) return false;
     }
-    return make_one(out);
+    return true;
+}
+
+bool make_state_directory(char* out, size_t cap) {
+    if (!state_directory(out, cap)) return false;
+    return make_private_directories(out) && make_one(out);
 }
 
 }  // namespace hs

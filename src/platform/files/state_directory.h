@@ -17,4 +17,9 @@ bool state_directory(char* out, size_t cap);
 // why, when it cannot be made or what is there is no directory.
 bool make_state_directory(char* out, size_t cap);
 
+// Makes every directory on the way to the file at path (an absolute path)
+// that is not there yet, each with mode 0700. False, errno saying why, when
+// one cannot be made or a name on the way is no directory.
+bool make_private_directories(const char* path);
+
 }  // namespace hs
