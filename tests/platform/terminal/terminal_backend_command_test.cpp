@@ -184,6 +184,71 @@ TEST(TerminalBackend, ACommandStartsOnACleanScreenAndItsOutputStaysInTheScrollBa
     }
 }
 
+// A command that leaves the character sets switched (the line-drawing set
+// in G0 and G1, and G1 shifted in, as a binary file might: every lower-case
+// letter would show as a piece of line) leaves nothing of it for
+// the return prompt or the program's screen after it: they show in the sets
+// the program drew its first screen in. A whole repaint (the ; key) puts
+// them back after anything else has switched them.
+TEST(TerminalBackend, TheCharacterSetsComeBackAfterACommandAndAtARepaint) {
+    const struct {
+        const char* term;
+        const char* lang;
+    } cases[] = {
+        {"xterm-256color", "C.UTF-8"}, {"linux", "C"}, {"linux", "C.UTF-8"}, {"screen", "C"},
+        {"st-256color", "C.UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + c.lang);
+        PtyChild child(25, 80, with(with(kXterm, "TERM", c.term), "LC_ALL", c.lang),
+                       [](const Child& me) {
+                           auto backend = open_backend(me);
+                           Console console;
+                           console.hide_cursor();
+                           write_at(console, 1, 1, "the first screen");
+                           present(*backend, console);
+                           backend->run_command(console, "printf '\\033(0\\033)0\\016'", "/");
+                           for (const char ch : std::string("<<a prompt>>")) console.write_char(ch);
+                           backend->wait_keystroke(console, {});
+                           write_at(console, 1, 1, "the screen again");
+                           present(*backend, console);
+                           // Something else writes to the terminal, and the user repaints.
+                           const char switched[] = "\x1b(0\x1b)0\x0e";
+                           if (write(STDOUT_FILENO, switched, sizeof switched - 1) < 0) _exit(92);
+                           backend->repaint_terminal();
+                           present(*backend, console);
+                           me.report("repainted");
+                           backend->wait_keystroke(console, {});
+                           backend->end(0);
+                       });
+        ASSERT_EQ(child.next_report(), "open");
+        child.send("x");
+        ASSERT_EQ(child.next_report(), "repainted");
+        child.send("x");
+        EXPECT_EQ(child.wait_exit(), 0);
+
+        const std::string& out = child.output();
+        const size_t first = out.find("the first screen");
+        const size_t switched = out.find("\x1b(0\x1b)0\x0e", first);
+        const size_t prompt = out.find("<<a prompt>>", switched);
+        const size_t again = out.find("the screen again", prompt);
+        const size_t repainted = out.find("the screen again", out.find("\x1b(0\x1b)0\x0e", again));
+        ASSERT_NE(first, std::string::npos);
+        ASSERT_NE(switched, std::string::npos) << testing::PrintToString(out);
+        ASSERT_NE(prompt, std::string::npos) << testing::PrintToString(out);
+        ASSERT_NE(again, std::string::npos) << testing::PrintToString(out);
+        ASSERT_NE(repainted, std::string::npos) << testing::PrintToString(out.substr(again));
+        const CharacterSets program = character_sets_at(out, first);
+        EXPECT_EQ(program.in_use(), 'B');
+        EXPECT_EQ(character_sets_at(out, switched + 7).in_use(), '0')
+            << "the command switched them";
+        EXPECT_EQ(character_sets_at(out, prompt), program) << "at the return prompt";
+        EXPECT_EQ(character_sets_at(out, again), program) << "on the screen after the command";
+        EXPECT_EQ(character_sets_at(out, repainted), program) << "after a repaint";
+        EXPECT_EQ(character_sets_at(out, out.size()).in_use(), 'B') << "for the shell afterwards";
+    }
+}
+
 // A termination while a command runs is passed on to the command; the
 // program then restores the terminal and ends of it.
 TEST(TerminalBackend, TerminationDuringACommandEndsTheCommandFirst) {

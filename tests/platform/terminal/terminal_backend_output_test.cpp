@@ -97,8 +97,9 @@ TEST(TerminalBackend, DataBytesShowAsGlyphsAndNeverAsThemselves) {
                            "\xE2\x94\x80\xC3\xA9]"),
                   std::string::npos)
             << testing::PrintToString(out);
+        const std::string data = without_character_sets(out);
         for (const char raw : {'\x07', '\x0e', '\x0f', '\x7f', '\x9b'})
-            EXPECT_EQ(out.find(raw), std::string::npos) << int(raw);
+            EXPECT_EQ(data.find(raw), std::string::npos) << int(raw);
         child.send("x");
         EXPECT_EQ(child.wait_exit(), 0);
     }
@@ -116,8 +117,9 @@ TEST(TerminalBackend, DataBytesShowAsGlyphsAndNeverAsThemselves) {
                   std::string::npos)
             << testing::PrintToString(out);
         for (const char c : out) EXPECT_LT(static_cast<unsigned char>(c), 128u);
+        const std::string data = without_character_sets(out);
         for (const char raw : {'\x07', '\x0e', '\x0f', '\x7f'})
-            EXPECT_EQ(out.find(raw), std::string::npos) << int(raw);
+            EXPECT_EQ(data.find(raw), std::string::npos) << int(raw);
         child.send("x");
         EXPECT_EQ(child.wait_exit(), 0);
     }
