@@ -72,7 +72,7 @@ constexpr uint8_t Shift = 1, Alt = 2, Ctrl = 4;
 // function key's code is its base plus the key's place; the cursor block
 // and the keypad's middle key follow in the order of the tables above. F11
 // and F12 are named so that their sequences can be told and dropped; Tab is
-// there for Shift+Tab.
+// there for Tab with modifiers.
 enum class PcKey : uint8_t {
     F1,
     F2,

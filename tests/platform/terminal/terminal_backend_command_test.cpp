@@ -71,24 +71,35 @@ TEST(TerminalBackend, ACommandRunsOnTheNormalScreenAndTheScreenComesBack) {
     EXPECT_EQ(child.wait_exit(), 0);
 }
 
-// A child that shows a screen, runs a command, prompts, takes one key,
-// shows the screen again and ends at the next key.
-void run_one_command(const Child& me) {
-    auto backend = open_backend(me);
-    Console console;
-    console.hide_cursor();
-    write_at(console, 1, 1, "THE PROGRAM SCREEN");
-    present(*backend, console);
-    backend->run_command(console, "printf COMMAND-RAN", "/");
-    for (const char c : std::string("<<PROMPT>>")) console.write_char(c);
-    me.report("prompted");
-    backend->wait_keystroke(console, {});
-    write_at(console, 1, 1, "THE PROGRAM SCREEN AGAIN");
-    present(*backend, console);
-    me.report("back");
-    backend->wait_keystroke(console, {});
-    backend->end(0);
+// A child that shows a screen, runs the command line, prompts, takes one
+// key, shows the screen again and ends at the next key. With a text for
+// something else to write to the terminal, once the screen is back, it
+// writes that and repaints the screen whole (reporting "repainted") first.
+std::function<void(const Child&)> one_command(const char* line, const char* foreign = nullptr) {
+    return [line, foreign](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        console.hide_cursor();
+        write_at(console, 1, 1, "THE PROGRAM SCREEN");
+        present(*backend, console);
+        backend->run_command(console, line, "/");
+        for (const char c : std::string("<<PROMPT>>")) console.write_char(c);
+        me.report("prompted");
+        backend->wait_keystroke(console, {});
+        write_at(console, 1, 1, "THE PROGRAM SCREEN AGAIN");
+        present(*backend, console);
+        me.report("back");
+        if (foreign) {
+            if (write(STDOUT_FILENO, foreign, std::strlen(foreign)) < 0) _exit(92);
+            backend->repaint_terminal();
+            present(*backend, console);
+            me.report("repainted");
+        }
+        backend->wait_keystroke(console, {});
+        backend->end(0);
+    };
 }
+const auto run_one_command = one_command("printf COMMAND-RAN");
 
 // Everything run_one_command sends on a terminal of this type, with a key
 // for each of its two reads.
@@ -200,47 +211,31 @@ TEST(TerminalBackend, TheCharacterSetsComeBackAfterACommandAndAtARepaint) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " " + c.lang);
+        const char* switched = "\x1b(0\x1b)0\x0e";
         PtyChild child(25, 80, with(with(kXterm, "TERM", c.term), "LC_ALL", c.lang),
-                       [](const Child& me) {
-                           auto backend = open_backend(me);
-                           Console console;
-                           console.hide_cursor();
-                           write_at(console, 1, 1, "the first screen");
-                           present(*backend, console);
-                           backend->run_command(console, "printf '\\033(0\\033)0\\016'", "/");
-                           for (const char ch : std::string("<<a prompt>>")) console.write_char(ch);
-                           backend->wait_keystroke(console, {});
-                           write_at(console, 1, 1, "the screen again");
-                           present(*backend, console);
-                           // Something else writes to the terminal, and the user repaints.
-                           const char switched[] = "\x1b(0\x1b)0\x0e";
-                           if (write(STDOUT_FILENO, switched, sizeof switched - 1) < 0) _exit(92);
-                           backend->repaint_terminal();
-                           present(*backend, console);
-                           me.report("repainted");
-                           backend->wait_keystroke(console, {});
-                           backend->end(0);
-                       });
+                       one_command("printf '\\033(0\\033)0\\016'", switched));
         ASSERT_EQ(child.next_report(), "open");
+        ASSERT_EQ(child.next_report(), "prompted");
         child.send("x");
+        ASSERT_EQ(child.next_report(), "back");
         ASSERT_EQ(child.next_report(), "repainted");
         child.send("x");
         EXPECT_EQ(child.wait_exit(), 0);
 
         const std::string& out = child.output();
-        const size_t first = out.find("the first screen");
-        const size_t switched = out.find("\x1b(0\x1b)0\x0e", first);
-        const size_t prompt = out.find("<<a prompt>>", switched);
-        const size_t again = out.find("the screen again", prompt);
-        const size_t repainted = out.find("the screen again", out.find("\x1b(0\x1b)0\x0e", again));
+        const size_t first = out.find("THE PROGRAM SCREEN");
+        const size_t command = out.find(switched, first);
+        const size_t prompt = out.find("<<PROMPT>>", command);
+        const size_t again = out.find("THE PROGRAM SCREEN AGAIN", prompt);
+        const size_t repainted = out.find("THE PROGRAM SCREEN AGAIN", out.find(switched, again));
         ASSERT_NE(first, std::string::npos);
-        ASSERT_NE(switched, std::string::npos) << testing::PrintToString(out);
+        ASSERT_NE(command, std::string::npos) << testing::PrintToString(out);
         ASSERT_NE(prompt, std::string::npos) << testing::PrintToString(out);
         ASSERT_NE(again, std::string::npos) << testing::PrintToString(out);
         ASSERT_NE(repainted, std::string::npos) << testing::PrintToString(out.substr(again));
         const CharacterSets program = character_sets_at(out, first);
         EXPECT_EQ(program.in_use(), 'B');
-        EXPECT_EQ(character_sets_at(out, switched + 7).in_use(), '0')
+        EXPECT_EQ(character_sets_at(out, command + std::strlen(switched)).in_use(), '0')
             << "the command switched them";
         EXPECT_EQ(character_sets_at(out, prompt), program) << "at the return prompt";
         EXPECT_EQ(character_sets_at(out, again), program) << "on the screen after the command";
