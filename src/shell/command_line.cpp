@@ -56,6 +56,7 @@ constexpr const char* kUsage =
     "                               none where the terminal has the keyboard protocol\n"
     "                               (kitty, foot, WezTerm, ghostty, Alacritty 0.13+)\n"
     "  HOPSCOTTER_MOUSE=off         leave the mouse to the terminal (default: on)\n"
+    "  HOPSCOTTER_CURSOR=on         show the cursor in text fields (default: hidden)\n"
     "  HOPSCOTTER_DEFAULT_CODEWORD  text standing for an empty codeword (1-12 characters)\n"
     "  HOPSCOTTER_HISTORY=off       keep no answers to $ prompts (default: kept in\n"
     "                               $XDG_STATE_HOME/hopscotter/history, where\n"

@@ -47,6 +47,7 @@ TEST(CommandLine, HelpAndVersion) {
                              "COMSPEC",
                              "ESCDELAY",
                              "HOPSCOTTER_MOUSE",
+                             "HOPSCOTTER_CURSOR",
                              "HOPSCOTTER_DEFAULT_CODEWORD",
                              "--init",
                              "--export",

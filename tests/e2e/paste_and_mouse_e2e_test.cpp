@@ -133,13 +133,19 @@ TEST_F(PasteAndMouse, TheWheelTurnsThePageOfThePaneUnderIt) {
     EXPECT_TRUE(
         session->shows_screen(with_keys(with_row1(kMainScreen, "OPERATION KEYS  37- 72", "0 > 1"),
                                         {{"A", "PAGE 1 A"}, {"B", ""}, {"O", ""}})));
-    session->send_bytes(mouse(65, 15, 40) + mouse(65, 15, 40));  // down twice
+    session->send_bytes(mouse(65, 15, 40));  // down
+    EXPECT_TRUE(session->shows_row(1, row1("OPERATION KEYS   1- 36", "0 > 0")));
+    session->send_bytes(mouse(65, 15, 40));  // down again: a notch of its own
     // No key on operation page 9, nor on directory page 1.
     EXPECT_TRUE(
         session->shows_screen(with_row1(empty_main_screen(), "OPERATION KEYS 325-360", "0 > 9")));
-    session->send_bytes(mouse(64, 5, 40));  // up, over the directory pane
+    // Up over the directory pane, one notch that the terminal reports twice
+    // in one write, as Alacritty 0.11 does: one page (the key after it
+    // shows the page it left).
+    session->send_bytes(mouse(64, 5, 40) + mouse(64, 5, 40));
+    session->press("Home");
     EXPECT_TRUE(
-        session->shows_screen(with_row1(empty_main_screen(), "DIRECTORY KEYS  10- 18", "1 < 9")));
+        session->shows_screen(with_row1(empty_main_screen(), "DIRECTORY PANE ENABLED", "1 < 9")));
 }
 
 // At a prompt that asks for a key, a click on a key answers as that key;

@@ -119,6 +119,7 @@ CommandEnd TerminalBackend::wait_for_child(int pid) {
 CommandEnd TerminalBackend::run_command(Console& console, const char* line,
                                         const char* host_directory) {
     if (mode_ == Mode::kProgram) {
+        cursor_in_field_ = false;
         present(console);
         if (!suspended_) {
             set_program_modes(false);

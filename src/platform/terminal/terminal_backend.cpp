@@ -161,6 +161,7 @@ bool TerminalBackend::open(char* error, size_t cap) {
     build_glyphs();
     input_.decoder().set_utf8(utf8_);
     input_.decoder().set_linux_console(std::strncmp(term, "linux", 5) == 0);
+    input_.decoder().set_keypad_cursor_block(keypad_sends_cursor_block(term));
     load_key_sequences();
     modes_.load(caps_, settings_.mouse);
     input_.start({.fd = STDIN_FILENO,
@@ -277,6 +278,8 @@ void TerminalBackend::present(const Console& console) {
         }
         if (need_full_ || other_console || console.generation() != presented_generation_)
             paint_model(console);
+        else
+            set_cursor(cursor_shows(console) ? 1 : 0);  // the same place; the wait may differ
     }
     // Once the program's screen is up: some terminals keep a mode for each
     // screen, the alternate one included.
@@ -321,9 +324,22 @@ void TerminalBackend::turn_off_leftovers() {
     write_out(bytes, modes_.leftovers_off(bytes, sizeof bytes));
 }
 
+// The terminal's cursor shows where the model shows it, and at the text
+// position of a field while it waits, when the user asked for that
+// (HOPSCOTTER_CURSOR): the model itself keeps it hidden there.
+bool TerminalBackend::cursor_shows(const Console& console) const {
+    return (console.cursor_visible() || cursor_in_field_) &&
+           terminal_row_of(console.cursor_row(), LINES) >= 0;
+}
+
 void TerminalBackend::paint_model(const Console& console) {
     const int rows = LINES;
     if (need_full_) {
+        // Whatever else has written to the terminal may have switched its
+        // character sets too (a command's output, a binary file): they go
+        // back to the program's before everything is drawn anew.
+        char sets[64];
+        write_out(sets, modes_.character_sets(sets, sizeof sets));
         werase(stdscr);
         clearok(curscr, TRUE);
     }
@@ -342,7 +358,7 @@ void TerminalBackend::paint_model(const Console& console) {
     // not: a terminal that cannot hide it shows it where typing goes.
     const int cursor_y = terminal_row_of(console.cursor_row(), rows);
     if (cursor_y >= 0) wmove(stdscr, cursor_y, console.cursor_col() - 1);
-    const bool shown = console.cursor_visible() && cursor_y >= 0;
+    const bool shown = cursor_shows(console);
     if (!shown) set_cursor(0);
     wnoutrefresh(stdscr);
     doupdate();
@@ -449,6 +465,7 @@ Keystroke TerminalBackend::next_key(const KeyWait& wait) {
 }
 
 Keystroke TerminalBackend::wait_keystroke(const Console& console, const KeyWait& wait) {
+    cursor_in_field_ = settings_.cursor_in_fields && wait.kind == KeyWait::kTextField;
     if (mode_ == Mode::kCommand) {
         // The key that ends the command screen: read raw, while the
         // command's output stays in view. The program screen comes back at
@@ -478,6 +495,7 @@ int32_t TerminalBackend::clock_ms() {
 }
 
 void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
+    cursor_in_field_ = false;
     present(console);
     for (;;) {
         answer_signals();
@@ -489,6 +507,7 @@ void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
 }
 
 void TerminalBackend::show(const Console& console) {
+    cursor_in_field_ = false;
     present(console);
 }
 

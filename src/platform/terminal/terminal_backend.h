@@ -158,6 +158,7 @@ class TerminalBackend : public Backend {
     void clear_normal_screen();
 
     void present(const Console& console);
+    bool cursor_shows(const Console& console) const;
     void paint_model(const Console& console);
     void paint_notice();
     void put_cell(int y, int x, Cell cell);
@@ -190,6 +191,7 @@ class TerminalBackend : public Backend {
     bool need_full_ = true;   // the next present repaints everything
     bool notice_shown_ = false;
     int cursor_shown_ = -1;
+    bool cursor_in_field_ = false;  // a field's read waits, and the cursor is to show there
     ColorDepth depth_ = ColorDepth::kMonochrome;
     int color_pairs_ = 0;
     bool pair_ready_[8 * 16 + 1] = {};

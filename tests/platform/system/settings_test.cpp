@@ -62,6 +62,14 @@ TEST(PlatformSettings, TheMouseIsOnUnlessTheSettingSaysOff) {
     expect_read("HOPSCOTTER_MOUSE", &PlatformSettings::mouse, cases);
 }
 
+TEST(PlatformSettings, TheCursorShowsInFieldsOnlyWhenTheSettingSaysOn) {
+    const SettingCase<bool> cases[] = {
+        {nullptr, false}, {"", false},    {"on", true},      {"ON", true},  {"Yes", true},
+        {"1", true},      {"true", true}, {"off", false},    {"no", false}, {"0", false},
+        {"only", false},  {" on", false}, {"visible", false}};
+    expect_read("HOPSCOTTER_CURSOR", &PlatformSettings::cursor_in_fields, cases);
+}
+
 // TERM and COMSPEC come as they are; the backend and the command
 // interpreter's choice judge them. Set but empty, they are not set.
 TEST(PlatformSettings, TermAndComspecAreTheEnvironmentsOwn) {
