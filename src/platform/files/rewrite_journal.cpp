@@ -74,34 +74,67 @@ bool read_name(const char* name, CopyName* n) {
     return true;
 }
 
-// The places a copy may lie, in the order they are tried: the state
-// directory, then $TMPDIR and /tmp. The state directory is made when make
-// is set; otherwise it counts only when it can be named.
-int copy_places(const char* places[3], char* state, size_t cap, bool make) {
-    int count = 0;
-    if (make ? make_state_directory(state, cap) : state_directory(state, cap))
-        places[count++] = state;
-    const char* spare[2];
-    const int spares = spare_directories(spare);
-    for (int i = 0; i < spares; ++i) places[count++] = spare[i];
-    return count;
+// The directory of the user's own in a spare directory ($TMPDIR, /tmp):
+// hopscotter-UID, made (mode 0700) when make is set. Only a directory that
+// is the user's and no one else's counts, never a link or a directory
+// someone else made there first. Looking for copies there costs one look
+// at a name, not a listing of all of /tmp.
+bool private_spare(const char* spare, char* out, size_t cap, bool make) {
+    if (std::snprintf(out, cap, "%s/hopscotter-%u", std::strcmp(spare, "/") ? spare : "",
+                      static_cast<unsigned>(::geteuid())) >= static_cast<int>(cap))
+        return false;
+    if (make && ::mkdir(out, 0700) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    return ::lstat(out, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
 }
+
+// The places a copy may lie, in the order they are tried: the state
+// directory, then the user's own directories in $TMPDIR and /tmp. With make
+// set, a place is made when it is tried (made), so that a copy the state
+// directory takes leaves nothing in the others; otherwise each counts only
+// when it is there.
+class CopyPlaces {
+  public:
+    explicit CopyPlaces(bool make) : make_(make) {
+        spares_ = spare_directories(spare_names_);
+        count_ = 1 + spares_;
+    }
+    int count() const { return count_; }
+    // The place i, or null when it cannot serve.
+    const char* place(int i) {
+        if (i == 0)
+            return (make_ ? make_state_directory(path_[0], sizeof path_[0])
+                          : state_directory(path_[0], sizeof path_[0]))
+                       ? path_[0]
+                       : nullptr;
+        return private_spare(spare_names_[i - 1], path_[i], sizeof path_[i], make_) ? path_[i]
+                                                                                    : nullptr;
+    }
+
+  private:
+    bool make_;
+    const char* spare_names_[2] = {};
+    int spares_ = 0;
+    int count_ = 0;
+    char path_[3][PATH_MAX] = {};
+};
 
 // Calls each(directory, name) for every copy in the places whose name
 // begins with start.
 template <typename Each>
 void for_each_copy(bool make, const char* start, const Each& each) {
-    char state[PATH_MAX];
-    const char* places[3];
-    const int count = copy_places(places, state, sizeof state, make);
+    CopyPlaces where(make);
     const size_t length = std::strlen(start);
-    for (int i = 0; i < count; ++i)
-        for_each_name(places[i], [&](const char* name) {
-            if (std::strncmp(name, start, length) == 0) each(places[i], name);
-        });
+    for (int i = 0; i < where.count(); ++i)
+        if (const char* place = where.place(i))
+            for_each_name(place, [&](const char* name) {
+                if (std::strncmp(name, start, length) == 0) each(place, name);
+            });
 }
 
-// The copy goes, and its going lasts.
+// The copy goes, and its going lasts. The user's own directory in a spare
+// directory goes with its last copy.
 void remove_copy(FileLayer& files, const char* copy) {
     files.unlink(copy);
     char directory[PATH_MAX];
@@ -109,6 +142,8 @@ void remove_copy(FileLayer& files, const char* copy) {
     if (char* slash = std::strrchr(directory, '/')) {
         *slash = '\0';
         files.sync_directory(directory[0] ? directory : "/");
+        const char* base = std::strrchr(directory, '/');
+        if (base && std::strncmp(base + 1, "hopscotter-", 11) == 0) ::rmdir(directory);
     }
 }
 
@@ -193,12 +228,15 @@ bool RewriteJournal::write(FileLayer& files, const char* path, uint64_t device, 
     name_start(start, sizeof start, device, inode, path_checksum(path));
     std::snprintf(name, sizeof name, "%s%zu-%016" PRIx64 "-%ld.%s", start, size, sum.value(),
                   static_cast<long>(::getpid()), temporary_host_tag());
-    char state[PATH_MAX];
-    const char* places[3];
-    const int count = copy_places(places, state, sizeof state, true);
+    CopyPlaces where(true);
     int err = ENOENT;
-    for (int i = 0; i < count; ++i) {
-        if (std::snprintf(path_, sizeof path_, "%s/%s", places[i], name) >=
+    for (int i = 0; i < where.count(); ++i) {
+        const char* place = where.place(i);
+        if (!place) {
+            err = errno;
+            continue;
+        }
+        if (std::snprintf(path_, sizeof path_, "%s/%s", place, name) >=
             static_cast<int>(sizeof path_)) {
             err = ENAMETOOLONG;
             continue;
@@ -213,7 +251,7 @@ bool RewriteJournal::write(FileLayer& files, const char* path, uint64_t device, 
             continue;
         }
         // The copy's name must last as well as its bytes.
-        if (!files.names_last(places[i])) {
+        if (!files.names_last(place)) {
             err = errno;
             files.unlink(path_);
             continue;

@@ -2,8 +2,9 @@
 // or group is written over where it is, which no rename can make atomic: a
 // kill in the middle leaves it half old, half new. So before the file is
 // touched its new contents go, whole and on disk, into a safety copy that
-// the file itself leads to: in the state directory (else in $TMPDIR or
-// /tmp), named by the file's device and inode, with a checksum of the
+// the file itself leads to: in the state directory (else in a directory
+// of the user's own in $TMPDIR or /tmp, hopscotter-UID), named by the
+// file's device and inode, with a checksum of the
 // file's path, the size and checksum of the contents, and the process and
 // host that writes it:
 //

@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,6 +170,60 @@ TEST(RewriteJournal, ANewCopyTakesTheOldOnesAway) {
     EXPECT_EQ(r.copies().size(), 1u);
     journal.remove(r.files);
     EXPECT_TRUE(r.copies().empty());
+}
+
+// Settings as a test needs them, and as they were again at the end.
+class Settings {
+  public:
+    void set(const char* name, const std::string& value) {
+        if (was_.count(name) == 0) {
+            const char* v = std::getenv(name);
+            was_[name] = v ? std::optional<std::string>(v) : std::nullopt;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~Settings() {
+        for (const auto& [name, value] : was_)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> was_;
+};
+
+// Without a state directory a copy goes to a directory of the user's own
+// in $TMPDIR, where the next load finds it by its name alone; the directory
+// goes with the copy. One that someone else could have made there (a link,
+// a directory others may write) is passed over.
+TEST(RewriteJournal, WithoutAStateDirectoryTheCopyGoesToADirectoryOfTheUsersOwn) {
+    Rewrite r;
+    TempDir spare;
+    write_file(spare.file("plain"), "");
+    Settings settings;
+    settings.set("XDG_STATE_HOME", spare.file("plain"));  // no directory can be made there
+    settings.set("HOME", spare.file("plain"));
+    settings.set("TMPDIR", spare.path());
+    const std::string own = spare.path() + "/hopscotter-" + std::to_string(geteuid());
+
+    const std::string copy = r.leave_copy(r.path);
+    EXPECT_EQ(copy.rfind(own + "/rewrite-", 0), 0u) << copy;
+    struct stat st;
+    ASSERT_EQ(stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    write_file(r.path, kNew.substr(0, 10) + kOld.substr(10));
+    EXPECT_EQ(r.recover(), RewriteRecovery::kCompleted);
+    EXPECT_EQ(read_file(r.path), kNew);
+    EXPECT_NE(stat(own.c_str(), &st), 0) << "the directory stays";
+
+    TempDir elsewhere;
+    ASSERT_EQ(symlink(elsewhere.path().c_str(), own.c_str()), 0);
+    RewriteJournal journal;
+    stat(r.path.c_str(), &st);
+    ASSERT_TRUE(
+        journal.write(r.files, r.path.c_str(), st.st_dev, st.st_ino, kNew.data(), kNew.size()));
+    EXPECT_NE(std::string(journal.path()).rfind(own, 0), 0u) << journal.path();
+    EXPECT_TRUE(test::file_names(elsewhere.path()).empty());
+    journal.remove(r.files);
 }
 
 }  // namespace
