@@ -136,8 +136,13 @@ bool TerminalBackend::open(char* error, size_t cap) {
     // go stale when the terminal is resized.
     use_env(FALSE);
     use_tioctl(TRUE);
-    SCREEN* screen = newterm(term, stdout, stdin);
+    if (!out_.open()) {
+        put_error(error, cap, "hopscotter: cannot start the terminal: %s", std::strerror(errno));
+        return false;
+    }
+    SCREEN* screen = newterm(term, out_.curses_file(), stdin);
     if (!screen) {
+        out_.close();
         explain_terminal(term, error, cap);
         return false;
     }
@@ -147,6 +152,7 @@ bool TerminalBackend::open(char* error, size_t cap) {
         // Nothing has been drawn yet: the screen goes without endwin, which
         // would write to the terminal.
         delscreen(screen);
+        out_.close();
         set_modes(found_);
         put_error(error, cap, "hopscotter: terminal type '%s' cannot place the cursor", term);
         return false;
@@ -170,6 +176,18 @@ bool TerminalBackend::open(char* error, size_t cap) {
     holder = this;
     if (!previous_terminate) previous_terminate = std::set_terminate(on_terminate);
     follow_terminal_size();
+    // ncurses flushes after each cursor movement of a screen's first session
+    // (until the screen has once been through endwin, it takes every
+    // movement for one asked for from outside), a write into the memory file
+    // each. That session ends here, before anything is drawn: what curses
+    // has sent to set the terminal up is kept for the first answer, and what
+    // endwin sends is thrown away. The first present takes the screen up
+    // again (the alternate screen, the scroll region, the cursor hidden), and
+    // every update is one write into the memory file from then on.
+    set_cursor(0);
+    out_.take_curses_output();
+    endwin();
+    out_.drop_curses_output();
     return true;
 }
 
@@ -196,6 +214,12 @@ void TerminalBackend::set_up_screen() {
         start_color();
         use_default_colors();
     }
+    // The program never changes the terminal's palette, so it never resets
+    // it either: with the entry's "original colours" string (xterm's OSC
+    // 104) emptied, curses' return after endwin leaves a palette the user
+    // set (a colour theme of the shell's) as it is.
+    char* reset_palette = tigetstr("oc");
+    if (reset_palette && reinterpret_cast<intptr_t>(reset_palette) != -1) reset_palette[0] = '\0';
     color_pairs_ = has_colors() ? COLOR_PAIRS : 0;
     depth_ = choose_color_depth(has_colors(), has_colors() ? COLORS : 0, color_pairs_);
     std::memset(pair_ready_, 0, sizeof pair_ready_);
@@ -393,6 +417,7 @@ void TerminalBackend::answer_signals() {
         follow_terminal_size();
         if (console_) present(*console_);
     }
+    send_output();
 }
 
 // A stop (Ctrl+Z at the shell's job control, kill -TSTP): the shell gets
@@ -411,6 +436,7 @@ void TerminalBackend::stop_and_come_back() {
         }
         std::fflush(stdout);
         turn_off_leftovers();
+        send_output();
         set_modes(found_);
     }
     signals::stop_now();
@@ -427,7 +453,9 @@ void TerminalBackend::stop_and_come_back() {
 void TerminalBackend::InputOwner::keyboard_protocol_answered() {
     char bytes[64];
     const size_t n = owner_.modes_.learn_keyboard_protocol(bytes, sizeof bytes);
-    if (owner_.program_modes_on_) owner_.write_out(bytes, n);
+    if (!owner_.program_modes_on_) return;
+    owner_.write_out(bytes, n);
+    owner_.send_output();
 }
 
 int TerminalBackend::InputOwner::rows_showing_console() {
@@ -435,6 +463,7 @@ int TerminalBackend::InputOwner::rows_showing_console() {
 }
 
 Keystroke TerminalBackend::next_key(const KeyWait& wait) {
+    send_output();
     Keystroke key;
     // A terminal that takes no more output, or whose input has ended, is
     // gone: the run ends as at a hang-up.
@@ -473,6 +502,7 @@ int32_t TerminalBackend::clock_ms() {
 
 void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
     present(console);
+    send_output();
     for (;;) {
         answer_signals();
         const int32_t left = ms_left(deadline_ms, clock_ms());
@@ -484,9 +514,14 @@ void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
 
 void TerminalBackend::show(const Console& console) {
     present(console);
+    send_output();
 }
 
 void TerminalBackend::write_out(const char* bytes, size_t len) {
+    out_.add(bytes, len);
+}
+
+void TerminalBackend::write_terminal(const char* bytes, size_t len) {
     const signals::TerminalOutput writing;
     // A terminal left without blocking (by another program on it) takes
     // the rest once it has room, as a blocking one would.
@@ -531,6 +566,7 @@ void TerminalBackend::restore_terminal() {
     std::fflush(stdout);
     set_program_modes(false);
     turn_off_leftovers();
+    send_output();
     set_modes(found_);
     mode_ = Mode::kClosed;
     suspended_ = true;
@@ -569,6 +605,7 @@ void TerminalBackend::end_of_signal(int signal) {
     // as long as it stays stopped: what it has not taken goes, and CAN ends
     // an escape sequence that may have been cut in two.
     if (mode_ != Mode::kClosed && (signals::output_was_cut() || !terminal_takes_output())) {
+        out_.drop();
         tcflush(STDOUT_FILENO, TCOFLUSH);
         write_out("\x18", 1);
     }

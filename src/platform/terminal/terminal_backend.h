@@ -55,6 +55,7 @@
 #include "platform/terminal/colors.h"
 #include "platform/terminal/exit_notes.h"
 #include "platform/terminal/modes.h"
+#include "platform/terminal/output_buffer.h"
 #include "platform/terminal/terminal_input.h"
 
 namespace hs {
@@ -167,8 +168,15 @@ class TerminalBackend : public Backend {
     void run_signal_hook(int signal);
     static bool terminal_takes_output();
     [[noreturn]] void end_of_signal(int signal);
-    // Writes to the terminal; a failure marks the terminal gone.
+    // Adds bytes to the answer being gathered (output_buffer.h), after what
+    // curses has painted so far; send_output() sends it. Everything the
+    // gathered answer holds goes out before the program waits for a key or
+    // anything else, hands the terminal to a command or to the shell, or ends.
     void write_out(const char* bytes, size_t len);
+    void send_output() { out_.send(); }
+    // Writes to the terminal, the one place that does; a failure marks the
+    // terminal gone.
+    void write_terminal(const char* bytes, size_t len);
     void print_notes();
 
     Mode mode_ = Mode::kClosed;
@@ -197,6 +205,10 @@ class TerminalBackend : public Backend {
     TerminalInput input_{input_owner_};
     bool asked_ = false;          // the queries have gone to the terminal
     bool output_failed_ = false;  // a write to the terminal has failed
+    OutputBuffer out_{[](void* owner, const char* bytes, size_t len) {
+                          static_cast<TerminalBackend*>(owner)->write_terminal(bytes, len);
+                      },
+                      this};
 
     struct termios found_ = {};  // the terminal's modes as found, restored at the end
     struct termios raw_ = {};    // the program's modes
