@@ -72,6 +72,19 @@ struct termios raw_modes(struct termios t) {
     return t;
 }
 
+// A console cell as curses holds it: the glyph with the attributes its
+// character set needs, the cell's attributes and its colour pair.
+cchar_t curses_cell(wchar_t ch, unsigned glyph_attrs, const CellColors& colors, short pair) {
+    attr_t attrs = glyph_attrs;
+    if (colors.bold) attrs |= A_BOLD;
+    if (colors.reverse) attrs |= A_REVERSE;
+    if (colors.dim) attrs |= A_DIM;
+    const wchar_t text[2] = {ch, L'\0'};
+    cchar_t out;
+    setcchar(&out, text, attrs, pair, nullptr);
+    return out;
+}
+
 }  // namespace
 
 void TerminalBackend::set_modes(const struct termios& t) {
@@ -345,15 +358,26 @@ void TerminalBackend::paint_model(const Console& console) {
         werase(stdscr);
         clearok(curscr, TRUE);
     }
+    // Each run of changed cells goes into the window in one call, which
+    // copies the cells as they are (no cursor to move on, nothing to wrap).
+    cchar_t run[kScreenCols];
     for (int r = 1; r <= kScreenRows; ++r) {
         const int y = terminal_row_of(r, rows);
         if (y < 0) continue;
-        for (int c = 1; c <= kScreenCols; ++c) {
-            const Cell& cell = console.cell(r, c);
-            Cell& shown = shadow_[r - 1][c - 1];
-            if (!need_full_ && cell.ch == shown.ch && cell.attr == shown.attr) continue;
-            put_cell(y, c - 1, cell);
-            shown = cell;
+        for (int c = 1; c <= kScreenCols;) {
+            const int from = c;
+            int n = 0;
+            for (; c <= kScreenCols; ++c) {
+                const Cell& cell = console.cell(r, c);
+                Cell& shown = shadow_[r - 1][c - 1];
+                if (!need_full_ && cell.ch == shown.ch && cell.attr == shown.attr) break;
+                const CellColors colors = cell_colors(cell.attr, depth_, color_pairs_);
+                const GlyphCell& glyph = glyphs_[colors.blank ? ' ' : cell.ch];
+                run[n++] = curses_cell(glyph.ch, glyph.attrs, colors, pair_for(colors));
+                shown = cell;
+            }
+            if (n > 0) mvwadd_wchnstr(stdscr, y, from - 1, run, n);
+            if (c == from) ++c;
         }
     }
     // The terminal's cursor goes to the text position whether it shows or
@@ -392,21 +416,6 @@ short TerminalBackend::pair_for(const CellColors& colors) {
         pair_ready_[pair] = true;
     }
     return static_cast<short>(pair);
-}
-
-void TerminalBackend::put_cell(int y, int x, Cell cell) {
-    const CellColors colors = cell_colors(cell.attr, depth_, color_pairs_);
-    const GlyphCell& glyph = glyphs_[colors.blank ? ' ' : cell.ch];
-    attr_t attrs = glyph.attrs;
-    if (colors.bold) attrs |= A_BOLD;
-    if (colors.reverse) attrs |= A_REVERSE;
-    if (colors.dim) attrs |= A_DIM;
-    const wchar_t text[2] = {glyph.ch, L'\0'};
-    cchar_t out;
-    setcchar(&out, text, attrs, pair_for(colors), nullptr);
-    // The last cell of the terminal's last row reports an error (the cursor
-    // cannot move on), but the cell is kept and shown.
-    mvwadd_wch(stdscr, y, x, &out);
 }
 
 void TerminalBackend::answer_signals() {

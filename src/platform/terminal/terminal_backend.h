@@ -153,7 +153,6 @@ class TerminalBackend : public Backend {
     void present(const Console& console);
     void paint_model(const Console& console);
     void paint_notice();
-    void put_cell(int y, int x, Cell cell);
     short pair_for(const CellColors& colors);
     void follow_terminal_size();
 
