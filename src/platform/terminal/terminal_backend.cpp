@@ -198,6 +198,8 @@ bool TerminalBackend::open(char* error, size_t cap) {
     // again (the alternate screen, the scroll region, the cursor hidden), and
     // every update is one write into the memory file from then on.
     set_cursor(0);
+    // A pause of no length makes curses write out what it holds.
+    delay_output(0);
     out_.take_curses_output();
     endwin();
     out_.drop_curses_output();
@@ -209,14 +211,11 @@ void TerminalBackend::set_up_screen() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    // Not for curses to read keys (it never does), but for the terminal:
-    // curses then sends the entry's keypad-transmit string (smkx), which puts
-    // the cursor and keypad keys into the mode in which they send the
-    // sequences the entry names, the ones the decoder learns from it. After
-    // endwin curses forgets that the mode was on and never sends it again,
-    // so the program modes (terminal/modes.cpp) carry smkx and rmkx as well:
-    // the mode comes back with the program screen after every command.
-    keypad(stdscr, TRUE);
+    // No keypad(): curses never reads keys, and the keypad-transmit mode
+    // (smkx), which makes the cursor and keypad keys send the sequences the
+    // entry names, is one of the program modes (terminal/modes.cpp), on
+    // with the program's screen every time it comes up. curses would also
+    // build a table of every key's sequence for a reader that never runs.
     scrollok(stdscr, FALSE);
     // Keys are read by us; curses must neither look at the input nor cut an
     // update short because keys are waiting.
