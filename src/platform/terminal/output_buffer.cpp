@@ -1,5 +1,6 @@
 #include "platform/terminal/output_buffer.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@ bool OutputBuffer::open() {
     file_ = std::tmpfile();
     if (!file_) return false;
     fd_ = fileno(file_);
+    fcntl(fd_, F_SETFD, FD_CLOEXEC);
     return true;
 }
 

@@ -40,6 +40,8 @@ class OutputBuffer {
     void close();
     // The output to start curses on: the memory file, or standard output.
     FILE* curses_file() const { return file_ ? file_ : stdout; }
+    // Whether what curses writes waits in the memory file.
+    bool holds_curses_output() const { return file_ != nullptr; }
 
     // Adds bytes after everything gathered so far, curses' included.
     void add(const char* bytes, size_t len);

@@ -198,11 +198,13 @@ bool TerminalBackend::open(char* error, size_t cap) {
     // again (the alternate screen, the scroll region, the cursor hidden), and
     // every update is one write into the memory file from then on.
     set_cursor(0);
-    // A pause of no length makes curses write out what it holds.
-    delay_output(0);
-    out_.take_curses_output();
-    endwin();
-    out_.drop_curses_output();
+    if (out_.holds_curses_output()) {
+        // A pause of no length makes curses write out what it holds.
+        delay_output(0);
+        out_.take_curses_output();
+        endwin();
+        out_.drop_curses_output();
+    }
     return true;
 }
 
