@@ -237,6 +237,7 @@ void TerminalBackend::set_up_screen() {
     color_pairs_ = has_colors() ? COLOR_PAIRS : 0;
     depth_ = choose_color_depth(has_colors(), has_colors() ? COLORS : 0, color_pairs_);
     std::memset(pair_ready_, 0, sizeof pair_ready_);
+    for (MadeCell& made : made_cells_) made.made = false;
 
     struct termios t;
     if (tcgetattr(STDIN_FILENO, &t) != 0) t = found_;
@@ -372,9 +373,7 @@ void TerminalBackend::paint_model(const Console& console) {
                 const Cell& cell = console.cell(r, c);
                 Cell& shown = shadow_[r - 1][c - 1];
                 if (!need_full_ && cell.ch == shown.ch && cell.attr == shown.attr) break;
-                const CellColors colors = cell_colors(cell.attr, depth_, color_pairs_);
-                const GlyphCell& glyph = glyphs_[colors.blank ? ' ' : cell.ch];
-                run[n++] = curses_cell(glyph.ch, glyph.attrs, colors, pair_for(colors));
+                make_curses_cell(cell, &run[n++]);
                 shown = cell;
             }
             if (n > 0) mvwadd_wchnstr(stdscr, y, from - 1, run, n);
@@ -406,6 +405,20 @@ void TerminalBackend::paint_notice() {
     doupdate();
     notice_shown_ = true;
     need_full_ = false;
+}
+
+void TerminalBackend::make_curses_cell(Cell cell, void* out) {
+    static_assert(sizeof(cchar_t) <= sizeof(MadeCell::curses));
+    MadeCell& made = made_cells_[static_cast<uint8_t>(cell.ch * 7 + cell.attr * 61)];
+    if (!made.made || made.cell.ch != cell.ch || made.cell.attr != cell.attr) {
+        const CellColors colors = cell_colors(cell.attr, depth_, color_pairs_);
+        const GlyphCell& glyph = glyphs_[colors.blank ? ' ' : cell.ch];
+        const cchar_t c = curses_cell(glyph.ch, glyph.attrs, colors, pair_for(colors));
+        std::memcpy(made.curses, &c, sizeof c);
+        made.cell = cell;
+        made.made = true;
+    }
+    std::memcpy(out, made.curses, sizeof(cchar_t));
 }
 
 short TerminalBackend::pair_for(const CellColors& colors) {

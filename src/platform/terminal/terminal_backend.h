@@ -152,6 +152,8 @@ class TerminalBackend : public Backend {
 
     void present(const Console& console);
     void paint_model(const Console& console);
+    // Writes the cell as curses holds it (a cchar_t) into out.
+    void make_curses_cell(Cell cell, void* out);
     void paint_notice();
     short pair_for(const CellColors& colors);
     void follow_terminal_size();
@@ -188,6 +190,14 @@ class TerminalBackend : public Backend {
     int color_pairs_ = 0;
     bool pair_ready_[8 * 16 + 1] = {};
     GlyphCell glyphs_[256] = {};
+    // The cells last made into curses' form, one for each hash of a cell:
+    // a screen holds few kinds of cell, and a whole frame repeats them.
+    struct MadeCell {
+        bool made = false;
+        Cell cell;
+        alignas(8) unsigned char curses[32];  // its cchar_t
+    };
+    MadeCell made_cells_[256] = {};
 
     const Console* console_ = nullptr;  // the model last presented, for repaints
     uint32_t presented_generation_ = 0;
