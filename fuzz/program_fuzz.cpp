@@ -31,11 +31,15 @@ const char* kStartFile = "0\t\r\nDIR ONE\r\n";
 
 void prepare_drives() {
     if (drive_c.empty()) {
-        char c[] = "/tmp/hs-fuzz-c-XXXXXX", d[] = "/tmp/hs-fuzz-d-XXXXXX";
+        char c[] = "/tmp/hs-fuzz-c-XXXXXX", d[] = "/tmp/hs-fuzz-d-XXXXXX",
+             state[] = "/tmp/hs-fuzz-state-XXXXXX";
         drive_c = mkdtemp(c);
         drive_d = mkdtemp(d);
         start_dir = std::filesystem::current_path();
         setenv("TMPDIR", drive_c.c_str(), 1);  // rescue copies stay where they are cleaned up
+        // The keys an Esc keeps, and the safety copies of rewrites, never in
+        // the home of whoever fuzzes.
+        setenv("XDG_STATE_HOME", mkdtemp(state), 1);
     }
     for (const auto* dir : {&drive_c, &drive_d})
         for (const auto& e : std::filesystem::directory_iterator(*dir))

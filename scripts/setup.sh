@@ -2,7 +2,9 @@
 # Checks that everything one make command needs is on this machine, and only
 # that: scripts/setup.sh [build|lint|fuzz|deb|test|bench] (build by default).
 #   build  make, make run, make unit, make e2e, make asan, make install: the
-#          compiler, CMake, ncursesw, libcrypt, GoogleTest and tmux
+#          compiler, CMake, ncursesw, libcrypt, GoogleTest, tmux, and the
+#          terminfo entries of the terminals the tests play (st, rxvt-unicode
+#          and alacritty in ncurses-term, kitty's in kitty-terminfo)
 #   lint   build and clang-tidy
 #   fuzz   build and clang with its fuzzing runtime
 #   deb    the package build alone: build-essential, debhelper and the
@@ -37,6 +39,8 @@ program_tools() {
 build() {
   program_tools
   have_cmd tmux || need+=(tmux)
+  have_pkg ncurses-term || need+=(ncurses-term)
+  have_pkg kitty-terminfo || need+=(kitty-terminfo)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 }

@@ -1,5 +1,6 @@
 #include "ops/codeword_lock.h"
 
+#include "platform/system/secret_memory.h"
 #include "screen/line_editor.h"
 #include "store/codeword.h"
 
@@ -51,6 +52,8 @@ void free_lock(Context& ctx, char* entry) {
 
 void codeword_lock(Context& ctx) {
     static_assert(kDefaultCodewordMax <= kClearCodewordMax);
+    // What is typed here must reach no core file.
+    const SecretsHeld held;
     char entry[kClearCodewordMax + 1];
     // The entry is the codeword in the clear; it does not outlive the call.
     const WipeOnExit wipe(entry, sizeof entry);

@@ -59,7 +59,7 @@ void toggle_auto_mode(Context& ctx) {
         return;
     }
     ctx.console.write_text("AUTO OPTION KEY?");
-    const KeyCode code = read_key(ctx);
+    const KeyCode code = read_key_choice(ctx);
     if (!is_operation_key(code)) {
         // The key is used up here, not dispatched.
         ctx.console.write_text("INVALID KEYPRESS");
@@ -81,6 +81,8 @@ void report_mode(Context& ctx) {
 
 void enter_new_drive(Context& ctx) {
     ctx.console.write_text("ENTER NEW DRIVE>");
+    // A drive letter is asked for, not a key: no label on the screen names
+    // a drive, so the mouse does nothing here.
     const KeyCode code = read_key(ctx);
     if (code < 0 || code > 25) {
         ctx.console.write_text("INVALID KEYPRESS");

@@ -29,7 +29,7 @@ bool ask_entry(Context& ctx, const char* prompt, int max_length, char* entry) {
 
 void display_key(Context& ctx) {
     ctx.console.write_text("REDISPLAY WHICH?");
-    const KeyCode code = read_key(ctx);
+    const KeyCode code = read_key_choice(ctx);
     if (!is_programmable_key(code)) {
         ctx.console.write_text("INVALID KEYPRESS");
         return;
@@ -44,7 +44,7 @@ void display_key(Context& ctx) {
 
 void reprogram_key(Context& ctx) {
     ctx.console.write_text("REPROGRAM WHICH?");
-    const KeyCode code = read_key(ctx);
+    const KeyCode code = read_key_choice(ctx);
     if (!is_programmable_key(code)) {
         ctx.console.write_text("INVALID KEYPRESS");
         return;

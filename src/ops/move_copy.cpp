@@ -33,9 +33,9 @@ void move_copy_key(Context& ctx) {
     // Both keys are read before either is looked at: an unfit first key
     // still gets the second prompt, and there is no way out in between.
     ctx.console.write_text("MOVE FROM WHICH?");
-    const KeyCode from = read_key(ctx);
+    const KeyCode from = read_key_choice(ctx);
     ctx.console.write_text("MOVE ONTO WHICH?");
-    const KeyCode onto = read_key(ctx);
+    const KeyCode onto = read_key_choice(ctx);
 
     if (!is_programmable_key(from)) {
         ctx.console.write_text("INVALID TRANSFER");

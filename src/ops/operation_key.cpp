@@ -105,10 +105,9 @@ void run_operation_key(Context& ctx, int key_index) {
     const char* given[kMaxParameters];
     for (int i = 0; i < count; ++i) given[i] = entries[i];
     keep_answers(ctx, command, given, count);
-    // One key, whatever it is: an extended key comes as 0 and then its scan
-    // code, which is taken too so that it cannot turn up later as a typed
-    // character in some prompt.
-    if (ctx.keyboard.read_char() == 0) ctx.keyboard.read_char();
+    // One key, whatever it is, taken whole: nothing of an arrow turns up
+    // later as a typed character in some prompt.
+    ctx.keyboard.read_answer_key();
     redraw_screen(ctx.console, ctx.store, ctx.state);
 }
 

@@ -24,7 +24,9 @@ constexpr int kLoadFieldPlaces = 3;
 void switch_data_file(Context& ctx) {
     Console& con = ctx.console;
     con.write_text("STORE THIS FILE?");
-    const uint8_t answer = ctx.keyboard.read_char();
+    // One whole key answers: an arrow or a function key is "not y", and
+    // nothing of it is left to be typed into the field below.
+    const uint8_t answer = ctx.keyboard.read_answer_key().ch;
     if (answer == 'y' || answer == 'Y') {
         plain_screen_in_root(ctx);
         save_data_file(ctx);

@@ -26,6 +26,17 @@ KeyCode key_read(Context& ctx, Keystroke keystroke) {
     return code;
 }
 
+// The keys stand where they stand whatever the pages and the pane: one
+// table serves every such prompt.
+const ClickTargets& choice_targets() {
+    static const ClickTargets targets = [] {
+        ClickTargets t;
+        key_click_targets(t);
+        return t;
+    }();
+    return targets;
+}
+
 }  // namespace
 
 KeyCode read_key(Context& ctx) {
@@ -34,6 +45,10 @@ KeyCode read_key(Context& ctx) {
 
 KeyCode read_main_screen_key(Context& ctx, const ClickTargets& targets) {
     return key_read(ctx, ctx.keyboard.read_keystroke(targets));
+}
+
+KeyCode read_key_choice(Context& ctx) {
+    return key_read(ctx, ctx.keyboard.read_keystroke(choice_targets()));
 }
 
 }  // namespace hs

@@ -31,6 +31,11 @@ KeyCode read_key(Context& ctx);
 // read_key for the main loop, on the main screen: the mouse acts there, on
 // the click targets the main screen gives.
 KeyCode read_main_screen_key(Context& ctx, const ClickTargets& targets);
+// read_key for a prompt that asks for one of the programmable keys (which
+// key to show, program, move, or run in auto mode): a click on a key
+// answers as that key, as it presses the key on the main screen, and the
+// rest of the mouse does nothing (key_click_targets).
+KeyCode read_key_choice(Context& ctx);
 
 inline bool is_operation_key(KeyCode code) {
     return code >= 0 && code <= 35;

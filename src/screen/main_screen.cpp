@@ -120,10 +120,9 @@ Keystroke key_of(int key_index) {
     return plain_key(static_cast<uint8_t>(key_character(key_index)));
 }
 
-// The targets of one pane: its keys, its heading (the key that makes it
-// active), and the wheel over all of it.
-void add_pane_targets(const PaneLayout& pane, bool active, Keystroke make_active,
-                      ClickTargets& targets) {
+// A click on a key of the pane, on its label or its description, gives
+// that key.
+void add_key_targets(const PaneLayout& pane, ClickTargets& targets) {
     for (int column = 0; column < 3; ++column)
         for (int k = 0; k < pane.per_column; ++k) {
             const int row = pane.top + k;
@@ -133,6 +132,13 @@ void add_pane_targets(const PaneLayout& pane, bool active, Keystroke make_active
             targets.add(MouseEvent::kClick, row, window_left(column), row,
                         window_left(column) + kWindowWidth - 1, key);
         }
+}
+
+// The targets of one pane: its keys, its heading (the key that makes it
+// active), and the wheel over all of it.
+void add_pane_targets(const PaneLayout& pane, bool active, Keystroke make_active,
+                      ClickTargets& targets) {
+    add_key_targets(pane, targets);
     targets.add(MouseEvent::kClick, pane.heading_row, 1, pane.heading_row, kScreenCols,
                 make_active);
     const Keystroke up = extended_key(scan::Up), down = extended_key(scan::Down);
@@ -187,6 +193,12 @@ void main_screen_click_targets(const InterfaceState& state, ClickTargets& target
                      extended_key(scan::Home), targets);
     add_pane_targets(kOperationLayout, state.active_pane != kDirectoryPane, extended_key(scan::End),
                      targets);
+}
+
+void key_click_targets(ClickTargets& targets) {
+    targets.clear();
+    add_key_targets(kDirectoryLayout, targets);
+    add_key_targets(kOperationLayout, targets);
 }
 
 void draw_page_indicator(Console& console, const InterfaceState& state) {

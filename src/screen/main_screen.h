@@ -28,6 +28,11 @@ void show_message(Console& console, const char* format, ...) __attribute__((form
 // pane that is not active is made active first, as Home or End would).
 // The table depends on the active pane alone.
 void main_screen_click_targets(const InterfaceState& state, ClickTargets& targets);
+// Where the mouse acts at a prompt that asks for a key: a click on a key's
+// label or description gives that key, as on the main screen; the headings
+// and the wheel give nothing, so that no page turns and no pane changes
+// under the question.
+void key_click_targets(ClickTargets& targets);
 
 // The screen areas other parts of the program select.
 void select_information_window(Console& console);  // row 1, columns 3-73

@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "platform/files/file_layer.h"
+#include "platform/files/state_directory.h"
+#include "platform/system/held_endings.h"
+#include "platform/system/secret_memory.h"
 #include "platform/system/settings.h"
 #include "platform/text/host_text.h"
 #include "shell/program.h"
@@ -44,14 +47,16 @@ constexpr const char* kUsage =
     "      Ctrl+F find a key by a text in it (Enter alone: the next one)\n"
     "      Up/Down at a $ prompt: the answers given to it before\n"
     "\n"
-    "Settings (environment):\n"
+    "Settings (environment; one set but empty counts as unset):\n"
     "  HOPSCOTTER_DRIVE_<L>=DIR     map drive letter L (A-Z) to DIR; default C=$HOME\n"
-    "  COMSPEC=PROGRAM              command interpreter, run as PROGRAM -c LINE\n"
+    "  COMSPEC=PROGRAM              command interpreter, run as PROGRAM -c LINE; a\n"
+    "                               name without a slash is looked for on PATH\n"
     "                               (default /bin/sh)\n"
     "  ESCDELAY=MS                  wait after Esc for a key sequence (default 25);\n"
     "                               none where the terminal has the keyboard protocol\n"
     "                               (kitty, foot, WezTerm, ghostty, Alacritty 0.13+)\n"
     "  HOPSCOTTER_MOUSE=off         leave the mouse to the terminal (default: on)\n"
+    "  HOPSCOTTER_CURSOR=on         show the cursor in text fields (default: hidden)\n"
     "  HOPSCOTTER_DEFAULT_CODEWORD  text standing for an empty codeword (1-12 characters)\n"
     "  HOPSCOTTER_HISTORY=off       keep no answers to $ prompts (default: kept in\n"
     "                               $XDG_STATE_HOME/hopscotter/history, where\n"
@@ -69,9 +74,10 @@ constexpr const char* kUsage =
     "path alone, no line end); otherwise it is left empty.\n"
     "-- ends the options: hopscotter -- -x uses hopper.-x.\n"
     "\n"
-    "Mouse: click a key to press it, a pane's heading to make it active; the wheel\n"
-    "turns a pane's page. Shift+drag selects text in most terminals. A paste types\n"
-    "into a field and presses no key anywhere else.\n"
+    "Mouse: click a key to press it (or to answer a prompt that asks for a key),\n"
+    "a pane's heading to make it active; the wheel turns a pane's page. Shift+drag\n"
+    "selects text in most terminals. A paste types into a field and presses no key\n"
+    "anywhere else.\n"
     "\n"
     "--init writes a starter data file (the demo keys, or none with --empty).\n"
     "--export writes the data file as text to standard output: the colours, the\n"
@@ -178,10 +184,17 @@ CommandLine with_operands(CommandLine line, const char* const* operands, int cou
 // HOPSCOTTER_DEFAULT_CODEWORD, read once. It leaves the environment at once,
 // so no command inherits it, and its bytes are wiped, so no command reads it
 // either from where the program's environment began (/proc/PID/environ).
+// Set but empty, it is not set: the built-in default stands, and the empty
+// variable leaves the environment all the same.
 bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
     constexpr const char* kName = "HOPSCOTTER_DEFAULT_CODEWORD";
-    char* value = std::getenv(kName);
-    if (!value) return true;
+    // The environment's own bytes, which are the program's to overwrite.
+    char* value = const_cast<char*>(read_setting(kName));
+    if (!value) {
+        unsetenv(kName);
+        return true;
+    }
+    const SecretsHeld held;
     char codeword[kDefaultCodewordMax + 1];
     const WipeOnExit wipe(codeword, sizeof codeword);
     const HostText result = host_text_to_cp437(value, locale_is_utf8(), codeword, sizeof codeword);
@@ -193,19 +206,13 @@ bool take_default_codeword(Context& ctx, char* error, size_t error_cap) {
                       "be typed at the codeword prompts");
         return false;
     }
-    if (result == HostText::kTooLong || codeword[0] == '\0') {
+    if (result == HostText::kTooLong) {
         std::snprintf(error, error_cap,
                       "hopscotter: HOPSCOTTER_DEFAULT_CODEWORD must have 1 to 12 characters");
         return false;
     }
     std::memcpy(ctx.default_codeword, codeword, std::strlen(codeword) + 1);
     return true;
-}
-
-// A setting's value, or null when it is unset or set but empty.
-const char* setting(const char* name) {
-    const char* value = read_setting(name);
-    return value && value[0] ? value : nullptr;
 }
 
 // Whether the parameter answers are kept, and where: HOPSCOTTER_HISTORY off
@@ -215,17 +222,14 @@ const char* setting(const char* name) {
 // the answers last for the run alone.
 void configure_answers(Context& ctx) {
     ParameterAnswers& a = ctx.answers;
-    a.kept = !setting_says_off(setting("HOPSCOTTER_HISTORY"));
+    a.kept = !setting_says_off(read_setting("HOPSCOTTER_HISTORY"));
     a.path[0] = '\0';
     if (!a.kept) return;
-    const char* state = setting("XDG_STATE_HOME");
-    const char* home = setting("HOME");
-    int n = -1;
-    if (state && state[0] == '/')
-        n = std::snprintf(a.path, sizeof a.path, "%s/hopscotter/history", state);
-    else if (home && home[0] == '/')
-        n = std::snprintf(a.path, sizeof a.path, "%s/.local/state/hopscotter/history", home);
-    if (n < 0 || n >= static_cast<int>(sizeof a.path)) a.path[0] = '\0';
+    char directory[sizeof a.path];
+    if (!state_directory(directory, sizeof directory) ||
+        std::snprintf(a.path, sizeof a.path, "%s/history", directory) >=
+            static_cast<int>(sizeof a.path))
+        a.path[0] = '\0';
 }
 
 }  // namespace
@@ -350,16 +354,13 @@ int write_starter_file(Context& ctx, const CommandLine& command) {
         length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
         bytes = reinterpret_cast<const unsigned char*>(ctx.image);
     }
-    FileLayer& files = system_file_layer();
-    const int fd = files.create_exclusive(path, 0600);
-    if (fd < 0) {
+    // The file is there whole or not at all, and never over one that is;
+    // a signal meanwhile lets it be written and said.
+    const signals::EndingsHeld hold;
+    if (!system_file_layer().create_file(path, bytes, length, 0600)) {
         std::fprintf(
             stderr, "hopscotter: cannot create %s: %s\n", path,
             errno == EEXIST ? "it exists already and is left as it is" : std::strerror(errno));
-        return 255;
-    }
-    if (!files.write_durably(fd, path, bytes, length)) {
-        std::fprintf(stderr, "hopscotter: could not write %s\n", path);
         return 255;
     }
     std::printf("hopscotter: wrote a starter data file %s (%s)\n", path,

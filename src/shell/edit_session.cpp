@@ -8,7 +8,9 @@
 
 #include "platform/files/text_files.h"
 #include "platform/system/editor.h"
+#include "platform/system/held_endings.h"
 #include "platform/system/tty_prompt.h"
+#include "platform/text/shell_word.h"
 #include "shell/command_line.h"
 #include "shell/text_form_commands.h"
 #include "store/data_file_name.h"
@@ -33,6 +35,24 @@ bool edit_again() {
     }
 }
 
+// A signal that ends the program while the editor has the file (the editor
+// may run on, and the user save there) keeps the file, and a line says how
+// to have its text written.
+void keep_edits_on_signal(PrivateTempFile& temp, const CommandLine& command) {
+    char file[2 * PATH_MAX], extension[64] = "";
+    shell_word(temp.path(), file, sizeof file);
+    if (command.argument) {
+        extension[0] = ' ';
+        shell_word(command.argument, extension + 1, sizeof extension - 1);
+    }
+    char note[sizeof file * 2 + 256];
+    std::snprintf(note, sizeof note,
+                  "hopscotter: ended by a signal while the editor had the keys; the text is kept "
+                  "in %s, and 'hopscotter --import %s%s' writes it to the data file\n",
+                  file, file, extension);
+    temp.keep_on_signal(note);
+}
+
 }  // namespace
 
 int edit_data_file(Context& ctx, const CommandLine& command) {
@@ -52,6 +72,7 @@ int edit_data_file(Context& ctx, const CommandLine& command) {
         return kTextCommandFailed;
     }
     const auto form = std::make_unique<TextForm>();
+    keep_edits_on_signal(temp, command);
     for (;;) {
         std::string editor;
         const int status = run_editor(temp.path(), editor);
@@ -78,7 +99,14 @@ int edit_data_file(Context& ctx, const CommandLine& command) {
             return kTextCommandDone;
         }
         const std::vector<TextFormError> errors = parse_text_form(edited, &ctx.state, *form);
-        if (errors.empty()) return write_text_form(ctx, *form, path, false);
+        if (errors.empty()) {
+            // What the editor left is written now, or kept in a rescue copy
+            // should the write fail; a signal waits for that, and the file
+            // can go.
+            const signals::EndingsHeld hold;
+            temp.keep_on_signal(nullptr);
+            return write_text_form(ctx, *form, path, false);
+        }
         print_errors(temp.path(), errors);
         if (!edit_again()) {
             std::fprintf(stderr, "hopscotter: nothing written\n");

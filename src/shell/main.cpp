@@ -20,9 +20,10 @@
 
 namespace {
 
-// On a signal that ends the run the terminal is already restored (or, while
-// a command runs, left to the command): put what the user had not saved in
-// a safe place and say where. data is the run's context.
+// On a signal that ends the run, before the terminal is restored (which may
+// wait for a terminal that has stopped reading), or at once while a command
+// runs: put what the user had not saved in a safe place and say where. data
+// is the run's context.
 void on_signal(void* data, int signal) {
     hs::Context& ctx = *static_cast<hs::Context*>(data);
     char what[64];

@@ -27,7 +27,9 @@ constexpr const char* kReleaseText =
 
 // Esc and Tab. The shell function follows to where the user stood when the
 // key was pressed, before the root is made current; the directory reaches
-// it only if the run then ends with 0 (main.cpp).
+// it only if the run then ends with 0 (main.cpp). Tab saves; Esc saves
+// nothing, but keys changed by mistake can be had back from where it keeps
+// them.
 [[noreturn]] void leave(Context& ctx, bool save) {
     if (ctx.hopped && ctx.cd_file) ctx.cd_file->keep(ctx.drives.host_current_directory());
     write_unsaved_answers(ctx);
@@ -36,6 +38,8 @@ constexpr const char* kReleaseText =
         save_data_file(ctx);
         ctx.console.select_whole_screen();
         ctx.console.clear_window();
+    } else {
+        keep_left_unsaved(ctx);
     }
     ctx.platform.end_program(0);
 }

@@ -1,6 +1,7 @@
 #include "shell/text_form_commands.h"
 
 #include <limits.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,8 +9,11 @@
 #include <memory>
 
 #include "platform/files/text_files.h"
+#include "platform/system/secret_memory.h"
 #include "platform/system/tty_prompt.h"
+#include "platform/system/write_fully.h"
 #include "platform/text/host_text.h"
+#include "platform/text/visible_text.h"
 #include "shell/command_line.h"
 #include "store/codeword.h"
 #include "store/data_file.h"
@@ -24,6 +28,14 @@ namespace {
 // character that cannot be typed there, which no codeword can then match.
 bool codeword_entry(const char* typed, char* entry, size_t cap) {
     return host_text_to_cp437(typed, locale_is_utf8(), entry, cap) == HostText::kConverted;
+}
+
+// A line on standard error that names the user's file or quotes its text,
+// which may hold control characters: they show as text, as on every other
+// line of the program.
+void say_visibly(const std::string& line) {
+    write_visible_text(STDERR_FILENO, line.c_str(), locale_is_utf8());
+    write_fully(STDERR_FILENO, "\n", 1);
 }
 
 const char* plural(int n, const char* one, const char* many) {
@@ -47,8 +59,10 @@ int pass_lock(Context& ctx) {
     if (ctx.state.lock_flag == 0) return kTextCommandDone;
     char name[kHostFileNameCapacity];
     host_file_name(ctx.state.data_file_name, name, sizeof name);
+    // The codeword in the clear reaches no core file, and does not outlive
+    // the question.
+    const SecretsHeld held;
     char prompt[96], typed[256], entry[sizeof typed];
-    // The codeword in the clear does not outlive the question.
     const WipeOnExit wipe_typed(typed, sizeof typed), wipe_entry(entry, sizeof entry);
     std::snprintf(prompt, sizeof prompt, "Codeword for %s: ", name);
     const SecretStatus status = read_secret(prompt, typed, sizeof typed);
@@ -85,7 +99,11 @@ bool export_text(Context& ctx, std::string& text) {
 
 void print_errors(const char* file, const std::vector<TextFormError>& errors) {
     for (const TextFormError& e : errors)
-        std::fprintf(stderr, "%s:%d: %s\n", file, e.line, e.what.c_str());
+        say_visibly(std::string(file)
+                        .append(":")
+                        .append(std::to_string(e.line))
+                        .append(": ")
+                        .append(e.what));
 }
 
 int write_text_form(Context& ctx, const TextForm& form, const char* path, bool new_file) {
@@ -140,7 +158,8 @@ int import_data_file(Context& ctx, const CommandLine& command) {
     const char* shown_name = std::strcmp(text_file, "-") == 0 ? "(standard input)" : text_file;
     std::string text, why;
     if (!read_text_file(text_file, kTextFormReadMax, text, why)) {
-        std::fprintf(stderr, "hopscotter: cannot read %s: %s\n", shown_name, why.c_str());
+        say_visibly(
+            std::string("hopscotter: cannot read ").append(shown_name).append(": ").append(why));
         return kTextCommandFailed;
     }
     // A data file that is not there yet is made, with the lock line of the

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/files/file_layer.h"
+#include "platform/files/state_directory.h"
 #include "platform/files/state_file.h"
 
 namespace hs {

@@ -7,10 +7,13 @@
 
 #include <limits.h>
 
+#include <cstring>
+
 #include "platform/files/cd_file.h"
 #include "platform/files/file_layer.h"
 #include "platform/files/state_file.h"
 #include "platform/platform.h"
+#include "platform/system/secret_memory.h"
 #include "store/answer_history.h"
 #include "store/data_file_format.h"
 #include "store/key_store.h"
@@ -21,6 +24,15 @@ namespace hs {
 enum InputStatus { kEditing = 0, kAccepted = 1, kCancelled = 2 };
 
 constexpr int kDefaultCodewordMax = 12;
+
+// The built-in default codeword, in its buffer.
+inline char* default_codeword_in(SecretBuffer& secrets) {
+    static_assert(kDefaultCodewordMax < SecretBuffer::kSize);
+    constexpr char kBuiltIn[] = "hopper";
+    static_assert(sizeof kBuiltIn <= kDefaultCodewordMax + 1);
+    std::memcpy(secrets.data(), kBuiltIn, sizeof kBuiltIn);
+    return secrets.data();
+}
 
 // What the data file in use holds as far as the program knows: the image it
 // last read or wrote, and the file on disk as it was then. Unsaved changes
@@ -77,8 +89,10 @@ struct Context {
     KeyStore store{};
     InterfaceState state{};
     InputStatus input_status = kEditing;
-    // The text that stands for an empty codeword entry.
-    char default_codeword[kDefaultCodewordMax + 1] = "hopper";
+    // The text that stands for an empty codeword entry (kDefaultCodewordMax
+    // characters at most), held where no core file can show it.
+    SecretBuffer secrets;
+    char* const default_codeword = default_codeword_in(secrets);
     // The file layer the data file is read and written through; null means
     // the real one.
     FileLayer* files = nullptr;
@@ -97,6 +111,10 @@ struct Context {
         // this safety copy (empty otherwise).
         char safety_copy[PATH_MAX] = {};
     } rescue;
+    // The lock of a save in progress (FileLayer::lock_directory). A save
+    // that fails lets go of it before its message waits for a key, so that
+    // other copies can save meanwhile.
+    FileLock save_lock;
     // A directory key (in auto mode too) or Ins has moved the user: the
     // shell follows only then.
     bool hopped = false;

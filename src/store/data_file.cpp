@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "platform/files/file_layer.h"
+#include "platform/files/rewrite_journal.h"
+#include "platform/system/held_endings.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"
 #include "store/data_file_name.h"
@@ -44,12 +46,15 @@ class Patience {
 
 // The data file's bytes for the reader. It counts and sums them for the
 // file's identity, notes the first read error, and shows the reading
-// message when the pass takes long.
+// message when the pass takes long. A signal that ends the program is acted
+// on between its reads: a load of a large file is no reason to put it off.
 class FileSource : public ByteSource {
   public:
-    FileSource(Context& ctx, FileLayer& files, int fd) : files_(files), fd_(fd), patience_(ctx) {}
+    FileSource(Context& ctx, FileLayer& files, int fd)
+        : ctx_(ctx), files_(files), fd_(fd), patience_(ctx) {}
     ssize_t read_some(char* buffer, size_t size) override {
         if (error_) return -1;
+        ctx_.platform.backend().answer_ending();
         const ssize_t n = files_.read(fd_, buffer, size);
         patience_.check();
         if (n < 0) {
@@ -72,6 +77,7 @@ class FileSource : public ByteSource {
     uint64_t checksum() const { return sum_.value(); }
 
   private:
+    Context& ctx_;
     FileLayer& files_;
     int fd_;
     Patience patience_;
@@ -80,12 +86,13 @@ class FileSource : public ByteSource {
     int error_ = 0;
 };
 
-// The writing message once the new file is open, shown when the save takes
-// long.
+// The writing message from the start of a save, shown once the save (the
+// wait for the lock and the look at the file on disk included) takes long.
 class SaveProgress : public WriteProgress {
   public:
     explicit SaveProgress(Context& ctx) : ctx_(ctx), patience_(ctx) {}
     void started() override {
+        if (started_) return;
         show_file_message(ctx_.console, "PLEASE BE PATIENT: writing the data file");
         started_ = true;
         patience_.check();
@@ -140,29 +147,82 @@ constexpr const char* kCannotOpen = "cannot open data file";
 // so any file found there at the next save is someone else's.
 constexpr FileIdentity kNoFile = {.known = true};
 
+// A rewrite in place that a killed run left unfinished (rewrite_journal.h)
+// is completed before the file is read or replaced, and said in one line.
+// A writer that still holds the file past the wait, and a rewrite that
+// cannot be completed, fail the load or save: the file may be half written.
+void finish_unfinished_rewrite(Context& ctx, FileLayer& files, const char* link,
+                               const char* failing, const FailedSave& save = {}) {
+    char path[PATH_MAX], journal[PATH_MAX];
+    if (!write_target(link, path, sizeof path)) return;  // the read or write says why
+    switch (finish_interrupted_rewrite(files, path, journal, sizeof journal)) {
+        case RewriteRecovery::kNone:
+            return;
+        case RewriteRecovery::kCompleted: {
+            char line[PATH_MAX + 128];
+            std::snprintf(line, sizeof line,
+                          "hopscotter: %s was half written by a save that was killed; that save "
+                          "has now been completed",
+                          path);
+            ctx.platform.backend().note_for_exit(line);
+            return;
+        }
+        case RewriteRecovery::kBusy:
+            path_failure(ctx, failing, path, describe_error(kLockedByAnother), "", save);
+        case RewriteRecovery::kFailed: {
+            char then[PATH_MAX + 128];
+            std::snprintf(then, sizeof then,
+                          " (a save that was killed left it half written, and it could not be "
+                          "completed from %s)",
+                          journal);
+            path_failure(ctx, failing, path, describe_error(errno), then, save);
+        }
+    }
+}
+
+// The bytes of the file at path, read anew for each place tried, as the
+// contents of a rescue copy.
+class FileContents : public RescueContents {
+  public:
+    explicit FileContents(const char* path) : path_(path) {}
+    bool write(FileLayer& files, int fd, const char* to) override {
+        const int from = files.open_read(path_);
+        if (from < 0) {
+            const int err = errno;
+            files.close(fd);
+            files.unlink(to);
+            errno = err;
+            return false;
+        }
+        const bool copied = files.copy_durably(from, fd, to);
+        const int err = errno;
+        files.close(from);
+        errno = err;
+        return copied;
+    }
+
+  private:
+    const char* path_;
+};
+
 // When the file on disk is no longer what this run last read or wrote,
 // someone else has written it (another copy of the program, an editor): the
 // save would replace that version, so it is kept as a rescue copy first,
 // and standard error names it at the end. A version that cannot be kept
 // stops the save.
-void keep_replaced_version(Context& ctx, FileLayer& files, const char* path,
-                           const FailedSave& save) {
+void keep_replaced_version(Context& ctx, FileLayer& files, const char* path, const FailedSave& save,
+                           WriteProgress& progress) {
     if (!ctx.saved.disk.known) return;
     FileIdentity now;
-    if (!files.identify(path, &now)) {
+    if (!files.identify(path, &now, &progress)) {
         if (errno == ENOENT) return;  // nothing there to replace
         path_failure(ctx, kCannotWrite, path, describe_error(errno), "", save);
     }
     if (now == ctx.saved.disk) return;
     char kept[PATH_MAX];
-    const int from = files.open_read(path);
-    int to = -1;
-    if (from >= 0) to = create_rescue_file(ctx, kept, sizeof kept);
-    const bool copied = to >= 0 && files.copy_durably(from, to, kept);
-    const int err = errno;
-    if (from >= 0) files.close(from);
-    if (!copied)
-        path_failure(ctx, kCannotWrite, path, describe_error(err),
+    FileContents version(path);
+    if (!write_rescue_file(ctx, version, kept, sizeof kept))
+        path_failure(ctx, kCannotWrite, path, describe_error(errno),
                      " (another program had changed it, and its version could not be kept)", save);
     char line[2 * PATH_MAX + 128];
     std::snprintf(line, sizeof line,
@@ -170,6 +230,30 @@ void keep_replaced_version(Context& ctx, FileLayer& files, const char* path,
                   path, kept);
     ctx.platform.backend().note_for_exit(line);
 }
+
+// The lock of a save, from the look at the file to its replacement
+// (FileLayer::lock_directory). Another copy that holds it past the wait is
+// reported as the failure of the save. Where no lock can be had at all (a
+// directory that may not be read, a file system without locks) the save
+// goes on as it did before there were locks.
+class SaveLock {
+  public:
+    SaveLock(Context& ctx, FileLayer& files, const char* path, WriteProgress& progress,
+             const FailedSave& save)
+        : ctx_(ctx), files_(files) {
+        if (files.lock_directory(ctx.save_lock, path, &progress) == LockOutcome::kBusy)
+            path_failure(ctx, kCannotWrite, path, describe_error(kLockedByAnother), "", save);
+    }
+    ~SaveLock() {
+        if (ctx_.save_lock.held()) files_.unlock(ctx_.save_lock);
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+  private:
+    Context& ctx_;
+    FileLayer& files_;
+};
 
 }  // namespace
 
@@ -186,7 +270,9 @@ void load_data_file(Context& ctx) {
     char path[PATH_MAX];
     data_file_path(ctx, path, sizeof path, kCannotOpen);
     // What a killed save left beside the file is not looked for here: the
-    // next save removes it.
+    // next save removes it. A rewrite in place that it left unfinished is
+    // completed first.
+    finish_unfinished_rewrite(ctx, files, path, kCannotOpen);
     const int fd = files.open_read(path);
     if (fd < 0) load_failure(ctx, kCannotOpen, path, errno);
     show_file_message(ctx.console, "PLEASE BE PATIENT: reading the data file");
@@ -224,6 +310,8 @@ bool begin_new_data_file(Context& ctx) {
 }
 
 void save_data_file(Context& ctx) {
+    // A signal that comes meanwhile lets the save finish.
+    const signals::EndingsHeld hold;
     FileLayer& files = data_file_layer(ctx);
     char link[PATH_MAX];
     data_file_path(ctx, link, sizeof link, kCannotWrite);
@@ -238,9 +326,13 @@ void save_data_file(Context& ctx) {
         path_failure(ctx, kCannotWrite, path, "no digest of the codeword could be made");
     // The image serves the rescue copy too, should the save fail.
     const size_t length = format_data_file(ctx.store, ctx.state, ctx.image, sizeof ctx.image);
-    keep_replaced_version(ctx, files, path, FailedSave{length});
+    const FailedSave failed{length};
 
     SaveProgress progress(ctx);
+    progress.started();
+    const SaveLock lock(ctx, files, path, progress, failed);
+    finish_unfinished_rewrite(ctx, files, path, kCannotWrite, failed);
+    keep_replaced_version(ctx, files, path, failed, progress);
     SaveOutcome outcome;
     if (!files.replace_file(path, ctx.image, length, mode, &progress, &outcome))
         path_failure(ctx, kCannotWrite, path, describe_error(outcome.error), "",

@@ -13,6 +13,19 @@ namespace {
 
 constexpr int kEndOfFile = -1;
 
+// Line 1 as the reader takes it: room for the lock flag and its TAB, then
+// for the longest codeword field held.
+constexpr size_t kHeaderLineMax = 32 + kCodewordCapacity;
+
+// The longest file the writer makes: line 1 with the longest field and a
+// flag of any int, every text at its longest with CR LF, and the colour
+// line of four ints, all of which the image must hold.
+constexpr size_t kLongestDataFile =
+    (11 + 1 + kCodewordCapacity - 1 + 2) +
+    static_cast<size_t>(kPages * kKeysPerPage) * (kDescriptionMax + 2 + kContentsMax + 2) +
+    (4 * 11 + 3);
+static_assert(kLongestDataFile <= kDataFileImageMax);
+
 // A buffered byte reader that ends at the end of the source or at the first
 // character 26, and never hands out a NUL byte.
 class ByteReader {
@@ -125,8 +138,8 @@ void take_header(const char* line, InterfaceState& state) {
 void parse_data_file(ByteSource& source, KeyStore& store, InterfaceState& state) {
     ByteReader reader(source);
 
-    char header[kCodewordCapacity + 32];
-    if (reader.read_line(header, static_cast<int>(sizeof header) - 2)) take_header(header, state);
+    char header[kHeaderLineMax + 2];
+    if (reader.read_line(header, static_cast<int>(kHeaderLineMax))) take_header(header, state);
     explicit_bzero(header, sizeof header);
 
     bool more = true;

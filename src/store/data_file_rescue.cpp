@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
+#include "platform/files/state_directory.h"
+#include "platform/system/settings.h"
+#include "platform/text/shell_word.h"
 #include "store/codeword.h"
 #include "store/data_file_format.h"
 
@@ -40,13 +44,26 @@ size_t unsaved_image(Context& ctx) {
     return length;
 }
 
+// The image in ctx.image, of the given length, as the contents of a copy.
+class ImageContents : public RescueContents {
+  public:
+    ImageContents(const char* image, size_t length) : image_(image), length_(length) {}
+    bool write(FileLayer& files, int fd, const char* path) override {
+        return files.write_durably(fd, path, image_, length_);
+    }
+
+  private:
+    const char* image_;
+    size_t length_;
+};
+
 // Writes the image in ctx.image as the run's one rescue copy.
 void write_rescue_image(Context& ctx, size_t length) {
     ctx.rescue.tried = true;
     char path[sizeof ctx.rescue.path];
-    const int fd = create_rescue_file(ctx, path, sizeof path);
-    if (fd < 0 || !data_file_layer(ctx).write_durably(fd, path, ctx.image, length)) return;
-    std::memcpy(ctx.rescue.path, path, sizeof path);
+    ImageContents contents(ctx.image, length);
+    if (write_rescue_file(ctx, contents, path, sizeof path))
+        std::memcpy(ctx.rescue.path, path, sizeof path);
 }
 
 // Where the run's rescue copy went, into out; false when none was written.
@@ -91,26 +108,39 @@ FileLayer& data_file_layer(Context& ctx) {
     return ctx.files ? *ctx.files : system_file_layer();
 }
 
-int create_rescue_file(Context& ctx, char* path, size_t cap) {
+bool write_rescue_file(Context& ctx, RescueContents& contents, char* path, size_t cap) {
     FileLayer& files = data_file_layer(ctx);
     const char* spare[2];
     const int spares = spare_directories(spare);
-    const char* places[3] = {ctx.drives.current_drive() >= 0 ? ctx.drives.host_root() : nullptr,
-                             spare[0], spares > 1 ? spare[1] : nullptr};
+    const char* home = read_setting("HOME");
+    const char* places[] = {ctx.drives.current_drive() >= 0 ? ctx.drives.host_root() : nullptr,
+                            spare[0], spares > 1 ? spare[1] : nullptr,
+                            home && home[0] == '/' ? home : nullptr};
     int error = ENAMETOOLONG;
-    for (const char* dir : places) {
+    for (size_t i = 0; i < std::size(places); ++i) {
+        const char* dir = places[i];
         if (!dir) continue;
+        bool tried_before = false;
+        for (size_t j = 0; j < i; ++j) tried_before |= places[j] && !std::strcmp(places[j], dir);
+        if (tried_before) continue;
         for (int n = 1; n < kRescueNumbers; ++n) {
             if (std::snprintf(path, cap, "%s/hopper.rescue.%d", dir, n) >= static_cast<int>(cap))
                 break;
             const int fd = files.create_exclusive(path, 0600);
-            if (fd >= 0) return fd;
+            if (fd < 0) {
+                error = errno;
+                if (files.exists(path, nullptr)) continue;  // taken: the next number
+                break;
+            }
+            if (contents.write(files, fd, path)) return true;
+            // Written only in part (a full drive): another number would not
+            // fare better, the next place may.
             error = errno;
-            if (!files.exists(path, nullptr)) break;
+            break;
         }
     }
     errno = error;  // why the last place took no copy
-    return -1;
+    return false;
 }
 
 void remember_saved_image(Context& ctx) {
@@ -151,8 +181,11 @@ void data_file_failure(Context& ctx, const char* why, const FailedSave& save) {
         rescue_part(ctx, save, rescued, sizeof rescued);
         note_ending(ctx, what, rescued);
     }
+    if (ctx.save_lock.held()) data_file_layer(ctx).unlock(ctx.save_lock);
     show_file_message(ctx.console, "FILE ACCESS ERROR: cannot open data file");
-    ctx.keyboard.read_char();
+    // A key pressed after the message: not the scan code still owed by an
+    // arrow that ended the help, which would end the run unseen.
+    ctx.keyboard.read_answer_key();
     ctx.console.select_whole_screen();
     ctx.console.clear_window();
     ctx.platform.end_program(255);
@@ -162,6 +195,41 @@ void refuse_extension(Context& ctx, const char* extension) {
     char why[512];
     std::snprintf(why, sizeof why, "refused extension '%s'", extension);
     data_file_failure(ctx, why);
+}
+
+void keep_left_unsaved(Context& ctx) {
+    const size_t length = unsaved_image(ctx);
+    if (length == 0) return;
+    char directory[PATH_MAX], path[PATH_MAX];
+    const bool named = make_state_directory(directory, sizeof directory) &&
+                       std::snprintf(path, sizeof path, "%s/left-unsaved.dat", directory) <
+                           static_cast<int>(sizeof path);
+    const int made_error = named ? 0 : errno;
+    SaveOutcome outcome;
+    char line[3 * PATH_MAX + 256];
+    if (named &&
+        data_file_layer(ctx).replace_file(path, ctx.image, length, 0600, nullptr, &outcome)) {
+        char data_file[PATH_MAX], shown_path[PATH_MAX], shown_data_file[PATH_MAX];
+        if (!ctx.drives.host_root_file(ctx.state.data_file_name, data_file, sizeof data_file))
+            std::snprintf(data_file, sizeof data_file, "%s", ctx.state.data_file_name);
+        shell_word(path, shown_path, sizeof shown_path);
+        shell_word(data_file, shown_data_file, sizeof shown_data_file);
+        std::snprintf(line, sizeof line,
+                      "hopscotter: left without saving; the changed keys are kept in %s "
+                      "(to bring them back: cp %s %s)",
+                      shown_path, shown_path, shown_data_file);
+    } else if (named) {
+        std::snprintf(line, sizeof line,
+                      "hopscotter: left without saving; the changed keys could not be kept in "
+                      "%s: %s",
+                      path, describe_error(outcome.error));
+    } else {
+        std::snprintf(line, sizeof line,
+                      "hopscotter: left without saving; the changed keys could not be kept in a "
+                      "state directory: %s",
+                      describe_error(made_error));
+    }
+    ctx.platform.backend().note_for_exit(line);
 }
 
 void note_signal_ending(Context& ctx, const char* what) {

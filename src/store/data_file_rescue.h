@@ -39,12 +39,19 @@ struct FailedSave {
 // read or written holds.
 bool has_unsaved_changes(Context& ctx);
 
-// Writes a rescue copy of the store when it holds unsaved changes: into the
-// root of the current drive as hopper.rescue.N, else into $TMPDIR or /tmp.
+// Writes a rescue copy of the store when it holds unsaved changes, as
+// hopper.rescue.N in the first place that takes it whole (write_rescue_file).
 // The path goes into out. False when there was nothing to save or no copy
 // could be written. A run writes one at most: later calls give the first
 // one's outcome.
 bool write_rescue_copy(Context& ctx, char* out, size_t out_cap);
+
+// For Esc, which leaves without saving: when the keys, lock or colours
+// hold changes that are not in the data file, they are kept in one file of
+// the state directory, left-unsaved.dat (a data file, mode 0600), which the
+// next such Esc replaces, and one line on standard error says where and how
+// to bring them back. Nothing is written when nothing changed.
+void keep_left_unsaved(Context& ctx);
 
 // Keeps the line on standard error for a run that ends of a signal: what
 // (e.g. "terminated"), and where the unsaved changes went, after writing
@@ -64,10 +71,21 @@ FileLayer& data_file_layer(Context& ctx);
 // that are current.
 void show_file_message(Console& console, const char* text);
 
-// Creates a new, empty rescue copy hopper.rescue.N (mode 0600, N the first
-// free number) in the root of the current drive, else in $TMPDIR or /tmp.
-// Its path goes into path. The open file, or -1 (errno saying why) when
-// none could be made.
-int create_rescue_file(Context& ctx, char* path, size_t cap);
+// What goes into a rescue copy: written into fd, a new file at path, and
+// made durable (FileLayer::write_durably, which closes fd and removes the
+// file on failure). False, errno saying why, when it could not be written
+// whole.
+class RescueContents {
+  public:
+    virtual ~RescueContents() = default;
+    virtual bool write(FileLayer& files, int fd, const char* path) = 0;
+};
+
+// Writes a new rescue copy hopper.rescue.N (mode 0600, N the first free
+// number), trying each place in turn until one takes it whole: the root of
+// the current drive, $TMPDIR, /tmp, $HOME. A full drive thus sends it on to
+// the next place. Its path goes into path. False (errno saying why the last
+// place failed) when none did.
+bool write_rescue_file(Context& ctx, RescueContents& contents, char* path, size_t cap);
 
 }  // namespace hs

@@ -17,7 +17,12 @@ constexpr int kContentsMax = 50;
 // The $ parameters an operation key's command line asks for, at most.
 constexpr int kMaxParameters = 5;
 constexpr int kClearCodewordMax = 12;
-constexpr size_t kCodewordCapacity = 256;  // a stored digest, or a codeword in the clear
+// A stored digest, or a codeword in the clear, with its terminator. A field
+// in the stored form is kept whole and written back as it was read, and
+// one edited by hand may be longer than any digest the system makes (at
+// most 383 characters): fields of up to 4095 characters are; the reader
+// keeps the first 4095 of a longer one.
+constexpr size_t kCodewordCapacity = 4096;
 constexpr size_t kDataFileNameCapacity = 12;
 
 // A stored text keeps its line end, one '\n', as its last character, except

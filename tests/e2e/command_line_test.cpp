@@ -47,6 +47,7 @@ TEST(CommandLine, HelpAndVersion) {
                              "COMSPEC",
                              "ESCDELAY",
                              "HOPSCOTTER_MOUSE",
+                             "HOPSCOTTER_CURSOR",
                              "HOPSCOTTER_DEFAULT_CODEWORD",
                              "--init",
                              "--export",
@@ -82,7 +83,11 @@ TEST(CommandLine, RefusalsBeforeTheScreenIsTouched) {
         const char* says;
     } cases[] = {
         {env + binary() + " --frobnicate", "unknown option '--frobnicate'"},
-        {env + "HOPSCOTTER_DEFAULT_CODEWORD= " + binary(), "HOPSCOTTER_DEFAULT_CODEWORD"},
+        // Set but empty is unset: the start goes on to the terminal.
+        {env + "HOPSCOTTER_DEFAULT_CODEWORD= " + binary(), "terminal"},
+        {"HOPSCOTTER_DRIVE_C= HOME=" + drive.path() + " " + binary(), "terminal"},
+        {"env -u HOME HOPSCOTTER_DRIVE_C= " + binary(), "no drive is mapped"},
+        {"HOPSCOTTER_DRIVE_C= HOME= " + binary(), "no drive is mapped"},
         {env + "HOPSCOTTER_DEFAULT_CODEWORD=thirteen-char " + binary(),
          "HOPSCOTTER_DEFAULT_CODEWORD"},
         {env + "LC_ALL=C.UTF-8 HOPSCOTTER_DEFAULT_CODEWORD=\xE6\x97\xA5 " + binary(),

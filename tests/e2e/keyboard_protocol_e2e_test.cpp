@@ -103,6 +103,34 @@ TEST_F(KeyboardProtocol, TheFlagIsPoppedAroundEveryCommand) {
     EXPECT_EQ(count_of(terminal->output(), kPop), 3u);
 }
 
+// With the protocol, Esc, Enter and Backspace come with their modifiers,
+// and act as the PC's keys do: Shift+Esc cancels a field, Shift+Backspace
+// deletes, Ctrl+Enter (a line feed) types nothing, Shift+Enter accepts, and
+// Ctrl+Esc leaves at once.
+TEST_F(KeyboardProtocol, ModifiedEscEnterAndBackspaceActAsOnThePc) {
+    auto terminal = start(true, data_file("printf '[%s]' $"));
+    ASSERT_TRUE(terminal->output_until(kPush));
+    size_t mark = terminal->output().size();
+    terminal->send("a");
+    ASSERT_TRUE(terminal->output_until("PARAMETER #1?", mark));
+    terminal->send("x\x1b[27;2u");
+    ASSERT_TRUE(terminal->output_until("COMMAND CANCELED", mark));
+
+    mark = terminal->output().size();
+    terminal->send("a");
+    ASSERT_TRUE(terminal->output_until("PARAMETER #1?", mark));
+    terminal->send("xy\x1b[127;2u\x1b[13;5uz\x1b[13;2u");
+    ASSERT_TRUE(terminal->output_until(kReturnPrompt, mark));
+    EXPECT_THAT(terminal->output().substr(mark), HasSubstr("[xz]"));
+    terminal->send("q");
+    ASSERT_TRUE(terminal->output_until(kTitle, terminal->output().find(kReturnPrompt, mark)));
+
+    terminal->send("\x1b[27;5u");
+    const int status = terminal->wait_exit(5000);  // ESCDELAY would take ten seconds
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_F(KeyboardProtocol, HangUpAndTerminationPopTheFlag) {
     for (const int signal : {SIGHUP, SIGTERM}) {
         SCOPED_TRACE(signal);

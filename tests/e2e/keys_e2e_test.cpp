@@ -349,6 +349,23 @@ TEST_F(KeysEndToEnd, TheQuoteKeyLoadsAnotherDataFileAndBack) {
     ASSERT_TRUE(shows_row1(row1("COMMAND CANCELED")));
 }
 
+// An arrow or a function key at STORE THIS FILE? is one whole key, "not
+// y": nothing of it is typed into the extension's field ("P" for Down),
+// and Enter then loads hopper.dat.
+TEST_F(KeysEndToEnd, TheStoreQuestionTakesAnArrowWhole) {
+    for (const char* key : {"Down", "F1"}) {
+        SCOPED_TRACE(key);
+        type("'");
+        ASSERT_TRUE(shows_row1(row1("STORE THIS FILE?")));
+        tmux().press(key);
+        ASSERT_TRUE(shows_row1(row1(field("LOAD WHICH FILE? ", "", 3))));
+        tmux().press("Enter");
+        ASSERT_TRUE(shows(kMainScreen));
+    }
+    type("?");
+    EXPECT_TRUE(shows_row1(row1(kRelease)));
+}
+
 // An operation key with a $: prompt, entry, the command on the normal
 // screen, the return prompt, any key back to the main screen.
 TEST_F(KeysEndToEnd, AnOperationKeyAsksForItsParameterThenRunsTheCommand) {

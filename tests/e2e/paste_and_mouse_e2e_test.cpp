@@ -133,16 +133,45 @@ TEST_F(PasteAndMouse, TheWheelTurnsThePageOfThePaneUnderIt) {
     EXPECT_TRUE(
         session->shows_screen(with_keys(with_row1(kMainScreen, "OPERATION KEYS  37- 72", "0 > 1"),
                                         {{"A", "PAGE 1 A"}, {"B", ""}, {"O", ""}})));
-    session->send_bytes(mouse(65, 15, 40) + mouse(65, 15, 40));  // down twice
+    session->send_bytes(mouse(65, 15, 40));  // down
+    EXPECT_TRUE(session->shows_row(1, row1("OPERATION KEYS   1- 36", "0 > 0")));
+    session->send_bytes(mouse(65, 15, 40));  // down again: a notch of its own
     // No key on operation page 9, nor on directory page 1.
     EXPECT_TRUE(
         session->shows_screen(with_row1(empty_main_screen(), "OPERATION KEYS 325-360", "0 > 9")));
-    session->send_bytes(mouse(64, 5, 40));  // up, over the directory pane
+    // Up over the directory pane, one notch that the terminal reports twice
+    // in one write, as Alacritty 0.11 does: one page (the key after it
+    // shows the page it left).
+    session->send_bytes(mouse(64, 5, 40) + mouse(64, 5, 40));
+    session->press("Home");
     EXPECT_TRUE(
-        session->shows_screen(with_row1(empty_main_screen(), "DIRECTORY KEYS  10- 18", "1 < 9")));
+        session->shows_screen(with_row1(empty_main_screen(), "DIRECTORY PANE ENABLED", "1 < 9")));
 }
 
-// While a field, a prompt or the help waits, the mouse does nothing.
+// At a prompt that asks for a key, a click on a key answers as that key;
+// the headings and the wheel turn no page and change no pane under it.
+TEST_F(PasteAndMouse, AClickOnAKeyAnswersThePromptThatAsksForOne) {
+    START_OR_SKIP(session);
+    session->type("]");
+    ASSERT_TRUE(session->shows_row(1, row1("REPROGRAM WHICH?")));
+    session->send_bytes(click(8, 40) + mouse(64, 15, 40) + click(10, 5));
+    session->send_bytes(click(9, 3));  // A's label
+    const std::string description = "KEY DESCRIPTION? ";
+    ASSERT_TRUE(session->shows_row(1, row1(field(description, "", 20))));
+    session->type("CLICKED");
+    ASSERT_TRUE(session->shows_row(1, row1(field(description, "CLICKED", 20))));
+    session->press("Enter");
+    ASSERT_TRUE(session->shows_row(1, row1(field("CONTENTS OF KEY? ", "", 50))));
+    session->press("Escape");
+    EXPECT_TRUE(session->shows_screen(
+        with_keys(with_row1(kMainScreen, "CONTENTS OF KEY RETAINED"), {{"A", "CLICKED"}})));
+    session->type("[");
+    ASSERT_TRUE(session->shows_row(1, row1("REDISPLAY WHICH?")));
+    session->send_bytes(click(10, 20));  // B's description
+    EXPECT_TRUE(session->shows_row(1, row1("CONTENTS OF KEY: echo key-b")));
+}
+
+// While a field, the help or any other prompt waits, the mouse does nothing.
 TEST_F(PasteAndMouse, TheMouseDoesNothingWhileAPromptWaits) {
     START_OR_SKIP(session);
     session->type("a");
@@ -153,12 +182,13 @@ TEST_F(PasteAndMouse, TheMouseDoesNothingWhileAPromptWaits) {
     EXPECT_TRUE(session->shows_row(1, row1(field("A) PARAMETER #1? ", "q", 50))));
     session->press("Escape");
     ASSERT_TRUE(session->shows_row(1, row1("COMMAND CANCELED")));
-    session->type("]");
-    ASSERT_TRUE(session->shows_row(1, row1("REPROGRAM WHICH?")));
+    session->type("'");
+    ASSERT_TRUE(session->shows_row(1, row1("STORE THIS FILE?")));
     session->send_bytes(click(10, 3));
+    session->type("n");
+    ASSERT_TRUE(session->shows_row(1, row1(field("LOAD WHICH FILE? ", "", 3))));
     session->press("Escape");
-    EXPECT_TRUE(session->shows_row(1, row1("INVALID KEYPRESS")));
-    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "INVALID KEYPRESS")));
+    EXPECT_TRUE(session->shows_screen(with_row1(kMainScreen, "COMMAND CANCELED")));
 }
 
 // HOPSCOTTER_MOUSE=off leaves the mouse to the terminal: the program does

@@ -234,23 +234,32 @@ TEST_F(TerminalEndToEnd, ACommandRunsOnAClearedNormalScreenAndTheScrollBackKeeps
 // The terminal's cursor stands at the text position on every update, also
 // while it is hidden (the program hides it on the main screen and in every
 // field): a terminal that cannot hide it, and a user who looks for it, find
-// it where typing goes.
+// it where typing goes. With HOPSCOTTER_CURSOR=on it shows while a field
+// waits for a key, and nowhere else.
 TEST_F(TerminalEndToEnd, TheTerminalCursorStandsAtTheTextPositionShownOrNot) {
     const struct {
         const char* keys;  // typed, or a tmux key name when pressed is set
         bool pressed;
         std::string position;  // column and row, counted from 0
+        bool in_field;
     } steps[] = {
-        {"", false, "78 0"},   // after the page indicator
-        {"a", false, "19 0"},  // the fresh field after "A) PARAMETER #1? "
-        {"abc", false, "22 0"},   {"Left", true, "21 0"}, {"Left", true, "20 0"},
-        {"Home", true, "19 0"},   {"End", true, "22 0"},  {"BSpace", true, "21 0"},
-        {"Escape", true, "18 0"},  // after "COMMAND CANCELED"
+        {"", false, "78 0", false},  // after the page indicator
+        {"a", false, "19 0", true},  // the fresh field after "A) PARAMETER #1? "
+        {"abc", false, "22 0", true},    {"Left", true, "21 0", true},
+        {"Left", true, "20 0", true},    {"Home", true, "19 0", true},
+        {"End", true, "22 0", true},     {"C-Left", true, "19 0", true},
+        {"Right", true, "20 0", true},   {"BSpace", true, "19 0", true},
+        {"Escape", true, "18 0", false},  // after "COMMAND CANCELED"
     };
-    for (const char* term : {"tmux-256color", "vt100"}) {
-        SCOPED_TRACE(term);
+    const struct {
+        const char* term;
+        const char* cursor;  // HOPSCOTTER_CURSOR, or null
+    } runs[] = {{"tmux-256color", nullptr}, {"vt100", nullptr}, {"tmux-256color", "on"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.term) + (run.cursor ? " HOPSCOTTER_CURSOR=on" : ""));
         TmuxOptions options;
-        options.term = term;
+        options.term = run.term;
+        if (run.cursor) options.env.push_back({"HOPSCOTTER_CURSOR", run.cursor});
         START_OR_SKIP(session, options, data_file("echo $"));
         ASSERT_TRUE(session->wait_stable());
         for (const auto& step : steps) {
@@ -264,7 +273,9 @@ TEST_F(TerminalEndToEnd, TheTerminalCursorStandsAtTheTextPositionShownOrNot) {
             })) << session->pane_format("#{cursor_x} #{cursor_y}")
                 << "\n"
                 << session->screen();
-            if (std::string(term) != "vt100") {
+            if (run.cursor) {
+                EXPECT_TRUE(session->wait_for_format("#{cursor_flag}", step.in_field ? "1" : "0"));
+            } else if (std::string(run.term) != "vt100") {
                 EXPECT_FALSE(session->cursor_visible());  // vt100 cannot hide it
             }
         }
@@ -295,6 +306,44 @@ TEST_F(TerminalEndToEnd, SemicolonAndTheBlankerRepaintAScreenWrittenOverFromOuts
     ASSERT_TRUE(write_over("WHILE THE SCREEN WAS BLANK")) << session->screen();
     session->type("\\");
     EXPECT_TRUE(session->shows_screen(main_screen));
+}
+
+// A command that leaves the terminal's character sets switched (the
+// line-drawing set in G0, or G1 shifted in) garbles nothing of the return
+// prompt or of the program's screen after it; something else that switches
+// them while the program runs garbles what is drawn next, and ; mends it.
+// A garbled cell is one written in the line-drawing set, which tmux's
+// capture marks with a shift out (SO) before it; every lower-case letter
+// would show as a piece of line.
+TEST_F(TerminalEndToEnd, TheCharacterSetsComeBackAfterACommandAndWithSemicolon) {
+    const std::string data = DataFileBuilder()
+                                 .contents(0, 0, "printf '\\033(0'")
+                                 .contents(0, 1, "printf '\\016'")
+                                 .contents(0, 2, "printf '\\033(0\\033)0\\016'")
+                                 .bytes();
+    START_OR_SKIP(session, {}, data);
+    auto garbled = [&] { return session->screen_with_colours().find('\x0e') != std::string::npos; };
+    ASSERT_TRUE(session->shows_screen(empty_main_screen()));
+    for (const char* key : {"a", "b", "c"}) {
+        SCOPED_TRACE(key);
+        session->type(key);
+        ASSERT_TRUE(session->shows_row(1, kReturnPrompt)) << session->screen();
+        EXPECT_FALSE(garbled()) << "the return prompt";
+        session->type("x");
+        ASSERT_TRUE(session->shows_screen(empty_main_screen()));
+        ASSERT_TRUE(session->wait_stable());
+        EXPECT_FALSE(garbled()) << session->screen_with_colours();
+    }
+    std::ofstream pane(session->pane_format("#{pane_tty}"), std::ios::binary);
+    pane << "\x1b(0" << std::flush;
+    session->type("?");  // a message, written in the switched set
+    ASSERT_TRUE(session->wait_until([&](const std::string&) { return garbled(); }))
+        << session->screen_with_colours();
+    session->type(";");
+    ASSERT_TRUE(session->wait_until([&](const std::string&) { return !garbled(); }))
+        << session->screen_with_colours();
+    EXPECT_TRUE(session->wait_stable());
+    EXPECT_FALSE(garbled());
 }
 
 // Modes that a command turns on and leaves on (mouse reporting, autowrap

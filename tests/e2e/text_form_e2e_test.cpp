@@ -189,6 +189,47 @@ TEST_F(TextFormCommands, ABrokenTextIsNamedLineByLineAndWritesNothing) {
     EXPECT_EQ(data_file(), small_file());
 }
 
+// The error lines name the file and quote its text with control
+// characters shown as text: a key name that holds an escape sequence must
+// not retitle or clear the user's terminal.
+TEST_F(TextFormCommands, ErrorLinesShowControlCharactersAsText) {
+    put_data_file(small_file());
+    const struct {
+        const char* label;
+        std::string name;  // of the text file, in the scripts directory
+        std::string text;
+        std::string err;  // after the file's shown name
+    } cases[] = {
+        {"a key name that retitles", "keys.txt", "[operation page 0]\n\x1b]0;owned\x07 x | y\n",
+         ":2: unknown key '\\x1b]0;owned\\x07' (operation keys are A to Z and 0 to 9)\n"},
+        {"a section that clears", "keys.txt", "[\x1b[2J page 0]\n",
+         ":1: unknown section '[\\x1b[2J page 0]' (the sections are [directory page N] and "
+         "[operation page N])\n"},
+        {"a C1 control in UTF-8", "keys.txt",
+         "[operation page 0]\n\xC2\x9B"
+         "2J x | y\n",
+         ":2: unknown key '\\u009b2J' (operation keys are A to Z and 0 to 9)\n"},
+        {"the file's own name", "keys\x1b[2J.txt", "[operation page 0]\nA x\n",
+         ":2: no '|' between the description and the contents\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_file(scripts.file(c.name), c.text);
+        const std::string quoted = "'" + scripts.file(c.name) + "'";
+        const ShellResult r = hop("--import " + quoted);
+        EXPECT_EQ(r.status, 1);
+        std::string shown = scripts.file(c.name);
+        for (size_t p; (p = shown.find('\x1b')) != std::string::npos;) shown.replace(p, 1, "\\x1b");
+        EXPECT_EQ(r.err, shown + c.err + "hopscotter: nothing written\n");
+        EXPECT_EQ(data_file(), small_file());
+    }
+    // The line of a file that cannot be read names it so too.
+    const ShellResult missing = hop("--import '" + scripts.file("no\x07such") + "'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "hopscotter: cannot read " + scripts.file("no\\x07such") +
+                               ": No such file or directory\n");
+}
+
 TEST_F(TextFormCommands, WrongUsageEndsWithStatusTwo) {
     put_data_file(small_file());
     struct Case {

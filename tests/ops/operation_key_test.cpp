@@ -176,6 +176,17 @@ TEST(OperationKey, AnyKeyReturnsAndAnExtendedKeyIsTakenWhole) {
     EXPECT_EQ(s.screen(), main_screen(row1(kTitle)));
 }
 
+// The scan code that an arrow turning the help's last page leaves to the
+// plain character read is no key pressed at the return prompt: the
+// command's screen stays until one is.
+TEST(OperationKey, TheReturnPromptWaitsForAKeyPressedAfterTheCommand) {
+    Session s;
+    s.write_data_file(sample_builder().bytes());
+    s.run("+12345<Down>a");
+    ASSERT_EQ(s.backend().commands_run(), 1u);
+    EXPECT_EQ(s.screen(), kReturnScreen);
+}
+
 TEST(OperationKey, TheKeyOfTheCurrentOperationPageRuns) {
     Session s;
     s.write_data_file(

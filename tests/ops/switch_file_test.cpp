@@ -83,16 +83,9 @@ TEST(SwitchDataFile, ThePromptsAndTheFieldOnRowOne) {
         std::string row;
     };
     const Case cases[] = {
-        {"'", row1("STORE THIS FILE?")},
-        {"'n", row1("LOAD WHICH FILE? ___")},
-        {"'nb", row1("LOAD WHICH FILE? b__")},
-        {"'nbakx", row1("LOAD WHICH FILE? bak")},
-        {"'n<Esc>", row1("COMMAND CANCELED")},
-        {"'nbak<Esc>", row1("COMMAND CANCELED")},
-        // The answer is one plain character: an extended key answers with
-        // its 0, and its scan code (80, "P" for Down) is the field's first
-        // character.
-        {"'<Down>", row1("LOAD WHICH FILE? P__")},
+        {"'", row1("STORE THIS FILE?")},       {"'n", row1("LOAD WHICH FILE? ___")},
+        {"'nb", row1("LOAD WHICH FILE? b__")}, {"'nbakx", row1("LOAD WHICH FILE? bak")},
+        {"'n<Esc>", row1("COMMAND CANCELED")}, {"'nbak<Esc>", row1("COMMAND CANCELED")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -103,6 +96,46 @@ TEST(SwitchDataFile, ThePromptsAndTheFieldOnRowOne) {
         EXPECT_EQ(s.screen(), screen_with(kDatScreen, c.row));
         EXPECT_EQ(s.data_file(), kDat);
     }
+}
+
+// One whole key answers the store question: an arrow, a function key or
+// any other extended key is "not y", and nothing of it (its scan code, 80
+// or "P" for Down) reaches the extension's field.
+TEST(SwitchDataFile, AnExtendedKeyAnswersTheStoreQuestionWhole) {
+    for (const char* key : {"<Down>", "<Up>", "<F1>", "<F10>", "<Ins>", "<Del>", "<S-Tab>", "<A-y>",
+                            "<C-Left>", "<Ext:21>"}) {
+        SCOPED_TRACE(key);
+        Session at_field;
+        at_field.write_data_file(kDat);
+        at_field.run(std::string("'") + key);
+        EXPECT_EQ(at_field.screen(), screen_with(kDatScreen, row1("LOAD WHICH FILE? ___")));
+        // Enter then loads hopper.dat, not hopper.p, and the program goes
+        // on; the change was not stored.
+        Session loaded;
+        loaded.write_data_file(kDat);
+        loaded.write_data_file(kBak, "hopper.p");
+        loaded.run(std::string(kColourChange) + "'" + key + "<Enter>");
+        EXPECT_FALSE(loaded.ended());
+        EXPECT_STREQ(loaded.ctx().state.data_file_name, "hopper.dat");
+        EXPECT_EQ(loaded.screen(), kDatScreen);
+        EXPECT_EQ(loaded.data_file(), kDat);
+    }
+}
+
+// A scan code that the plain character read still owes (the help's last
+// page turned by an arrow) is no answer: the question waits for a key, and
+// the key pressed then is the answer.
+TEST(SwitchDataFile, TheStoreQuestionWaitsForAKeyPressedAfterIt) {
+    const std::string help = "+12345<Down>";
+    Session asked;
+    asked.write_data_file(kDat);
+    asked.run(help + "'");
+    EXPECT_EQ(asked.screen(), screen_with(kDatScreen, row1("STORE THIS FILE?")));
+    Session stored;
+    stored.write_data_file(kDat);
+    stored.run(kColourChange + help + "'y");
+    EXPECT_EQ(stored.row(1), row1("LOAD WHICH FILE? ___"));
+    EXPECT_EQ(stored.data_file(), kDatWithHeader2);
 }
 
 TEST(SwitchDataFile, YThenEnterStoresTheFileInUseAndLoadsHopperDatOnPageZero) {

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "support/data_file_builder.h"
+#include "support/files.h"
 #include "support/screen_form.h"
 #include "support/screens.h"
 #include "support/session.h"
@@ -22,7 +25,7 @@ using test::with_row1;
 using testing::HasSubstr;
 
 // A data file with a few keys on pages 0 and 1.
-std::string sample_file() {
+DataFileBuilder sample() {
     return DataFileBuilder()
         .description(0, 36, "HOME")
         .description(0, 37, "PROJECTS")
@@ -33,8 +36,11 @@ std::string sample_file() {
         .description(0, 35, "KEY NINE")
         .description(1, 36, "PAGE 1 F1")
         .description(1, 0, "PAGE 1 A")
-        .colours("1\t14\t0\t7")
-        .bytes();
+        .colours("1\t14\t0\t7");
+}
+
+std::string sample_file() {
+    return sample().bytes();
 }
 
 const char* const kMainScreen =
@@ -211,6 +217,48 @@ TEST(MainLoop, EscLeavesWithoutWritingAndTabWritesTheFile) {
     EXPECT_EQ(tab.screen(), std::string(25, '\n'));
     // Written in the writer's own form: the stray final line end is gone.
     EXPECT_EQ(tab.data_file(), DataFileBuilder().description(0, 0, "A").bytes());
+}
+
+// Esc saves nothing, but keys it would lose go to one file of the state
+// directory, which the next such Esc replaces: a data file to copy back
+// over the one in use, as the line on standard error says.
+TEST(MainLoop, EscWithChangedKeysKeepsThemWhereTheyCanBeHadBack) {
+    const std::string kept = test::test_state_directory() + "/left-unsaved.dat";
+    unlink(kept.c_str());
+    const std::string original = sample_file();
+    const auto leave_after = [&](const char* keys) {
+        Session s;
+        s.write_data_file(original);
+        s.run(keys);
+        EXPECT_TRUE(s.ended());
+        EXPECT_EQ(s.status(), 0);
+        EXPECT_EQ(s.data_file(), original);
+        return std::string(s.backend().exit_notes()) + "|" + s.drive().file("hopper.dat");
+    };
+    const auto line = [&](const std::string& data_file) {
+        return "hopscotter: left without saving; the changed keys are kept in " + kept +
+               " (to bring them back: cp " + kept + " " + data_file + ")\n";
+    };
+
+    std::string noted = leave_after("]aCHANGED<Enter>echo changed<Enter><Esc>");
+    std::string data_file = noted.substr(noted.find('|') + 1);
+    EXPECT_EQ(noted.substr(0, noted.find('|')), line(data_file));
+    const std::string changed =
+        sample().description(0, 0, "CHANGED").contents(0, 0, "echo changed").bytes();
+    EXPECT_EQ(test::read_file(kept), changed);
+    struct stat st;
+    ASSERT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // The next Esc with changes replaces it; one without any leaves it.
+    noted = leave_after("/,xx<Esc>");
+    data_file = noted.substr(noted.find('|') + 1);
+    EXPECT_EQ(noted.substr(0, noted.find('|')), line(data_file));
+    EXPECT_EQ(test::read_file(kept), sample().colours("2\t14\t0\t7").bytes());
+    noted = leave_after("<Up>]a<Esc><Esc>?<Esc>");
+    EXPECT_EQ(noted.substr(0, noted.find('|')), "");
+    EXPECT_EQ(test::read_file(kept), sample().colours("2\t14\t0\t7").bytes());
+    unlink(kept.c_str());
 }
 
 struct ArgumentCase {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "support/data_file_builder.h"
 #include "support/files.h"
@@ -50,6 +51,23 @@ const std::string kTitleRow = row1(test::kTitle);
 const std::string kMainScreen =
     with_keys(test::empty_main_screen(), {{"F1", "FIRST DIRECTORY"}, {"A", "ASKS"}, {"B", "RUNS"}});
 
+// Keys played on the sample file, and what row 1 shows after them.
+struct RowCase {
+    const char* keys;
+    std::string row1;
+};
+
+// Plays each case on a session of its own: row 1 as given, and no command
+// run.
+void expect_row1(const std::vector<RowCase>& cases) {
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Played r(c.keys);
+        EXPECT_EQ(r.s.row(1), c.row1);
+        EXPECT_EQ(r.s.backend().commands_run(), 0u);
+    }
+}
+
 TEST(Mouse, AClickOnAKeysLabelOrDescriptionPressesIt) {
     const struct {
         int row, col;
@@ -88,29 +106,18 @@ TEST(Mouse, AClickOnAKeysLabelOrDescriptionPressesIt) {
 }
 
 TEST(Mouse, AClickOnAPanesHeadingMakesItActive) {
-    const struct {
-        const char* keys;
-        std::string row1;
-    } cases[] = {
+    expect_row1({
         {"<Click:8,1>", row1("OPERATION PANE ENABLED", "0 > 0")},
         {"<Click:8,80>", row1("OPERATION PANE ENABLED", "0 > 0")},
         {"<End><Click:3,40>", row1("DIRECTORY PANE ENABLED", "0 < 0")},
         {"<Click:3,18>", row1("DIRECTORY PANE ENABLED", "0 < 0")},  // already active
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.keys);
-        Played r(c.keys);
-        EXPECT_EQ(r.s.row(1), c.row1);
-    }
+    });
 }
 
 // The wheel over a pane turns its page as Up and Down do with that pane
 // active; over the pane that is not active it makes that pane active first.
 TEST(Mouse, TheWheelOverAPaneTurnsItsPage) {
-    const struct {
-        const char* keys;
-        std::string row1;
-    } cases[] = {
+    expect_row1({
         {"<WheelUp:5,40>", row1("DIRECTORY KEYS  10- 18", "1 < 0")},
         {"<WheelDown:3,1>", row1("DIRECTORY KEYS  82- 90", "9 < 0")},
         {"<WheelUp:7,80>", row1("DIRECTORY KEYS  10- 18", "1 < 0")},
@@ -120,25 +127,69 @@ TEST(Mouse, TheWheelOverAPaneTurnsItsPage) {
         {"<End><WheelUp:4,10>", row1("DIRECTORY KEYS  10- 18", "1 < 0")},
         {"<WheelUp:2,10>", kTitleRow},
         {"<WheelDown:22,10>", kTitleRow},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.keys);
-        Played r(c.keys);
-        EXPECT_EQ(r.s.row(1), c.row1);
-    }
+    });
     // The page shown is the one turned to.
     Played op("<WheelUp:12,40>");
     EXPECT_EQ(op.s.screen(), with_keys(with_row1(kMainScreen, "OPERATION KEYS  37- 72", "0 > 1"),
                                        {{"A", ""}, {"B", ""}}));
 }
 
-// While a prompt, a field, the help, the colour change, the blanker or the
-// prompt after a command waits, the mouse does nothing: the screen stays as
-// it was, and the next key is the answer.
+// At a prompt that asks for a key (REDISPLAY WHICH?, REPROGRAM WHICH?, MOVE
+// FROM WHICH?, MOVE ONTO WHICH?, AUTO OPTION KEY?) a click on a key's label
+// or description answers as that key, as it presses the key on the main
+// screen.
+TEST(Mouse, AClickOnAKeyAnswersAPromptThatAsksForOne) {
+    expect_row1({
+        {"[<Click:9,3>", row1("CONTENTS OF KEY: echo $")},    // A's label
+        {"[<Click:4,20>", row1("CONTENTS OF KEY: \\D1")},     // F1's description
+        {"[<Click:20,56>", row1("CONTENTS OF KEY: echo $")},  // 9's
+        {"[<Click:10,3>", row1("CONTENTS OF KEY: true")},
+        {"]<Click:10,3>", row1(field("KEY DESCRIPTION? ", "", 20))},
+        {"=<Click:9,3>", row1("MOVE ONTO WHICH?")},
+        {"=<Click:9,3><Click:10,10>", row1("COPYING FINISHED")},
+        {"=<Click:4,3><Click:9,3>", row1("INVALID TRANSFER")},  // F1 onto A
+        {"<F10><Click:10,20>", row1("AUTO OPTION IS B")},
+        {"<F10><Click:6,79>", row1("INVALID KEYPRESS")},  // F9 is no operation key
+    });
+    // The key clicked is the key programmed, moved or copied.
+    Played programmed("]<Click:10,25>NEW<Enter><Enter>");
+    EXPECT_STREQ(programmed.s.ctx().store.pages[0][1].description, "NEW\n");
+    EXPECT_STREQ(programmed.s.ctx().store.pages[0][1].contents, "\n");
+    Played moved("=<Click:9,3><Click:10,10>");
+    EXPECT_EQ(moved.s.screen(), with_row1(with_keys(kMainScreen, {{"A", "RUNS"}, {"B", "ASKS"}}),
+                                          "COPYING FINISHED"));
+    Played copied("=<Click:4,3><Up>");
+    EXPECT_STREQ(copied.s.ctx().store.pages[1][36].description, "FIRST DIRECTORY\n");
+}
+
+// At such a prompt the rest of the mouse does nothing: a click beside a
+// key, on the information window or on a pane's heading, and the wheel,
+// neither answer nor turn a page or change the pane under the question.
+// The next key answers.
+TEST(Mouse, AtAPromptThatAsksForAKeyOnlyTheKeysAnswer) {
+    const char* const kNotAKey =
+        "<Click:4,5><Click:4,28><Click:1,10><Click:3,10><Click:8,70><WheelUp:5,5>"
+        "<WheelDown:12,40><WheelUp:8,1>";
+    for (const char* keys : {"[", "]", "=", "=a", "<F10>"}) {
+        SCOPED_TRACE(keys);
+        Played without(keys);
+        Played with(std::string(keys) + kNotAKey);
+        EXPECT_EQ(with.s.screen(), without.s.screen());
+        EXPECT_EQ(with.s.ctx().state.active_pane, kDirectoryPane);
+        EXPECT_EQ(with.s.ctx().state.directory_page, 0);
+        EXPECT_EQ(with.s.ctx().state.operation_page, 0);
+    }
+    Played later(std::string("[") + kNotAKey + "b");
+    EXPECT_EQ(later.s.row(1), row1("CONTENTS OF KEY: true"));
+}
+
+// While any other prompt, a field, the help, the colour change, the blanker
+// or the prompt after a command waits, the mouse does nothing: the screen
+// stays as it was, and the next key is the answer.
 TEST(Mouse, EveryMouseEventOffTheMainScreensKeyReadIsIgnored) {
     const char* const kMouse = "<Click:9,3><Click:3,10><WheelUp:5,5><WheelDown:12,40>";
-    for (const char* keys : {"[", "]", "=", "=a", "<F10>", "<Ins>", "'", "'n", "a", "ax<Left>", "-",
-                             "/", "/x", "+", "+12", "\\", "bx<Esc>", "b"}) {
+    for (const char* keys : {"<Ins>", "'", "'n", "a", "ax<Left>", "-", "/", "/x", "+", "+12", "\\",
+                             "bx<Esc>", "b", "]a", "]ax<Enter>"}) {
         SCOPED_TRACE(keys);
         Played without(keys);
         Played with(std::string(keys) + kMouse);
@@ -149,8 +200,8 @@ TEST(Mouse, EveryMouseEventOffTheMainScreensKeyReadIsIgnored) {
         EXPECT_EQ(with.s.backend().commands_run(), without.s.backend().commands_run());
     }
     // Nor is a click kept for later: the key after it answers the prompt.
-    Played later("[<Click:10,3>a");
-    EXPECT_EQ(later.s.row(1), row1("CONTENTS OF KEY: echo $"));
+    Played later("<Ins><Click:9,3>c");
+    EXPECT_EQ(later.s.row(1), row1("DIRECTORY C:\\"));
 }
 
 TEST(Paste, OnTheMainScreenItIsOneInvalidKeyAndPressesNothing) {
@@ -166,10 +217,7 @@ TEST(Paste, OnTheMainScreenItIsOneInvalidKeyAndPressesNothing) {
 // At a one-key prompt a paste is the one key, and not one the prompt asks
 // for; at a plain character read it is one character.
 TEST(Paste, AtAOneKeyPromptItIsOneKeyThatNothingOwns) {
-    const struct {
-        const char* keys;
-        std::string row1;
-    } cases[] = {
+    expect_row1({
         {"[<Paste:a>", row1("INVALID KEYPRESS")},
         {"]<Paste:a>", row1("INVALID KEYPRESS")},
         {"=<Paste:a>b", row1("INVALID TRANSFER")},
@@ -182,13 +230,7 @@ TEST(Paste, AtAOneKeyPromptItIsOneKeyThatNothingOwns) {
         // the colour change: one key ends the header phase, no colour changes
         {"/<Paste:,,,...>",
          row1("CHANGING OPTION COLORS: COMMA FOR BACKGROUND, PERIOD FOR FOREGROUND")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.keys);
-        Played r(c.keys);
-        EXPECT_EQ(r.s.row(1), c.row1);
-        EXPECT_EQ(r.s.backend().commands_run(), 0u);
-    }
+    });
     Played colours("/<Paste:,,,...>");
     EXPECT_EQ(colours.s.ctx().state.colors.header_background,
               Played("/x").s.ctx().state.colors.header_background);

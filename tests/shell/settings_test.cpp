@@ -110,7 +110,9 @@ TEST(DefaultCodeword, IsConvertedAsTypedTextAndLeavesTheEnvironment) {
          "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
          "\xC3\xA9",
          std::string(12, '\x82')},
-        {"C.UTF-8", "", kTooLong},
+        // Set but empty is unset: the built-in default, and the variable
+        // goes all the same.
+        {"C.UTF-8", "", "hopper"},
         {"C.UTF-8", "1234567890123", kTooLong},
         {"C.UTF-8",
          "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"

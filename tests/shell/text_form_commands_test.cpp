@@ -126,9 +126,9 @@ TEST_F(TextFormWrite, AWriteThatFailsHalfWaySaysTheFileMayBeHalfWrittenAndWhereT
     TruncateFails files;
     EXPECT_EQ(import(files), kTextCommandFailed);
     EXPECT_EQ(out, "");
-    const std::vector<std::string> spare_files = test::file_names(spare.path());
-    ASSERT_EQ(spare_files.size(), 1u);
-    const std::string safety = spare.file(spare_files[0]);
+    const std::vector<std::string> copies = test::safety_copies();
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string safety = copies[0];
     EXPECT_EQ(read_file(safety), kNewBytes);
     EXPECT_EQ(read_file(drive.file("hopper.rescue.1")), kNewBytes);
     EXPECT_EQ(err, "hopscotter: cannot write data file " +
@@ -139,6 +139,7 @@ TEST_F(TextFormWrite, AWriteThatFailsHalfWaySaysTheFileMayBeHalfWrittenAndWhereT
                        drive.file("hopper.rescue.1") + "\nhopscotter: " + drive.file("hopper.dat") +
                        " was not saved and may be half written; the new contents are whole in " +
                        safety + "\n");
+    unlink(safety.c_str());
 }
 
 // Another program makes the data file just after the import has found it

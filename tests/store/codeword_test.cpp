@@ -11,6 +11,7 @@
 
 #include "support/codewords.h"
 #include "support/data_file_builder.h"
+#include "support/screens.h"
 #include "support/session.h"
 
 namespace hs {
@@ -180,6 +181,45 @@ TEST(CodewordInTheDataFile, ADigestAndNoCodewordAreWrittenAsTheyWere) {
               std::string("2\t") + kSecretDigest);
     EXPECT_EQ(header_after_tab("0\t"), "0\t");
     EXPECT_EQ(header_after_tab("1"), "1\t");
+}
+
+// A field in the stored form, as long as a hand edit made it: a yescrypt
+// setting followed by more than any digest holds.
+std::string long_stored_field(size_t length) {
+    std::string field = "$y$j9T$7NWWm.G07rUBQFYktDCk90$";
+    field.resize(length, 'A');
+    return field;
+}
+
+// Kept whole and written back as it was read, by Tab and by the store of
+// the ' key alike, up to the 4095 characters the program holds; it locks,
+// and no entry frees it.
+TEST(CodewordInTheDataFile, AStoredFieldOfAnyLengthHeldIsWrittenBackWhole) {
+    for (const size_t length : {size_t{383}, size_t{600}, size_t{4095}}) {
+        SCOPED_TRACE(length);
+        const std::string file = DataFileBuilder()
+                                     .header("1\t" + long_stored_field(length))
+                                     .description(0, 0, "A KEY")
+                                     .bytes();
+        for (const char* keys : {"<Tab>", "'y<Esc><Esc>"}) {
+            SCOPED_TRACE(keys);
+            Session s;
+            s.write_data_file(file);
+            s.run(keys);
+            EXPECT_TRUE(s.ended());
+            EXPECT_EQ(s.data_file(), file);
+        }
+        Session locked;
+        locked.write_data_file(file);
+        locked.run("-<Enter>-secret<Enter>]");
+        EXPECT_EQ(locked.row(1), test::row1("AUTHORITY DENIED"));
+    }
+    // A longer one keeps what the program holds: a lock that nothing frees
+    // still.
+    Session s;
+    s.write_data_file(DataFileBuilder().header("1\t" + long_stored_field(5000)).bytes());
+    s.run("<Tab>");
+    EXPECT_EQ(s.data_file().substr(0, s.data_file().find("\r\n")), "1\t" + long_stored_field(4095));
 }
 
 TEST(CodewordInTheDataFile, TheReaderKeepsAClearFieldAsRead) {

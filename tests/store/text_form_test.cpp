@@ -222,7 +222,7 @@ TEST(TextForm, WhatTheReaderKeepsComesBackAsTheProgramWouldWriteIt) {
     struct Case {
         const char* name;
         std::string bytes;
-        const char* shows;  // a line of the text
+        std::string shows;  // a line of the text
     } cases[] = {
         {"LF line ends", lf_only, "A   ONE                  |"},
         {"a short file whose last text has no line end", "0\t\r\nONE\r\nTWO",
@@ -241,6 +241,11 @@ TEST(TextForm, WhatTheReaderKeepsComesBackAsTheProgramWouldWriteIt) {
          "lock = free $y$j9T$7NWWm.G07rUBQFYktDCk90$o.RGxdVtySbCXlZkZeelu/..e6M0xrkLE2gQKn/brz0"},
         {"locked", DataFileBuilder().header(std::string("1\t") + kSecretDigest).bytes(),
          "lock = locked $y$j9T$7NWWm.G07rUBQFYktDCk90$o.RGxdVtySbCXlZkZeelu/..e6M0xrkLE2gQKn/brz0"},
+        {"a stored codeword field longer than any digest",
+         DataFileBuilder()
+             .header("1\t" + std::string(kSecretDigest) + std::string(600, 'x'))
+             .bytes(),
+         "lock = locked " + std::string(kSecretDigest) + std::string(600, 'x')},
         {"a header line that does not begin with a number",
          DataFileBuilder().header("x\tabc").bytes(), "lock = free"},
         {"lines too long for their keys",

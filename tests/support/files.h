@@ -24,6 +24,16 @@ class TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
+// The program's state directory in every test: $XDG_STATE_HOME/hopscotter,
+// where $XDG_STATE_HOME is a temporary directory that the tests' support
+// sets at start for the whole test run (and for the programs it starts).
+// It is made if it is not there yet.
+std::string test_state_directory();
+
+// The safety copies of rewrites in place in that directory (their paths),
+// which a rewrite that is done leaves none of.
+std::vector<std::string> safety_copies();
+
 // The names of the entries of a directory, sorted.
 std::vector<std::string> file_names(const std::string& directory);
 

@@ -168,16 +168,26 @@ void PtyTerminal::settle(int quiet_ms) {
 int PtyTerminal::wait_exit(int timeout_ms) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        int status = 0;
-        const pid_t r = waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
+        if (reaped_ || waitpid(pid_, &status_, WNOHANG) == pid_) {
             reaped_ = true;
             for (int i = 0; i < 100 && pump(20); ++i) {
             }
-            return status;
+            return status_;
         }
         if (Clock::now() >= end) return -1;
         if (!pump(std::min(ms_left(end), 20))) usleep(1000);
+    }
+}
+
+int PtyTerminal::wait_exit_unread(int timeout_ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (reaped_ || waitpid(pid_, &status_, WNOHANG) == pid_) {
+            reaped_ = true;
+            return status_;
+        }
+        if (Clock::now() >= end) return -1;
+        usleep(2000);
     }
 }
 

@@ -66,6 +66,10 @@ class PtyTerminal {
     // Reads to the end; the wait status, or -1 when the program has not
     // ended in time (it is then killed).
     int wait_exit(int timeout_ms = 10000);
+    // Waits for the end without reading: the terminal stays one that has
+    // stopped reading. The wait status, or -1 when the program has not
+    // ended in time (it runs on; settle() then reads what it sent).
+    int wait_exit_unread(int timeout_ms);
 
   private:
     void start(const std::function<void()>& child);
@@ -74,6 +78,7 @@ class PtyTerminal {
     pid_t pid_ = -1;
     int master_ = -1;
     bool reaped_ = false;
+    int status_ = -1;  // the wait status, once reaped
     PtyTerminalOptions options_;
     std::string output_;
     size_t answered_to_ = 0;  // the output up to here has had its queries answered

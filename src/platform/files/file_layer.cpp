@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/files/directory_names.h"
+#include "platform/files/rewrite_journal.h"
 #include "platform/system/settings.h"
 #include "platform/system/write_fully.h"
 
@@ -135,6 +136,8 @@ FileIdentity identity_of(int fd, const void* data, size_t size) {
 
 const char* describe_error(int error) {
     if (error == kNotRegularFile) return "Not a regular file";
+    static_assert(kLockHolderWaitMs == 3000, "the text says how long the wait was");
+    if (error == kLockedByAnother) return "another program has kept it locked for 3 seconds";
     if (error == 0) return "Unknown error";
     return std::strerror(error);
 }
@@ -189,6 +192,19 @@ int FileLayer::create_exclusive(const char* path, unsigned mode) {
 int FileLayer::open_write(const char* path) {
     const int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 || !only_regular(fd)) return -1;
+    return fd;
+}
+
+int FileLayer::create_private(const char* path) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
     return fd;
 }
 
@@ -257,8 +273,10 @@ bool FileLayer::write_durably(int fd, const char* path, const void* data, size_t
                               const DurableWrite& how) {
     // Each step runs whatever the one before gave: the file is closed in
     // any case, and a failure anywhere counts, with its reason.
-    int err = 0;
-    if (!write_all(fd, data, size) || (how.in_place && truncate(fd, size) != 0)) err = failure();
+    int err = how.failed;
+    if (err == 0 && (!write_all(fd, data, size) ||
+                     (how.in_place && truncate(fd, how.written_before + size) != 0)))
+        err = failure();
     if (how.progress) how.progress->step();
     if (sync(fd) != 0 && err == 0) err = failure();
     if (how.written) *how.written = identity_of(fd, data, size);
@@ -270,25 +288,20 @@ bool FileLayer::write_durably(int fd, const char* path, const void* data, size_t
     return false;
 }
 
-bool FileLayer::copy_durably(int from_fd, int fd, const char* path) {
+bool FileLayer::copy_durably(int from_fd, int fd, const char* path, bool in_place) {
     char buffer[16 * 1024];
-    int err = 0;
+    DurableWrite how{.in_place = in_place};
     for (;;) {
         const ssize_t n = read(from_fd, buffer, sizeof buffer);
-        if (n < 0) err = failure();
+        if (n < 0) how.failed = failure();
         if (n <= 0) break;
         if (!write_all(fd, buffer, static_cast<size_t>(n))) {
-            err = failure();
+            how.failed = failure();
             break;
         }
+        how.written_before += static_cast<size_t>(n);
     }
-    if (err != 0) {
-        close(fd);
-        unlink(path);
-        errno = err;
-        return false;
-    }
-    return write_durably(fd, path, "", 0);
+    return write_durably(fd, path, "", 0, how);
 }
 
 bool FileLayer::replace_file(const char* path, const void* data, size_t size, unsigned mode,
@@ -317,27 +330,34 @@ bool FileLayer::replace_file(const char* path, const void* data, size_t size, un
     return rewrite_in_place(path, data, size, progress, outcome);
 }
 
+int FileLayer::create_temporary_beside(const char* path, unsigned mode, char* temp, size_t cap,
+                                       char* directory, size_t directory_cap) {
+    const char* name = nullptr;
+    if (!split_path(path, directory, directory_cap, &name)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    remove_stale_temporaries(path);
+    if (std::snprintf(temp, cap, "%s/.%s%s%ld.%s.XXXXXX",
+                      std::strcmp(directory, "/") ? directory : "", name, kSavingMark,
+                      static_cast<long>(::getpid()),
+                      temporary_host_tag()) >= static_cast<int>(cap)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const int fd = create_temp(temp, mode);
+    if (fd < 0) errno = failure();
+    return fd;
+}
+
 bool FileLayer::replace_atomically(const char* path, const void* data, size_t size, unsigned mode,
                                    WriteProgress* progress, SaveOutcome* outcome,
                                    bool* no_new_files) {
-    char directory[PATH_MAX];
-    const char* name = nullptr;
-    if (!split_path(path, directory, sizeof directory, &name)) {
-        errno = outcome->error = ENAMETOOLONG;
-        return false;
-    }
-    remove_stale_temporaries(path);
-    char temp[PATH_MAX];
-    if (std::snprintf(temp, sizeof temp, "%s/.%s%s%ld.%s.XXXXXX",
-                      std::strcmp(directory, "/") ? directory : "", name, kSavingMark,
-                      static_cast<long>(::getpid()),
-                      temporary_host_tag()) >= static_cast<int>(sizeof temp)) {
-        errno = outcome->error = ENAMETOOLONG;
-        return false;
-    }
-    const int fd = create_temp(temp, mode);
+    char directory[PATH_MAX], temp[PATH_MAX];
+    const int fd =
+        create_temporary_beside(path, mode, temp, sizeof temp, directory, sizeof directory);
     if (fd < 0) {
-        outcome->error = failure();
+        outcome->error = errno;
         *no_new_files = outcome->error == EACCES || outcome->error == EPERM;
         return false;
     }
@@ -354,17 +374,45 @@ bool FileLayer::replace_atomically(const char* path, const void* data, size_t si
         return false;
     }
     if (progress) progress->step();
-    // The new name lasts once the directory is on disk. A directory that
-    // cannot be asked (one may write in it but not read it) or a file system
-    // that cannot flush one is as good as it gets; any other failure leaves
-    // the new file in place but not known to last, and the save fails.
-    if (sync_directory(directory) != 0 && errno != EACCES && errno != EINVAL) {
+    // A failure leaves the new file in place but not known to last, and the
+    // save fails.
+    if (!names_last(directory)) {
         errno = outcome->error = failure();
         outcome->renamed = true;
         return false;
     }
     outcome->written = written;
     return true;
+}
+
+bool FileLayer::create_file(const char* path, const void* data, size_t size, unsigned mode) {
+    char directory[PATH_MAX], temp[PATH_MAX];
+    const int fd =
+        create_temporary_beside(path, mode, temp, sizeof temp, directory, sizeof directory);
+    if (fd < 0 || !write_durably(fd, temp, data, size)) return false;
+    if (rename_new(temp, path) != 0) {
+        const int err = failure();
+        unlink(temp);
+        errno = err;
+        return false;
+    }
+    return names_last(directory);
+}
+
+bool FileLayer::names_last(const char* directory) {
+    // A directory that cannot be asked (one may write in it but not read it)
+    // or a file system that cannot flush one is as good as it gets.
+    return sync_directory(directory) == 0 || errno == EACCES || errno == EINVAL;
+}
+
+int FileLayer::rename_new(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system that cannot rename so: a second name for the file,
+    // which is refused as well where one is there, and the first one goes.
+    if (::link(from, to) != 0) return -1;
+    ::unlink(from);
+    return 0;
 }
 
 bool FileLayer::rewrite_in_place(const char* path, const void* data, size_t size,
@@ -374,53 +422,50 @@ bool FileLayer::rewrite_in_place(const char* path, const void* data, size_t size
         outcome->error = failure();
         return false;
     }
+    // Held until the journal has gone: another copy that rewrites the same
+    // file (through another of its names), and a load that would complete
+    // an unfinished rewrite, wait. The lock lasts as long as a descriptor
+    // of the file stays open; the write below closes its own.
+    const auto fail = [&](int err, int held) {
+        close(fd);
+        if (held >= 0) ::close(held);
+        errno = outcome->error = err;
+        return false;
+    };
+    const LockOutcome lock = lock_descriptor(fd, true, kLockHolderWaitMs);
+    if (lock == LockOutcome::kBusy) return fail(kLockedByAnother, -1);
+    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (progress) progress->started();
     // The new contents, whole and on disk, before the file changes.
-    const char* name = std::strrchr(path, '/');
-    name = name ? name + 1 : path;
-    const char* places[2];
-    const int count = spare_directories(places);
-    char safety[PATH_MAX] = "";
-    int safety_fd = -1;
-    int err = ENAMETOOLONG;
-    for (int i = 0; i < count && safety_fd < 0; ++i) {
-        if (std::snprintf(safety, sizeof safety, "%s/%s.safety.XXXXXX", places[i], name) >=
-            static_cast<int>(sizeof safety))
-            continue;
-        safety_fd = create_temp(safety, 0600);
-        if (safety_fd < 0) err = failure();
-    }
+    const FileIdentity file = identify_open_file(fd);
+    RewriteJournal journal;
+    if (!file.known || !journal.write(*this, path, file.device, file.inode, data, size))
+        return fail(failure(), held);
     if (progress) progress->step();
-    if (safety_fd < 0 || !write_durably(safety_fd, safety, data, size)) {
-        if (safety_fd >= 0) err = failure();
-        close(fd);
-        errno = outcome->error = err;
-        return false;
-    }
     if (reserve(fd, size) != 0) {
-        err = failure();
-        close(fd);
-        unlink(safety);
-        errno = outcome->error = err;
-        return false;
+        const int err = failure();
+        journal.remove(*this);
+        return fail(err, held);
     }
     if (progress) progress->step();
-    // From here on the file changes; a failure leaves the safety copy.
+    // From here on the file changes; a failure leaves the journal.
     FileIdentity written;
-    if (!write_durably(fd, path, data, size,
-                       {.in_place = true, .progress = progress, .written = &written})) {
-        err = errno;
-        std::snprintf(outcome->safety_copy, sizeof outcome->safety_copy, "%s", safety);
+    const bool rewritten = write_durably(
+        fd, path, data, size, {.in_place = true, .progress = progress, .written = &written});
+    const int err = errno;
+    if (rewritten) journal.remove(*this);
+    if (held >= 0) ::close(held);
+    if (!rewritten) {
+        std::snprintf(outcome->safety_copy, sizeof outcome->safety_copy, "%s", journal.path());
         errno = outcome->error = err;
         return false;
     }
-    unlink(safety);
     outcome->in_place = true;
     outcome->written = written;
     return true;
 }
 
-bool FileLayer::identify(const char* path, FileIdentity* out) {
+bool FileLayer::identify(const char* path, FileIdentity* out, WriteProgress* progress) {
     *out = FileIdentity{};
     const int fd = open_read(path);
     if (fd < 0) return false;
@@ -432,6 +477,7 @@ bool FileLayer::identify(const char* path, FileIdentity* out) {
     while ((n = read(fd, buffer, sizeof buffer)) > 0) {
         sum.add(buffer, static_cast<size_t>(n));
         size += static_cast<uint64_t>(n);
+        if (progress) progress->step();
     }
     const int err = n < 0 ? failure() : 0;
     close(fd);
@@ -443,6 +489,21 @@ bool FileLayer::identify(const char* path, FileIdentity* out) {
     out->size = size;
     out->checksum = sum.value();
     return true;
+}
+
+LockOutcome FileLayer::lock_directory(FileLock& lock, const char* path, WriteProgress* progress) {
+    char directory[PATH_MAX];
+    const char* name = nullptr;
+    if (!split_path(path, directory, sizeof directory, &name)) {
+        errno = ENAMETOOLONG;
+        return LockOutcome::kUnavailable;
+    }
+    return lock.take(
+        directory, kLockHolderWaitMs,
+        [](void* data) {
+            if (data) static_cast<WriteProgress*>(data)->step();
+        },
+        progress);
 }
 
 void FileLayer::remove_stale_temporaries(const char* path) {

@@ -14,13 +14,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/files/file_lock.h"
+
 namespace hs {
 
 // The reason given for a data file that is there but is no regular file (a
 // FIFO, a device, a socket): no errno says it, so it has a value of its own
 // beside them. A directory gives EISDIR.
 constexpr int kNotRegularFile = 4096;
-// The text of a reason: strerror, or the one for kNotRegularFile.
+// The reason given for a file that another program has kept locked past
+// the wait (kLockHolderWaitMs, file_lock.h).
+constexpr int kLockedByAnother = 4097;
+// The text of a reason: strerror, or the one for the program's own.
 const char* describe_error(int error);
 
 // Enough of a file to tell whether it is still what the program last read
@@ -85,6 +90,10 @@ class FileLayer {
     // Opens an existing regular file for writing, neither creating nor
     // emptying it.
     virtual int open_write(const char* path);
+    // Opens the user's own file at path for writing, emptied, or creates it
+    // (mode 0600); never through a symbolic link, and never another user's
+    // file.
+    virtual int create_private(const char* path);
     virtual ssize_t write(int fd, const void* data, size_t size);
     // Makes sure the disk has room for the file to hold size bytes, so that
     // a full disk shows before anything is overwritten. A file system that
@@ -95,9 +104,16 @@ class FileLayer {
     virtual int sync(int fd);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
+    // Gives the file at from the name to in one step that never replaces a
+    // file there (EEXIST).
+    virtual int rename_new(const char* from, const char* to);
     virtual int unlink(const char* path);
     // Flushes a directory's entries to disk.
     virtual int sync_directory(const char* path);
+    // Flushes them as far as the system can: false only for a real failure
+    // (an input/output error, errno saying so), not for a directory that
+    // may not be read or a file system that keeps no such flush.
+    bool names_last(const char* directory);
     // True when the file exists; its permission bits go into mode.
     virtual bool exists(const char* path, unsigned* mode);
     // True when an existing file may be opened for writing.
@@ -116,6 +132,12 @@ class FileLayer {
         // The file's identity once its bytes are on disk (taken before it is
         // closed), with the checksum of the buffer.
         FileIdentity* written = nullptr;
+        // The bytes put into the file before the buffer (by a copy), which
+        // the new length counts too.
+        size_t written_before = 0;
+        // Why writing them failed: the file is only closed (and removed
+        // unless in place), and the write fails with this reason.
+        int failed = 0;
     };
     // Writes the whole buffer into fd, a file just created at path, flushes
     // it to disk and closes it. False when any step failed, errno saying
@@ -127,8 +149,8 @@ class FileLayer {
         return write_durably(fd, path, data, size, DurableWrite{});
     }
     // The same with the bytes read from from_fd to its end (which stays
-    // open).
-    bool copy_durably(int from_fd, int fd, const char* path);
+    // open), into a new file or, in place, over an existing one.
+    bool copy_durably(int from_fd, int fd, const char* path, bool in_place = false);
 
     // Replaces the file at path (or creates it) with the buffer.
     //
@@ -142,12 +164,13 @@ class FileLayer {
     // In place where a new file would not do: the file has more than one
     // link, belongs to another user or group (a rename would break the link
     // or take the file over, and lock a group-shared file's owner out), or
-    // its directory allows no new files. The buffer first goes durably into
-    // a safety copy in $TMPDIR or /tmp (mode 0600), then the file is
-    // rewritten from its start, cut to length and flushed, and the safety
-    // copy goes. Owner, group, mode and links stay as they were. A failure
-    // before the file was touched leaves it as it was; one after leaves the
-    // safety copy, which the outcome names.
+    // its directory allows no new files. With the file locked against other
+    // writers, the buffer first goes durably into the rewrite's journal
+    // (rewrite_journal.h), then the file is rewritten from its start, cut to
+    // length and flushed, and the journal goes. Owner, group, mode and links
+    // stay as they were. A failure before the file was touched leaves it as
+    // it was; one after leaves the journal, which the outcome names and the
+    // next load of the file completes the rewrite from.
     //
     // The temporary file's name tells which process writes it, so that the
     // next save can remove those that a killed save left behind
@@ -156,9 +179,25 @@ class FileLayer {
     bool replace_file(const char* path, const void* data, size_t size, unsigned mode,
                       WriteProgress* progress, SaveOutcome* outcome);
 
-    // Reads the whole file for its identity. False when it cannot be read;
-    // errno says why.
-    bool identify(const char* path, FileIdentity* out);
+    // Makes a new file at path, never replacing one that is there (EEXIST):
+    // the buffer goes durably into a temporary file beside it, named as a
+    // save's, which then takes the name in one step (rename_new), and the
+    // directory is flushed (names_last). At any moment there is no file at
+    // path or the whole new one; a failure before it has the name leaves no
+    // temporary file, and one of the flush leaves it in place.
+    bool create_file(const char* path, const void* data, size_t size, unsigned mode);
+
+    // Reads the whole file for its identity, telling progress (when given)
+    // after each part. False when it cannot be read; errno says why.
+    bool identify(const char* path, FileIdentity* out, WriteProgress* progress = nullptr);
+
+    // Takes the lock that makes a save of the file at path one step across
+    // copies of the program, from the look at what the file holds to its
+    // replacement: an exclusive lock on its directory, which needs no new
+    // file there and outlasts the renames of atomic saves. It waits up to
+    // kLockHolderWaitMs for another holder, telling progress meanwhile.
+    virtual LockOutcome lock_directory(FileLock& lock, const char* path, WriteProgress* progress);
+    virtual void unlock(FileLock& lock) { lock.release(); }
 
     // Removes the temporary files that saves of the file at path left
     // behind when they were killed: those named by a process of this host
@@ -167,6 +206,11 @@ class FileLayer {
     void remove_stale_temporaries(const char* path);
 
   private:
+    // Creates a save's temporary file beside path (removing those of saves
+    // that were killed): its path into temp, the directory's into
+    // directory. The open file, or -1 with errno.
+    int create_temporary_beside(const char* path, unsigned mode, char* temp, size_t cap,
+                                char* directory, size_t directory_cap);
     bool replace_atomically(const char* path, const void* data, size_t size, unsigned mode,
                             WriteProgress* progress, SaveOutcome* outcome, bool* no_new_files);
     bool rewrite_in_place(const char* path, const void* data, size_t size, WriteProgress* progress,

@@ -10,26 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/system/monotonic_clock.h"
+#include "platform/files/file_lock.h"
 
 namespace hs {
-
-bool make_private_directories(const char* path) {
-    char directory[PATH_MAX];
-    if (std::snprintf(directory, sizeof directory, "%s", path) >=
-        static_cast<int>(sizeof directory)) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    // Each name up to the last slash, from the top down.
-    for (char* slash = std::strchr(directory + 1, '/'); slash;
-         slash = std::strchr(slash + 1, '/')) {
-        *slash = '\0';
-        if (::mkdir(directory, 0700) != 0 && errno != EEXIST) return false;
-        *slash = '/';
-    }
-    return true;
-}
 
 ssize_t read_whole_file(FileLayer& files, const char* path, char* buffer, size_t cap) {
     const int fd = files.open_read(path);
@@ -75,13 +58,9 @@ StateFileLock::StateFileLock(const char* path, int wait_ms) {
         return;
     const int fd = ::open(lock_path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    const struct timespec start = monotonic_now();
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || ms_since(start) >= wait_ms) {
-            ::close(fd);
-            return;
-        }
-        sleep_ms(5);
+    if (lock_descriptor(fd, true, wait_ms) != LockOutcome::kTaken) {
+        ::close(fd);
+        return;
     }
     fd_ = fd;
 }

@@ -1,6 +1,6 @@
 // The files the program keeps for itself in the user's state directory
-// ($XDG_STATE_HOME/hopscotter): the directories on the way made for their
-// owner alone, a whole file read into a buffer, and a lock that the copies
+// ($XDG_STATE_HOME/hopscotter, state_directory.h): a whole file read into a
+// buffer, and a lock that the copies
 // of the program running at the same time take around reading and
 // replacing one, so that each writes what the others wrote too. The
 // replacing itself is the file layer's replace_file, with mode 0600.
@@ -13,11 +13,6 @@
 #include "platform/files/file_layer.h"
 
 namespace hs {
-
-// Makes every directory on the way to the file at path (an absolute path)
-// that is not there yet, each with mode 0700. False, errno saying why, when
-// one cannot be made.
-bool make_private_directories(const char* path);
 
 // Reads the whole file at path into buffer. Its length, or -1 with errno:
 // the file cannot be opened or read, or holds more than cap bytes (EFBIG),

@@ -18,17 +18,36 @@ namespace hs {
 namespace {
 
 // The temporary file in use, for the signal handler, which may only call
-// what is safe in a handler.
+// what is safe in a handler; and, when a signal is to keep it, the note that
+// says so.
 char temp_path[PATH_MAX] = {};
+char keep_note[2 * PATH_MAX + 256] = {};
+size_t keep_note_length = 0;
 
 using signals::kEndingSignals;
 constexpr size_t kEndingCount = std::size(kEndingSignals);
 struct sigaction before[kEndingCount];
 
 void remove_and_end(int signal) {
-    if (temp_path[0]) unlink(temp_path);
+    if (keep_note_length > 0) {
+        if (write(STDERR_FILENO, keep_note, keep_note_length) < 0) {
+        }
+    } else if (temp_path[0]) {
+        unlink(temp_path);
+    }
     // SA_RESETHAND has put the default back: the signal ends the process.
     raise(signal);
+}
+
+// Runs change with every signal blocked, so that no handler sees it half
+// made.
+template <typename Change>
+void with_signals_blocked(const Change& change) {
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    change();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 }  // namespace
@@ -68,13 +87,27 @@ bool read_text_file(const char* path, size_t max, std::string& out, std::string&
 
 PrivateTempFile::~PrivateTempFile() {
     if (!temp_path[0]) return;
-    unlink(temp_path);
-    temp_path[0] = '\0';
-    for (size_t i = 0; i < kEndingCount; ++i) sigaction(kEndingSignals[i], &before[i], nullptr);
+    with_signals_blocked([] {
+        unlink(temp_path);
+        temp_path[0] = '\0';
+        keep_note_length = 0;
+        for (size_t i = 0; i < kEndingCount; ++i) sigaction(kEndingSignals[i], &before[i], nullptr);
+    });
 }
 
 const char* PrivateTempFile::path() const {
     return temp_path;
+}
+
+void PrivateTempFile::keep_on_signal(const char* note) {
+    with_signals_blocked([note] {
+        keep_note_length = 0;
+        if (!note) return;
+        const size_t length = std::strlen(note);
+        if (length >= sizeof keep_note) return;
+        std::memcpy(keep_note, note, length + 1);
+        keep_note_length = length;
+    });
 }
 
 bool PrivateTempFile::create(const char* name_hint, std::string_view contents, std::string& why) {
@@ -95,20 +128,18 @@ bool PrivateTempFile::create(const char* name_hint, std::string_view contents, s
     remove.sa_flags = SA_RESETHAND;
     sigemptyset(&remove.sa_mask);
     for (const int signal : kEndingSignals) sigaddset(&remove.sa_mask, signal);
-    sigset_t all, old;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &old);
     FileLayer& files = system_file_layer();
-    const int fd = files.create_temp(path, 0600);
-    if (fd >= 0) {
+    int fd = -1, error = 0;
+    with_signals_blocked([&] {
+        fd = files.create_temp(path, 0600);
+        error = errno;
+        if (fd < 0) return;
         std::memcpy(temp_path, path, std::strlen(path) + 1);
         // A signal that whoever started the program ignored (nohup) ends
         // nothing, so it stays ignored and the file stays.
         for (size_t i = 0; i < kEndingCount; ++i)
             signals::catch_unless_ignored(kEndingSignals[i], remove, &before[i]);
-    }
-    const int error = errno;
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    });
     if (fd < 0) {
         why = std::string("cannot create a file in ") + dir + ": " + std::strerror(error);
         return false;

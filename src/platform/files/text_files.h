@@ -18,8 +18,9 @@ bool read_text_file(const char* path, size_t max, std::string& out, std::string&
 // the program's spare directories ($TMPDIR when it names an absolute
 // directory, else /tmp: spare_directories). It is removed when the
 // object goes, and also when a hang-up, an interrupt, a quit or a
-// termination ends the process while it exists; one of them that was
-// ignored when the program started stays ignored. One at a time.
+// termination ends the process while it exists, unless it holds what the
+// user must not lose (keep_on_signal); a signal that was ignored when the
+// program started stays ignored. One at a time.
 class PrivateTempFile {
   public:
     PrivateTempFile() = default;
@@ -32,6 +33,10 @@ class PrivateTempFile {
     bool create(const char* name_hint, std::string_view contents, std::string& why);
     // Its path; empty before create.
     const char* path() const;
+    // From now on a signal that ends the process keeps the file and writes
+    // the note (one line, its end included) on standard error first; null
+    // goes back to removing it.
+    void keep_on_signal(const char* note);
 };
 
 }  // namespace hs

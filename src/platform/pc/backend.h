@@ -32,6 +32,11 @@ class Backend {
     // signal: for a progress message in the middle of a long pass. A
     // backend without a screen of its own shows nothing.
     virtual void show(const Console& console) { (void)console; }
+    // Acts on a signal that ends the program, if one has come, in the middle
+    // of a long pass that no wait breaks into (the read of a large data
+    // file), as a wait would: the terminal backend ends the run. A backend
+    // that leaves signals their own actions has nothing to do.
+    virtual void answer_ending() {}
     // Milliseconds since start, from a monotonic clock.
     virtual int32_t clock_ms() = 0;
     // Shows the model, then sleeps until clock_ms() reaches the given time.

@@ -1,6 +1,7 @@
 #include "platform/system/child_process.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +13,10 @@
 #include <cstring>
 
 #include "platform/system/command_end.h"
+#include "platform/system/folded_line.h"
+#include "platform/system/settings.h"
 #include "platform/system/signals.h"
+#include "platform/system/write_fully.h"
 
 namespace hs {
 
@@ -30,10 +34,23 @@ void set_disposition(int signal, bool ignored) {
     sigaction(signal, &sa, nullptr);
 }
 
+// In the child: the line that says why the command did not run, on standard
+// error, folded to the terminal's width so that no word of it is cut by the
+// terminal's wrap.
+void say_not_run(const char* shown_directory, int err) {
+    char line[4 * PATH_MAX + 256];
+    std::snprintf(line, sizeof line, "hopscotter: the command did not run: %s: %s", shown_directory,
+                  std::strerror(err));
+    char folded[2 * sizeof line];
+    const size_t n = fold_line(line, terminal_columns(STDERR_FILENO), folded, sizeof folded - 1);
+    folded[n] = '\n';
+    write_fully(STDERR_FILENO, folded, n + 1);
+}
+
 // Starts argv[0] with argv; when its exec fails, fallback (unless null or
 // argv[0] itself) in its place with the same arguments.
-pid_t start_child(char* argv[], const char* fallback, const char* directory, bool int_ignored,
-                  bool quit_ignored) {
+pid_t start_child(char* argv[], const char* fallback, const char* directory,
+                  const char* shown_directory, bool int_ignored, bool quit_ignored) {
     // The child reports a failed exec through this pipe; a successful exec
     // closes it unwritten.
     int report[2];
@@ -61,8 +78,7 @@ pid_t start_child(char* argv[], const char* fallback, const char* directory, boo
         int err = 0;
         if (directory && directory[0] && chdir(directory) != 0) {
             err = errno;
-            std::fprintf(stderr, "hopscotter: the command did not run: %s: %s\n", directory,
-                         std::strerror(err));
+            say_not_run(shown_directory ? shown_directory : directory, err);
         } else {
             // A shell takes PWD for its current directory when it leads
             // there, so pwd in the command shows the links the user came by.
@@ -101,6 +117,24 @@ bool is_executable_file(const char* path) {
     return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
 }
 
+bool find_on_path(const char* program, char* out, size_t cap) {
+    const char* path = read_setting("PATH");
+    if (!path || program[0] == '\0' || std::strchr(program, '/')) return false;
+    const size_t name_len = std::strlen(program);
+    for (const char* p = path; *p;) {
+        const char* end = std::strchr(p, ':');
+        const size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
+        const char* dir = p;
+        p = end ? end + 1 : p + len;
+        if (len == 0 || dir[0] != '/' || len + 1 + name_len + 1 > cap) continue;
+        std::memcpy(out, dir, len);
+        out[len] = '/';
+        std::memcpy(out + len + 1, program, name_len + 1);
+        if (is_executable_file(out)) return true;
+    }
+    return false;
+}
+
 ForegroundWait::ForegroundWait() {
     struct sigaction ignore = {}, dfl = {};
     ignore.sa_handler = SIG_IGN;
@@ -117,24 +151,30 @@ ForegroundWait::~ForegroundWait() {
 }
 
 const char* command_interpreter(const char* comspec) {
-    if (comspec && comspec[0] == '/' && is_executable_file(comspec)) return comspec;
-    return kFallbackInterpreter;
+    // Room for what PATH gives; a command starts at most once at a time.
+    static char found[PATH_MAX];
+    if (!comspec) return kFallbackInterpreter;
+    if (std::strchr(comspec, '/'))
+        return comspec[0] == '/' && is_executable_file(comspec) ? comspec : kFallbackInterpreter;
+    return find_on_path(comspec, found, sizeof found) ? found : kFallbackInterpreter;
 }
 
 pid_t start_command(const char* interpreter, const char* line, const char* directory,
-                    bool int_ignored, bool quit_ignored) {
+                    const char* shown_directory, bool int_ignored, bool quit_ignored) {
     char* argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"),
                     const_cast<char*>(line), nullptr};
     // An interpreter that names a file the system cannot run (no format it
     // knows, a #! line whose program is missing) is no interpreter: the line
     // goes to /bin/sh, as without one.
-    return start_child(argv, kFallbackInterpreter, directory, int_ignored, quit_ignored);
+    return start_child(argv, kFallbackInterpreter, directory, shown_directory, int_ignored,
+                       quit_ignored);
 }
 
 pid_t start_program(const char* const argv[], const char* directory, bool int_ignored,
                     bool quit_ignored) {
     // Without a fallback, argv is only read.
-    return start_child(const_cast<char**>(argv), nullptr, directory, int_ignored, quit_ignored);
+    return start_child(const_cast<char**>(argv), nullptr, directory, nullptr, int_ignored,
+                       quit_ignored);
 }
 
 int command_status(int wait_status) {

@@ -9,13 +9,19 @@
 namespace hs {
 
 // The value of the setting name in the environment, or null when it is not
-// set.
+// set. A setting set but empty (HOPSCOTTER_DRIVE_D=, COMSPEC=) is not set:
+// an empty value is what a shell leaves when a variable is cleared, or
+// assigned from one that is not there, and it means nothing else for any
+// setting.
 const char* read_setting(const char* name);
 
 // Whether a setting's value turns it off: "off", "no", "0" or "false", in
 // any case, the same for every setting that can be (HOPSCOTTER_MOUSE,
 // HOPSCOTTER_HISTORY). An unset value (null) says nothing.
 bool setting_says_off(const char* value);
+// Whether a setting's value turns it on: "on", "yes", "1" or "true", in any
+// case (HOPSCOTTER_CURSOR).
+bool setting_says_on(const char* value);
 
 struct PlatformSettings {
     // TERM: the terminal's type, whose terminfo entry the screen is drawn
@@ -27,6 +33,11 @@ struct PlatformSettings {
     // HOPSCOTTER_MOUSE: clicks and the wheel act on the main screen unless
     // it says off (also "no", "0" or "false", in any case).
     bool mouse = true;
+    // HOPSCOTTER_CURSOR: the terminal's cursor shows where the next
+    // character goes while a text field waits for a key, when it says on
+    // (also "yes", "1" or "true"); hidden everywhere, as the program's screens
+    // have it, otherwise.
+    bool cursor_in_fields = false;
     // COMSPEC: the command interpreter the user names, or null.
     // command_interpreter (child_process.h) decides, at each command,
     // whether it can serve.

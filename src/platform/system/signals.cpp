@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +21,12 @@ volatile sig_atomic_t first_ending = 0;
 volatile sig_atomic_t wake_written = 0;  // a byte is in the pipe
 volatile sig_atomic_t writing = 0;       // TerminalOutput stretches open
 volatile sig_atomic_t cut = 0;
+// The terminal's output while it is watched, where the first ending
+// signal leaves /dev/null (null_fd) in its place, and the terminal itself
+// once it has been put aside so.
+volatile sig_atomic_t watched_fd = -1;
+volatile sig_atomic_t kept_fd = -1;
+int null_fd = -1;
 
 bool xfsz_ignored = false;  // as found at install()
 sigset_t caught;            // every signal with our handler
@@ -35,11 +40,20 @@ void on_signal(int signal) {
     } else if (signal == SIGTSTP) {
         stop_came = 1;
     } else {
-        if (first_ending == 0) first_ending = signal;
-        // A write to a terminal that no longer reads would hold the ending
-        // back for as long as the terminal stays stopped: what it has not
-        // taken is thrown away, and the write goes on at once.
-        if (writing > 0 && tcflush(STDOUT_FILENO, TCOFLUSH) == 0) cut = 1;
+        if (first_ending == 0) {
+            first_ending = signal;
+            // A write to a terminal that no longer reads would hold the
+            // ending back for as long as the terminal stays stopped: from
+            // now on the output goes nowhere, a write waiting for room
+            // included (it is made again on /dev/null), and the terminal is
+            // kept aside for putting it back as it was.
+            if (watched_fd >= 0 && null_fd >= 0) {
+                kept_fd = fcntl(watched_fd, F_DUPFD_CLOEXEC, 3);
+                if (kept_fd >= 0) dup2(null_fd, watched_fd);
+            }
+        }
+        // The terminal may then have been left inside an escape sequence.
+        if (writing > 0) cut = 1;
     }
     if (!wake_written) {
         wake_written = 1;
@@ -169,6 +183,21 @@ TerminalOutput::~TerminalOutput() {
 
 bool output_was_cut() {
     return cut != 0;
+}
+
+bool watch_terminal_output(int fd) {
+    if (null_fd < 0) null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_fd < 0) return false;
+    watched_fd = fd;
+    return true;
+}
+
+void unwatch_terminal_output() {
+    watched_fd = -1;
+}
+
+int terminal_output(int fd) {
+    return kept_fd >= 0 ? kept_fd : fd;
 }
 
 void stop_now() {

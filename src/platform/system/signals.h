@@ -64,10 +64,8 @@ Pending take();
 // The ending signal that has come, or 0; takes nothing.
 int ending();
 
-// Marks the stretch in which the program writes to the terminal. An ending
-// signal that comes meanwhile throws away what the terminal has not taken
-// yet, so that a write blocked on a terminal that has stopped reading
-// returns and the ending is acted on at once.
+// Marks the stretch in which the program writes to the terminal, for
+// output_was_cut.
 class TerminalOutput {
   public:
     TerminalOutput();
@@ -75,9 +73,20 @@ class TerminalOutput {
     TerminalOutput(const TerminalOutput&) = delete;
     TerminalOutput& operator=(const TerminalOutput&) = delete;
 };
-// True once output was thrown away that way: the terminal may have been
-// left inside an escape sequence.
+// True once an ending signal came in such a stretch: the terminal may have
+// been left inside an escape sequence.
 bool output_was_cut();
+
+// The terminal's output (fd) while the program has the screen: the first
+// signal that ends the program puts /dev/null in its place, so that no
+// write, one that already waits for room included, can hold the ending
+// back, and keeps the terminal aside (terminal_output). False when
+// /dev/null cannot be opened.
+bool watch_terminal_output(int fd);
+void unwatch_terminal_output();
+// Where the terminal watched as fd can still be written to: the
+// descriptor kept aside once the output was put out of the way, else fd.
+int terminal_output(int fd);
 
 // Stops the process as SIGTSTP does by default, and returns once it is
 // continued; the handler is back in place by then. A process group that no

@@ -15,6 +15,7 @@ TerminalCapabilities read_capabilities(CapabilityLookup lookup) {
     c.rmkx = lookup("rmkx");
     c.smm = lookup("smm");
     c.kmous = lookup("kmous");
+    c.enacs = lookup("enacs");
     for (size_t i = 0; i < std::size(c.keys); ++i)
         c.keys[i] = lookup(key_sequences::kCapabilities[i].name);
     return c;

@@ -21,6 +21,7 @@ struct TerminalCapabilities {
     const char* rmkx = nullptr;   // keypad mode off
     const char* smm = nullptr;    // meta mode: a terminal of xterm's kind
     const char* kmous = nullptr;  // the terminal reports the mouse
+    const char* enacs = nullptr;  // the line-drawing set made ready (as G1, where a shift draws)
     // The sequence of each key of key_sequences::kCapabilities, row by row.
     const char* keys[std::size(key_sequences::kCapabilities)] = {};
 };

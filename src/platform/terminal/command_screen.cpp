@@ -4,6 +4,7 @@
 // command run and waited for while signals are answered, and what the
 // program writes afterwards echoed onto that screen until the key that
 // brings the program's screen back.
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,6 +19,7 @@
 #include "platform/system/signals.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/terminal_backend.h"
+#include "platform/text/visible_text.h"
 
 // curses comes last: its macros would otherwise meet the standard headers.
 #include <ncursesw/curses.h>
@@ -117,6 +119,7 @@ CommandEnd TerminalBackend::wait_for_child(int pid) {
 CommandEnd TerminalBackend::run_command(Console& console, const char* line,
                                         const char* host_directory) {
     if (mode_ == Mode::kProgram) {
+        cursor_in_field_ = false;
         present(console);
         if (!suspended_) {
             set_program_modes(false);
@@ -134,8 +137,12 @@ CommandEnd TerminalBackend::run_command(Console& console, const char* line,
     {
         const ForegroundWait waiting;
         const char* interpreter = command_interpreter(settings_.comspec);
+        // A directory's name may hold control characters: the line that
+        // says it cannot be entered shows them as text.
+        char shown[4 * PATH_MAX + 1];
+        visible_text(host_directory, shown, sizeof shown);
         const pid_t pid =
-            start_command(interpreter, line, host_directory, waiting.interrupt_was_ignored(),
+            start_command(interpreter, line, host_directory, shown, waiting.interrupt_was_ignored(),
                           waiting.quit_was_ignored());
         if (pid >= 0) end = wait_for_child(pid);
     }

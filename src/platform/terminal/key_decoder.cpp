@@ -255,9 +255,10 @@ Step as_usual(const DecoderConfig& cfg, const uint8_t* bytes, size_t n, size_t l
     return s.kind == Step::Key && s.len == n ? key(s.key, len) : drop(len);
 }
 
-// A key of the keyboard protocol: ESC [ code ; modifiers u. It gives
-// what its usual form gives (key_sequences.h): where the usual form is
-// one the program drops, or the key has none, it gives nothing.
+// A key of the keyboard protocol: ESC [ code ; modifiers u. Esc, Enter,
+// Tab and Backspace give what the PC gives for them; every other key gives
+// what its usual form gives (key_sequences.h): where the usual form is one
+// the program drops, or the key has none, it gives nothing.
 Step protocol_key(const DecoderConfig& cfg, const uint8_t* p, size_t n, size_t len) {
     const ProtocolParams prm = parse_protocol_params(p, n);
     if (!prm.ok) return drop(len);
@@ -271,12 +272,7 @@ Step protocol_key(const DecoderConfig& cfg, const uint8_t* p, size_t n, size_t l
     for (const seq::ProtocolKeypadRow& row : seq::kProtocolKeypadText)
         if (row.code == code) code = row.ch;
     for (const seq::ProtocolControlRow& row : seq::kProtocolControls)
-        if (row.code == code) {
-            if (row.mods != mods) continue;
-            return as_usual(cfg, reinterpret_cast<const uint8_t*>(row.bytes),
-                            std::strlen(row.bytes), len);
-        }
-    if (code == kEsc || code == 13 || code == 9 || code == 127) return drop(len);
+        if (row.code == code) return key(pc_control_key(row.key, mods), len);
     if (code < 32 || code >= 0xE000) return drop(len);  // control codes, keys of no PC
     if (mods == 0) {                                    // a character, as typed
         const uint8_t ascii = static_cast<uint8_t>(code);
@@ -354,9 +350,12 @@ Step old_mouse_report(const uint8_t* p, size_t n, bool final) {
 }
 
 // The meaning of a complete ESC O params final.
-Step ss3_key(const Params& prm, uint8_t f, size_t len) {
+Step ss3_key(const DecoderConfig& cfg, const Params& prm, uint8_t f, size_t len) {
     uint8_t m = 0;
     if (prm.count == 0) {
+        if (cfg.keypad_cursor_block)
+            if (const seq::Row* row = seq::find(seq::kKeypadCursorBlock, f))
+                return named(*row, 0, len);
         const int c = keypad_char(f);
         if (c >= 0) return key(plain_key(static_cast<uint8_t>(c)), len);
         if (const seq::Row* row = seq::find(seq::kSs3LowerArrows, f)) return named(*row, 0, len);
@@ -415,7 +414,7 @@ Step control_sequence(const DecoderConfig& cfg, const uint8_t* p, size_t n, bool
     if (csi && f == 'u') return protocol_key(cfg, p + 2, params_end - 2, len);
     const Params prm = parse_params(p + 2, params_end - 2);
     if (!prm.ok) return drop(len);
-    return csi ? csi_key(prm, f, len) : ss3_key(prm, f, len);
+    return csi ? csi_key(prm, f, len) : ss3_key(cfg, prm, f, len);
 }
 
 // One typed character (not Esc).
@@ -522,6 +521,15 @@ bool starts_report(const DecoderConfig& cfg, const uint8_t* buf, size_t len) {
 }
 
 }  // namespace
+
+bool keypad_sends_cursor_block(const char* term) {
+    if (term == nullptr) return false;
+    for (const char* name : seq::kKeypadCursorBlockTerminals) {
+        const size_t n = std::strlen(name);
+        if (std::strncmp(term, name, n) == 0 && (term[n] == '\0' || term[n] == '-')) return true;
+    }
+    return false;
+}
 
 bool KeyDecoder::add_sequence(const char* bytes, Keystroke key) {
     DecoderConfig& cfg = config_;

@@ -58,6 +58,9 @@ struct DecoderConfig {
     // The program asked for mouse reports, so ESC [ M and three bytes is the
     // old form of a report.
     bool mouse_reports = false;
+    // The keypad in application mode sends its cursor block, not its
+    // digits, as ESC O x and the rest (key_sequences::kKeypadCursorBlock).
+    bool keypad_cursor_block = false;
 
     // The sequences the terminal's terminfo entry adds to the tables.
     struct Extra {
@@ -69,6 +72,10 @@ struct DecoderConfig {
     Extra extra[kMaxExtra] = {};
     int extra_count = 0;
 };
+
+// Whether the terminal that TERM names sends its keypad's cursor keys as
+// ESC O x and the rest, which mean digits elsewhere: st and rxvt-unicode.
+bool keypad_sends_cursor_block(const char* term);
 
 class KeyDecoder {
   public:
@@ -89,6 +96,9 @@ class KeyDecoder {
     // Shift+F3-F10 (ESC [ 25 ~ and on); on the console they mean what the
     // console means.
     void set_linux_console(bool console) { config_.linux_console = console; }
+    // st and rxvt-unicode send their keypad's cursor keys as the finals of
+    // ESC O that other terminals send for the digits (keypad_sends_cursor_block).
+    void set_keypad_cursor_block(bool on) { config_.keypad_cursor_block = on; }
 
     // Adds a sequence from the terminal's terminfo entry. Sequences already
     // known keep their meaning. Returns false when the table is full, and for

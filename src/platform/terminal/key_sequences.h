@@ -56,11 +56,12 @@ constexpr Row kTildeNumbers[] = {
     {34, PcKey::F10, mod::Shift},
 };
 
-// The final byte of ESC [ X and ESC O X: the cursor keys and F1-F4.
+// The final byte of ESC [ X and ESC O X: the cursor keys, the keypad's
+// middle key with Num Lock off (xterm, kitty, st) and F1-F4.
 constexpr Row kFinalLetters[] = {
-    {'A', PcKey::Up, 0},   {'B', PcKey::Down, 0}, {'C', PcKey::Right, 0}, {'D', PcKey::Left, 0},
-    {'H', PcKey::Home, 0}, {'F', PcKey::End, 0},  {'P', PcKey::F1, 0},    {'Q', PcKey::F2, 0},
-    {'R', PcKey::F3, 0},   {'S', PcKey::F4, 0},
+    {'A', PcKey::Up, 0},   {'B', PcKey::Down, 0}, {'C', PcKey::Right, 0},  {'D', PcKey::Left, 0},
+    {'H', PcKey::Home, 0}, {'F', PcKey::End, 0},  {'E', PcKey::Center, 0}, {'P', PcKey::F1, 0},
+    {'Q', PcKey::F2, 0},   {'R', PcKey::F3, 0},   {'S', PcKey::F4, 0},
 };
 
 // rxvt's lower-case arrows: ESC [ a-d with Shift, and (below) ESC O a-d with
@@ -84,7 +85,9 @@ constexpr Row kLinuxConsoleFinals[] = {
     {'D', PcKey::F4, 0}, {'E', PcKey::F5, 0},
 };
 
-// The keypad in application mode, ESC O X: the character of each key.
+// The keypad in application mode, ESC O X: the character of each key. The
+// digits and the point come so from xterm (with Num Lock on, where it is
+// told not to send plain digits), the vt100 and the Linux console.
 struct KeypadRow {
     uint8_t final;
     uint8_t ch;
@@ -94,6 +97,20 @@ constexpr KeypadRow kKeypad[] = {
     {'w', '7'}, {'x', '8'}, {'y', '9'}, {'M', 13},  {'I', 9},   {'X', '='}, {'j', '*'},
     {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'},
 };
+
+// rxvt-unicode sends the keys of the digits and the point as these finals
+// only with Num Lock off, when they are the cursor block (Num Lock on, they
+// type their digits), and st sends its keypad's arrows so: in those
+// terminals the rows below stand before kKeypad's. A pad arrow must never
+// type the digit that would start an operation key.
+constexpr Row kKeypadCursorBlock[] = {
+    {'x', PcKey::Up, 0},     {'r', PcKey::Down, 0}, {'t', PcKey::Left, 0}, {'v', PcKey::Right, 0},
+    {'w', PcKey::Home, 0},   {'q', PcKey::End, 0},  {'y', PcKey::PgUp, 0}, {'s', PcKey::PgDn, 0},
+    {'u', PcKey::Center, 0}, {'p', PcKey::Ins, 0},  {'n', PcKey::Del, 0},
+};
+// Those terminals, by their TERM: the name alone or followed by '-' and
+// more (st-256color, rxvt-unicode-256color).
+constexpr const char* kKeypadCursorBlockTerminals[] = {"st", "rxvt"};
 
 // Capabilities of the terminfo entry whose sequences the decoder learns at
 // start, beyond what the tables above give (a sequence they know keeps its
@@ -155,6 +172,7 @@ constexpr CapabilityRow kCapabilities[] = {
     {"knp", PcKey::PgDn, 0},
     {"kich1", PcKey::Ins, 0},
     {"kdch1", PcKey::Del, 0},
+    {"kb2", PcKey::Center, 0},  // ESC [ G on the Linux console
     {"kcbt", PcKey::Tab, mod::Shift},
     {"kLFT5", PcKey::Left, mod::Ctrl},
     {"kRIT5", PcKey::Right, mod::Ctrl},
@@ -165,23 +183,23 @@ constexpr CapabilityRow kCapabilities[] = {
 };
 
 // The progressive-enhancement keyboard protocol sends a key as ESC [ code ;
-// modifiers u, where the usual forms are ambiguous. Each such key means what
-// the terminal's usual form of it means: the decoder makes those bytes from
-// the rows below and decodes them as it always does.
+// modifiers u, where the usual forms are ambiguous. A key that types means
+// what the terminal's usual form of it means: the decoder makes those bytes
+// from the rows below and decodes them as it always does.
 //
-// Esc, Enter, Tab and Backspace: the usual bytes for each modifier the
-// terminal has a usual form for; with any other modifier the key has none.
+// Esc, Enter, Tab and Backspace, which the protocol sends with every
+// modifier, where the usual forms mostly lose it: what the PC gives for
+// each (pc_control_key), so that Shift+Esc is Esc and Ctrl+Enter a line
+// feed, as on the PC.
 struct ProtocolControlRow {
     uint8_t code;
-    uint8_t mods;
-    const char* bytes;
+    ControlKey key;
 };
 constexpr ProtocolControlRow kProtocolControls[] = {
-    {27, 0, "\x1b"},           {13, 0, "\r"},
-    {13, mod::Alt, "\x1b\r"},  {9, 0, "\t"},
-    {9, mod::Shift, "\x1b[Z"}, {9, mod::Alt, "\x1b\t"},
-    {127, 0, "\x7f"},          {127, mod::Alt, "\x1b\x7f"},
-    {127, mod::Ctrl, "\x08"},
+    {27, ControlKey::Esc},
+    {13, ControlKey::Enter},
+    {9, ControlKey::Tab},
+    {127, ControlKey::Backspace},
 };
 
 // The keys that type a character and have usual forms with modifiers (the
@@ -201,7 +219,8 @@ constexpr ProtocolTextRow kProtocolText[] = {
 };
 
 // The keypad, which the protocol sends with codes of its own: the keys that
-// type a character (Enter among them), and the cursor block.
+// type a character (Enter among them), and the cursor block with the middle
+// key.
 struct ProtocolKeypadRow {
     uint32_t code;
     uint8_t ch;
@@ -216,9 +235,9 @@ struct ProtocolKeypadKeyRow {
     PcKey key;
 };
 constexpr ProtocolKeypadKeyRow kProtocolKeypadKeys[] = {
-    {57417, PcKey::Left}, {57418, PcKey::Right}, {57419, PcKey::Up},   {57420, PcKey::Down},
-    {57421, PcKey::PgUp}, {57422, PcKey::PgDn},  {57423, PcKey::Home}, {57424, PcKey::End},
-    {57425, PcKey::Ins},  {57426, PcKey::Del},
+    {57417, PcKey::Left}, {57418, PcKey::Right}, {57419, PcKey::Up},     {57420, PcKey::Down},
+    {57421, PcKey::PgUp}, {57422, PcKey::PgDn},  {57423, PcKey::Home},   {57424, PcKey::End},
+    {57425, PcKey::Ins},  {57426, PcKey::Del},   {57427, PcKey::Center},
 };
 
 // The row whose code is code, or null.

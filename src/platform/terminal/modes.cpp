@@ -48,6 +48,11 @@ constexpr const char kKeyboardProtocolOn[] = "\x1b[>1u";
 constexpr const char kKeyboardProtocolOff[] = "\x1b[<u";
 constexpr const char kQueries[] = "\x1b[?u\x1b[c";
 
+// The ASCII set into G0 and G1, as terminals have them at power-on, and the
+// shift back to G0 (SI, which also ends the shifts to G2 and G3).
+constexpr const char kAsciiIntoG0AndG1[] = "\x1b(B\x1b)B";
+constexpr const char kShiftToG0[] = "\x0f";
+
 // Appends text at out[len], keeping room for the terminator.
 void append(char* out, size_t cap, size_t& len, const char* text) {
     const size_t n = std::strlen(text);
@@ -66,6 +71,14 @@ void start(char* out, size_t cap, size_t& len) {
 
 void TerminalModes::load(const TerminalCapabilities& capabilities, bool mouse_wanted) {
     count_ = 0;
+    // The sets as curses makes them ready at start: what enacs says, after
+    // the plain ASCII set that every screen of the program's is drawn in.
+    char enacs[32];
+    if (!capability_text(capabilities.enacs, enacs, sizeof enacs)) enacs[0] = '\0';
+    size_t len;
+    start(character_sets_, sizeof character_sets_, len);
+    for (const char* part : {kAsciiIntoG0AndG1, static_cast<const char*>(enacs), kShiftToG0})
+        append(character_sets_, sizeof character_sets_, len, part);
     // Keypad mode: the keys then send what the description lists for them
     // (without it st sends Delete as the bytes of Shift+F1, and rxvt's
     // keypad means something else).
@@ -141,7 +154,15 @@ size_t TerminalModes::learn_keyboard_protocol(char* out, size_t cap) {
 size_t TerminalModes::leftovers_off(char* out, size_t cap) const {
     size_t len;
     start(out, cap, len);
+    append(out, cap, len, character_sets_);
     for (const char* reset : kLeftovers) append(out, cap, len, reset);
+    return len;
+}
+
+size_t TerminalModes::character_sets(char* out, size_t cap) const {
+    size_t len;
+    start(out, cap, len);
+    append(out, cap, len, character_sets_);
     return len;
 }
 

@@ -11,6 +11,9 @@
 //   the command has ended and once more at the end, so that neither the
 //   program's screen nor the user's shell afterwards inherits them.
 //
+// Beside them, the character sets as the program has them (character_sets),
+// which anything else writing to the terminal may switch as well.
+//
 // The keyboard protocol's row waits for the terminal: the program asks,
 // once its screen is up, whether the terminal has the protocol (queries),
 // and only the terminal's answer turns the row on (learn_keyboard_protocol).
@@ -39,8 +42,15 @@ class TerminalModes {
     size_t program_on(char* out, size_t cap) const;
     // A command is about to run, or the program ends: its modes off.
     size_t program_off(char* out, size_t cap) const;
-    // A command has ended, or the program ends: what a command left on, off.
+    // A command has ended, or the program ends: what a command left on, off,
+    // the character sets first.
     size_t leftovers_off(char* out, size_t cap) const;
+    // The character sets as the program sets them: G0 the ASCII set, G1
+    // the ASCII set too or what the description's enacs makes it (the
+    // line-drawing set, on the terminals that draw lines by shifting to G1:
+    // the Linux console, screen, tmux), and G0 shifted in. For every whole repaint, since a
+    // command, a binary file or a crashed program may leave them switched.
+    size_t character_sets(char* out, size_t cap) const;
     // A command has ended, its leftovers are off, and the key that ends its
     // screen is read: bracketed paste, so that a paste there is one key.
     // It stays on until the program's modes go off again.
@@ -67,6 +77,7 @@ class TerminalModes {
     static constexpr int kMaxRows = 8;
     Row rows_[kMaxRows] = {};
     int count_ = 0;
+    char character_sets_[64] = {};
     bool mouse_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include <cwchar>
 #include <exception>
 
+#include "platform/system/deadline_output.h"
 #include "platform/system/monotonic_clock.h"
 #include "platform/system/signals.h"
 #include "platform/system/write_fully.h"
@@ -85,10 +86,15 @@ cchar_t curses_cell(wchar_t ch, unsigned glyph_attrs, const CellColors& colors, 
     return out;
 }
 
+// How long the way out of a run that a signal ends may wait for a terminal
+// that has stopped reading: for the bytes that put it back, and then for
+// the lines on standard error. The program ends well within a second.
+constexpr int32_t kWayOutMs = 300;
+
 }  // namespace
 
-void TerminalBackend::set_modes(const struct termios& t) {
-    while (tcsetattr(STDIN_FILENO, TCSADRAIN, &t) != 0 && errno == EINTR) {
+void TerminalBackend::set_modes(const struct termios& t, bool drain) {
+    while (tcsetattr(STDIN_FILENO, drain ? TCSADRAIN : TCSANOW, &t) != 0 && errno == EINTR) {
     }
 }
 
@@ -140,7 +146,7 @@ bool TerminalBackend::open(char* error, size_t cap) {
     }
     // Our handlers go in before curses starts, so that curses leaves
     // resizes, interrupts and terminations to us.
-    if (!signals::install()) {
+    if (!signals::install() || !signals::watch_terminal_output(STDOUT_FILENO)) {
         put_error(error, cap, "hopscotter: cannot watch for signals: %s", std::strerror(errno));
         return false;
     }
@@ -174,6 +180,7 @@ bool TerminalBackend::open(char* error, size_t cap) {
     build_glyphs();
     input_.decoder().set_utf8(utf8_);
     input_.decoder().set_linux_console(std::strncmp(term, "linux", 5) == 0);
+    input_.decoder().set_keypad_cursor_block(keypad_sends_cursor_block(term));
     load_key_sequences();
     modes_.load(caps_, settings_.mouse);
     input_.start({.fd = STDIN_FILENO,
@@ -310,6 +317,8 @@ void TerminalBackend::present(const Console& console) {
         }
         if (need_full_ || other_console || console.generation() != presented_generation_)
             paint_model(console);
+        else
+            set_cursor(cursor_shows(console) ? 1 : 0);  // the same place; the wait may differ
     }
     // Once the program's screen is up: some terminals keep a mode for each
     // screen, the alternate one included.
@@ -354,9 +363,22 @@ void TerminalBackend::turn_off_leftovers() {
     write_out(bytes, modes_.leftovers_off(bytes, sizeof bytes));
 }
 
+// The terminal's cursor shows where the model shows it, and at the text
+// position of a field while it waits, when the user asked for that
+// (HOPSCOTTER_CURSOR): the model itself keeps it hidden there.
+bool TerminalBackend::cursor_shows(const Console& console) const {
+    return (console.cursor_visible() || cursor_in_field_) &&
+           terminal_row_of(console.cursor_row(), LINES) >= 0;
+}
+
 void TerminalBackend::paint_model(const Console& console) {
     const int rows = LINES;
     if (need_full_) {
+        // Whatever else has written to the terminal may have switched its
+        // character sets too (a command's output, a binary file): they go
+        // back to the program's before everything is drawn anew.
+        char sets[64];
+        write_out(sets, modes_.character_sets(sets, sizeof sets));
         werase(stdscr);
         clearok(curscr, TRUE);
     }
@@ -384,7 +406,7 @@ void TerminalBackend::paint_model(const Console& console) {
     // not: a terminal that cannot hide it shows it where typing goes.
     const int cursor_y = terminal_row_of(console.cursor_row(), rows);
     if (cursor_y >= 0) wmove(stdscr, cursor_y, console.cursor_col() - 1);
-    const bool shown = console.cursor_visible() && cursor_y >= 0;
+    const bool shown = cursor_shows(console);
     if (!shown) set_cursor(0);
     wnoutrefresh(stdscr);
     doupdate();
@@ -495,6 +517,7 @@ Keystroke TerminalBackend::next_key(const KeyWait& wait) {
 }
 
 Keystroke TerminalBackend::wait_keystroke(const Console& console, const KeyWait& wait) {
+    cursor_in_field_ = settings_.cursor_in_fields && wait.kind == KeyWait::kTextField;
     if (mode_ == Mode::kCommand) {
         // The key that ends the command screen: read raw, while the
         // command's output stays in view. The program screen comes back at
@@ -524,6 +547,7 @@ int32_t TerminalBackend::clock_ms() {
 }
 
 void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
+    cursor_in_field_ = false;
     present(console);
     send_output();
     for (;;) {
@@ -536,8 +560,13 @@ void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
 }
 
 void TerminalBackend::show(const Console& console) {
+    cursor_in_field_ = false;
     present(console);
     send_output();
+}
+
+void TerminalBackend::answer_ending() {
+    if (const int signal = signals::ending()) end_of_signal(signal);
 }
 
 void TerminalBackend::write_out(const char* bytes, size_t len) {
@@ -573,6 +602,11 @@ void TerminalBackend::print_notes() {
 
 void TerminalBackend::restore_terminal() {
     if (mode_ == Mode::kClosed) return;
+    restore_output();
+    close_terminal(true);
+}
+
+void TerminalBackend::restore_output() {
     if (echoing_) {
         echoing_->set_tap(nullptr);
         echoing_ = nullptr;
@@ -590,9 +624,13 @@ void TerminalBackend::restore_terminal() {
     set_program_modes(false);
     turn_off_leftovers();
     send_output();
-    set_modes(found_);
+}
+
+void TerminalBackend::close_terminal(bool drain) {
+    set_modes(found_, drain);
     mode_ = Mode::kClosed;
     suspended_ = true;
+    signals::unwatch_terminal_output();
     if (holder == this) holder = nullptr;
 }
 
@@ -618,24 +656,41 @@ void TerminalBackend::run_signal_hook(int signal) {
     hook(hook_data_, signal);
 }
 
-bool TerminalBackend::terminal_takes_output() {
-    struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+bool TerminalBackend::terminal_takes_output(int fd) {
+    struct pollfd out = {fd, POLLOUT, 0};
     return poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0;
 }
 
 void TerminalBackend::end_of_signal(int signal) {
-    // A terminal that has stopped reading would hold the restoring back for
-    // as long as it stays stopped: what it has not taken goes, and CAN ends
-    // an escape sequence that may have been cut in two.
-    if (mode_ != Mode::kClosed && (signals::output_was_cut() || !terminal_takes_output())) {
-        out_.drop();
-        tcflush(STDOUT_FILENO, TCOFLUSH);
-        write_out("\x18", 1);
-    }
-    restore_terminal();
+    // What the user has not saved goes to a safe place before anything
+    // that may wait for the terminal: it may have stopped reading.
     run_signal_hook(signal);
-    print_notes();
-    std::fflush(nullptr);
+    const struct timespec since = monotonic_now();
+    if (mode_ != Mode::kClosed) {
+        // The bytes that put the terminal back are gathered, then sent
+        // with a deadline (deadline_output.h), to the terminal itself: the
+        // signal has put the program's output out of its way. What the
+        // terminal had not taken goes first, and CAN ends an escape
+        // sequence that may have been cut in two.
+        const int terminal = signals::terminal_output(STDOUT_FILENO);
+        const GatheredOutput restoring;
+        if (signals::output_was_cut() || !terminal_takes_output(terminal)) {
+            out_.drop();  // the gathered answer has not gone out, and would wait
+            tcflush(terminal, TCOFLUSH);
+            write_fully(restoring.fd() >= 0 ? restoring.fd() : terminal, "\x18", 1);
+        }
+        {
+            const StandardOutputGathered gathered(restoring);
+            restore_output();
+        }
+        restoring.send(terminal, since, kWayOutMs);
+        close_terminal(false);
+    }
+    // The lines for standard error, which may be the same terminal.
+    const GatheredOutput noted;
+    std::fflush(stderr);
+    notes_.print(noted.fd() >= 0 ? noted.fd() : STDERR_FILENO);
+    noted.send(STDERR_FILENO, since, 2 * kWayOutMs);
     signals::die_of(signal);
 }
 

@@ -24,9 +24,14 @@
 // end(status) restores the terminal, prints the lines kept by note_for_exit
 // on standard error and exits. On any signal whose default action ends the
 // program (a hang-up, a termination, an interrupt sent from outside, SIGQUIT,
-// SIGUSR1, ...) the backend notices the signal in its next wait, restores
-// the terminal, calls the signal hook (which may save data and call
-// note_for_exit), prints the kept lines and ends as the signal would. A
+// SIGUSR1, ...) the backend notices the signal in its next wait (or between
+// the reads of a long pass, answer_ending), calls the signal hook (which may
+// save data and call note_for_exit), restores the terminal, prints the kept
+// lines and ends as the signal would. From the signal on, no write waits for
+// a terminal that has stopped reading: the program's output goes nowhere
+// (signals::watch_terminal_output), and the restoring and the lines go out
+// with a deadline; the run ends within a second whether or not anyone reads.
+// A
 // signal that comes while a command runs calls the hook at once and ends the
 // run once the command has ended; one that comes while no wait notices it
 // (a save) ends the run at end(), instead of the status. A terminal that
@@ -74,9 +79,9 @@ class TerminalBackend : public Backend {
     bool is_open() const { return mode_ != Mode::kClosed; }
     bool utf8() const { return utf8_; }
 
-    // Called once in a run with the number of a signal that ends it: once
-    // the terminal is restored, before the process ends of the signal, or,
-    // while a command runs, as soon as the signal comes.
+    // Called once in a run with the number of a signal that ends it, before
+    // anything that could wait for the terminal (which is restored after
+    // it), or, while a command runs, as soon as the signal comes.
     void set_signal_hook(void (*hook)(void* data, int signal), void* data) {
         hook_ = hook, hook_data_ = data;
     }
@@ -89,6 +94,7 @@ class TerminalBackend : public Backend {
 
     Keystroke wait_keystroke(const Console& console, const KeyWait& wait) override;
     void show(const Console& console) override;
+    void answer_ending() override;
     int32_t clock_ms() override;
     void sleep_until(const Console& console, int32_t deadline_ms) override;
     CommandEnd run_command(Console& console, const char* line, const char* host_directory) override;
@@ -136,8 +142,10 @@ class TerminalBackend : public Backend {
     };
 
     static void explain_terminal(const char* term, char* error, size_t cap);
-    // Sets the terminal's modes, again after an interruption by a signal.
-    static void set_modes(const struct termios& t);
+    // Sets the terminal's modes, again after an interruption by a signal,
+    // once the output sent before has gone to the terminal; with drain
+    // false at once (a terminal that has stopped reading never takes it).
+    static void set_modes(const struct termios& t, bool drain = true);
     void set_up_screen();
     void load_key_sequences();
     void build_glyphs();
@@ -151,6 +159,7 @@ class TerminalBackend : public Backend {
     void clear_normal_screen();
 
     void present(const Console& console);
+    bool cursor_shows(const Console& console) const;
     void paint_model(const Console& console);
     // Writes the cell as curses holds it (a cchar_t) into out.
     void make_curses_cell(Cell cell, void* out);
@@ -167,7 +176,12 @@ class TerminalBackend : public Backend {
     CommandEnd wait_for_child(int pid);
     // Calls the signal hook, once in a run.
     void run_signal_hook(int signal);
-    static bool terminal_takes_output();
+    static bool terminal_takes_output(int fd);
+    // The two halves of restore_terminal: the bytes that put the terminal
+    // back, and then its modes (once those bytes have gone, unless drain
+    // is false), which closes the backend.
+    void restore_output();
+    void close_terminal(bool drain);
     [[noreturn]] void end_of_signal(int signal);
     // Adds bytes to the answer being gathered (output_buffer.h), after what
     // curses has painted so far; send_output() sends it. Everything the
@@ -186,6 +200,7 @@ class TerminalBackend : public Backend {
     bool need_full_ = true;   // the next present repaints everything
     bool notice_shown_ = false;
     int cursor_shown_ = -1;
+    bool cursor_in_field_ = false;  // a field's read waits, and the cursor is to show there
     ColorDepth depth_ = ColorDepth::kMonochrome;
     int color_pairs_ = 0;
     bool pair_ready_[8 * 16 + 1] = {};

@@ -48,6 +48,7 @@ bool TerminalInput::read_input() {
     const ssize_t n = read(config_.fd, input_ + input_len_, sizeof input_ - input_len_);
     if (n > 0) {
         input_len_ += static_cast<size_t>(n);
+        ++reads_;
         return true;
     }
     // The end of input, or an input error, means the terminal is gone; a
@@ -110,8 +111,19 @@ bool TerminalInput::next_key(const KeyWait& wait, Keystroke& key) {
         DecodeResult r;
         if (!next_input(r)) return false;
         InputEvent event;
-        if (input_event(r, event) && feed_.take(event, wait, key)) return true;
+        if (input_event(r, event) && !repeats_wheel_notch(event) && feed_.take(event, wait, key))
+            return true;
     }
+}
+
+bool TerminalInput::repeats_wheel_notch(const InputEvent& event) {
+    const bool wheel = event.kind == InputEvent::kMouse && event.mouse.action != MouseEvent::kClick;
+    const bool repeat =
+        wheel && wheel_taken_ && wheel_action_ == event.mouse.action && wheel_read_ == reads_;
+    wheel_taken_ = wheel;
+    wheel_action_ = event.mouse.action;
+    wheel_read_ = reads_;
+    return repeat;
 }
 
 bool TerminalInput::input_event(const DecodeResult& r, InputEvent& event) {

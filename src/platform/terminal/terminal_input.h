@@ -73,8 +73,13 @@ class TerminalInput {
     bool next_input(DecodeResult& out);
     // What the terminal sent as an input event; false for what is none (the
     // answers to the queries, the mouse reports the program did not ask for
-    // or does not use).
+    // or does not use, a notch of the wheel reported again).
     bool input_event(const DecodeResult& r, InputEvent& event);
+    // Whether a wheel event repeats the notch before it: Alacritty 0.11
+    // reports each notch twice, in one write. Reports of the same way that
+    // arrive in one read, with nothing between them, are one notch; a
+    // notch that follows in a later write is another, however soon.
+    bool repeats_wheel_notch(const InputEvent& event);
     int32_t now_ms() const;
 
     Owner& owner_;
@@ -85,6 +90,12 @@ class TerminalInput {
     size_t input_len_ = 0;
     bool gone_ = false;
     bool keyboard_protocol_ = false;
+    uint32_t reads_ = 0;  // reads that brought bytes, for telling the writes apart
+    // The wheel event taken last and the read it came in; cleared by any
+    // other event.
+    bool wheel_taken_ = false;
+    MouseEvent::Action wheel_action_ = MouseEvent::kWheelUp;
+    uint32_t wheel_read_ = 0;
     struct timespec start_ = {};
 };
 

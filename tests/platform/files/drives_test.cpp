@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -521,6 +522,32 @@ TEST_F(EnvironmentTest, HomeIsDriveCWhenNoDriveIsNamed) {
     for (int d = 0; d < 26; ++d) EXPECT_EQ(drives_->is_mapped(d), d == 2) << d;
 }
 
+// HOPSCOTTER_DRIVE_Q= is what a shell leaves of a variable cleared or
+// assigned from one that is not there: no drive Q, and when no drive is
+// named otherwise, drive C is HOME.
+TEST_F(EnvironmentTest, ADriveSetButEmptyIsNoDrive) {
+    const struct {
+        std::vector<std::pair<char, std::string>> drives;
+        int start;  // the one drive mapped
+        std::string root;
+    } cases[] = {
+        {{{'Q', ""}}, 2, "c"},
+        {{{'C', ""}}, 2, "c"},
+        {{{'A', ""}, {'C', ""}, {'Z', ""}}, 2, "c"},
+        {{{'Q', ""}, {'D', base_ + "/d"}}, 3, "d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root + std::to_string(c.drives.size()));
+        for (char letter = 'A'; letter <= 'Z'; ++letter) unsetenv(variable(letter).c_str());
+        setenv("HOME", (base_ + "/c").c_str(), 1);
+        for (const auto& [letter, dir] : c.drives) set_drive(letter, dir);
+        ASSERT_TRUE(configure()) << error_;
+        EXPECT_EQ(drives_->current_drive(), c.start);
+        EXPECT_EQ(std::string(drives_->host_root()), host(c.root));
+        for (int d = 0; d < 26; ++d) EXPECT_EQ(drives_->is_mapped(d), d == c.start) << d;
+    }
+}
+
 TEST_F(EnvironmentTest, NamedDrivesReplaceHomeAndTheStartDirectoryPicksOne) {
     setenv("HOME", (base_ + "/c").c_str(), 1);
     set_drive('D', base_ + "/d");
@@ -591,7 +618,7 @@ TEST_F(EnvironmentTest, ASettingThatNamesNoAbsolutePathIsRefusedInOneLine) {
     } cases[] = {
         {"relative/dir",
          "hopscotter: HOPSCOTTER_DRIVE_Q must name an absolute directory: relative/dir"},
-        {"", "hopscotter: HOPSCOTTER_DRIVE_Q must name an absolute directory: "},
+        {".", "hopscotter: HOPSCOTTER_DRIVE_Q must name an absolute directory: ."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

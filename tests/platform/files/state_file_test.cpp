@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/files/state_directory.h"
 #include "support/files.h"
 
 namespace hs {

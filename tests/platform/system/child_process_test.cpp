@@ -21,6 +21,7 @@
 #include "platform/terminal/terminal_backend.h"
 #include "support/files.h"
 #include "support/host_paths.h"
+#include "support/pty_terminal.h"
 #include "support/recorder.h"
 
 namespace hs {
@@ -142,6 +143,61 @@ TEST_F(RunCommand, AComspecThatIsNoExecutableFileFallsBackToBinSh) {
     EXPECT_FALSE(fs::exists(work_ + "/record"));
 }
 
+// COMSPEC=bash: a name without a slash is looked for on PATH, as the shell
+// looks for a command, in an entry that is an absolute directory and holds
+// an executable file of that name; with none, /bin/sh serves. The current
+// directory, and empty and relative entries, which would mean it, are
+// never searched.
+TEST_F(RunCommand, AComspecWithoutASlashIsLookedForOnPath) {
+    const std::string plain = dir_.path() + "/plain", run = dir_.path() + "/run",
+                      later = dir_.path() + "/later", odd = dir_.path() + "/odd";
+    for (const std::string& d : {plain, run, later, odd}) fs::create_directories(d);
+    write_file(plain + "/myshell", "#!/bin/sh\nexit 9\n");  // not executable
+    ASSERT_TRUE(fs::copy_file(recorder_, run + "/myshell"));
+    ASSERT_TRUE(fs::copy_file(recorder_, later + "/myshell"));
+    fs::create_directories(odd + "/myshell");  // a directory of that name
+    // In the directory the command runs in, and in the program's own.
+    ASSERT_TRUE(fs::copy_file(recorder_, work_ + "/myshell"));
+    const struct {
+        const char* label;
+        std::string path;
+        const char* comspec;
+        std::string runs;  // the interpreter's directory; empty: /bin/sh
+    } cases[] = {
+        {"found", run + ":/usr/bin:/bin", "myshell", run},
+        {"the first that can run", plain + ":" + odd + ":" + run + ":" + later + ":/usr/bin:/bin",
+         "myshell", run},
+        {"found nowhere", plain + ":" + odd, "myshell", ""},
+        {"no such name", run + ":/usr/bin:/bin", "nosuchshell", ""},
+        {"never the current directory", ":.:work dir:" + plain + ":/usr/bin:/bin", "myshell", ""},
+        {"no PATH", "", "myshell", ""},
+        {"a blank name", run + ":/usr/bin:/bin", " ", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const std::string& d : {run, later, work_}) std::remove((d + "/record").c_str());
+        const std::string result = in_child([&] {
+            setenv("COMSPEC", c.comspec, 1);
+            if (c.path.empty())
+                unsetenv("PATH");
+            else
+                setenv("PATH", c.path.c_str(), 1);
+            if (chdir(work_.c_str()) != 0) return std::string("!chdir failed");
+            return run_in(work_, "echo \"$0\" > out");
+        });
+        if (c.runs.empty()) {
+            EXPECT_EQ(result, "status=0\n/bin/sh\n");
+        } else {
+            EXPECT_EQ(result, "status=7\n");
+            EXPECT_EQ(read_file(c.runs + "/record"),
+                      "<" + c.runs +
+                          "/myshell>\n<-c>\n<echo \"$0\" > out>\ncwd=" + real_path(work_) + "\n");
+        }
+        EXPECT_FALSE(fs::exists(work_ + "/record"));
+    }
+    EXPECT_FALSE(fs::exists(later + "/record"));
+}
+
 TEST_F(RunCommand, AnEndBySignalIsToldApartFromAnExitWithItsShellStatus) {
     const std::string result = in_child([&] {
         unsetenv("COMSPEC");
@@ -239,6 +295,52 @@ TEST_F(RunCommand, ADirectoryThatCannotBeEnteredRunsNothing) {
     });
     EXPECT_EQ(result, "not run");
     EXPECT_FALSE(fs::exists(dir_.path() + "/record"));
+}
+
+// The line that says why a command did not run, on the terminal it goes
+// to: folded at blanks to the terminal's width, so that the terminal's own
+// wrap at its last column cuts no word in two, and with the control
+// characters of the directory's name shown as text, not acted on.
+TEST_F(RunCommand, TheLineOfACommandThatDidNotRunFitsTheTerminalWordByWord) {
+    const std::string gone = dir_.path() + "/my old projects/\x1b]0;retitled\x07/gone";
+    const std::string message = "hopscotter: the command did not run: " + dir_.path() +
+                                "/my old projects/\\x1b]0;retitled\\x07/gone: No such file or "
+                                "directory";
+    for (const int cols : {80, 40}) {
+        SCOPED_TRACE(cols);
+        test::PtyTerminalOptions options;
+        options.cols = cols;
+        test::PtyTerminal terminal(
+            [&] {
+                if (!signals::install()) _exit(3);
+                unsetenv("COMSPEC");
+                auto backend = std::make_unique<TerminalBackend>(read_platform_settings());
+                auto console = std::make_unique<Console>();
+                const CommandEnd end = backend->run_command(*console, "true", gone.c_str());
+                _exit(end.how == CommandEnd::kNotRun ? 0 : 4);
+            },
+            options);
+        ASSERT_TRUE(terminal.started());
+        const int status = terminal.wait_exit();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::string& out = terminal.output();
+        EXPECT_EQ(out.find('\x1b'), std::string::npos);
+        EXPECT_EQ(out.find('\x07'), std::string::npos);
+        // Lines of at most the width, which read as the whole message.
+        ASSERT_GE(out.size(), 2u);
+        ASSERT_EQ(out.substr(out.size() - 2), "\r\n");
+        std::string joined;
+        int lines = 0;
+        for (size_t at = 0; at < out.size(); ++lines) {
+            const size_t end = out.find("\r\n", at);
+            const std::string line = out.substr(at, end - at);
+            EXPECT_LE(line.size(), static_cast<size_t>(cols)) << line;
+            joined += (joined.empty() ? "" : " ") + line;
+            at = end + 2;
+        }
+        EXPECT_EQ(joined, message);
+        EXPECT_GT(lines, static_cast<int>(message.size()) / cols);
+    }
 }
 
 TEST_F(RunCommand, TheLineReachesTheInterpreterInUtf8) {

@@ -62,8 +62,16 @@ TEST(PlatformSettings, TheMouseIsOnUnlessTheSettingSaysOff) {
     expect_read("HOPSCOTTER_MOUSE", &PlatformSettings::mouse, cases);
 }
 
+TEST(PlatformSettings, TheCursorShowsInFieldsOnlyWhenTheSettingSaysOn) {
+    const SettingCase<bool> cases[] = {
+        {nullptr, false}, {"", false},    {"on", true},      {"ON", true},  {"Yes", true},
+        {"1", true},      {"true", true}, {"off", false},    {"no", false}, {"0", false},
+        {"only", false},  {" on", false}, {"visible", false}};
+    expect_read("HOPSCOTTER_CURSOR", &PlatformSettings::cursor_in_fields, cases);
+}
+
 // TERM and COMSPEC come as they are; the backend and the command
-// interpreter's choice judge them.
+// interpreter's choice judge them. Set but empty, they are not set.
 TEST(PlatformSettings, TermAndComspecAreTheEnvironmentsOwn) {
     ScopedVariable term("TERM", "xterm-256color");
     ScopedVariable comspec("COMSPEC", "/bin/bash");
@@ -78,6 +86,21 @@ TEST(PlatformSettings, TermAndComspecAreTheEnvironmentsOwn) {
     const PlatformSettings unset = read_platform_settings();
     EXPECT_EQ(unset.term, nullptr);
     EXPECT_EQ(unset.comspec, nullptr);
+
+    term.set("");
+    comspec.set("");
+    const PlatformSettings empty = read_platform_settings();
+    EXPECT_EQ(empty.term, nullptr);
+    EXPECT_EQ(empty.comspec, nullptr);
+}
+
+TEST(ReadSetting, ASettingSetButEmptyIsNotSet) {
+    ScopedVariable drive("HOPSCOTTER_DRIVE_Q", "");
+    EXPECT_EQ(read_setting("HOPSCOTTER_DRIVE_Q"), nullptr);
+    drive.set(" ");
+    EXPECT_STREQ(read_setting("HOPSCOTTER_DRIVE_Q"), " ");
+    drive.set(nullptr);
+    EXPECT_EQ(read_setting("HOPSCOTTER_DRIVE_Q"), nullptr);
 }
 
 }  // namespace

@@ -166,6 +166,19 @@ constexpr const char* kHideCursor = "\x1b[?25l";
 const std::string kLeftoversOff =
     "\x1b[?47l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l\x1b[?1l\x1b>\x1b[?7h\x1b[m";
 
+// The character sets as the program puts them back on xterm (which makes
+// no set ready: its description has no enacs), at every whole repaint and
+// with the leftovers: ASCII into G0 and G1, G0 shifted in.
+constexpr const char* kCharacterSets = "\x1b(B\x1b)B\x0f";
+
+// The output without those, which hold the one SI the program sends itself.
+inline std::string without_character_sets(std::string out) {
+    const std::string sets = kCharacterSets;
+    for (size_t at = out.find(sets); at != std::string::npos; at = out.find(sets, at))
+        out.erase(at, sets.size());
+    return out;
+}
+
 // Opens a backend in the child, reporting "open" or why it failed.
 inline std::unique_ptr<TerminalBackend> open_backend(const Child& child) {
     auto backend = std::make_unique<TerminalBackend>(read_platform_settings());
@@ -212,6 +225,35 @@ inline std::string visible(const std::string& out) {
             text += out[i];
     }
     return text;
+}
+
+// The character sets of a terminal of the ISO 2022 kind (xterm, the Linux
+// console) as the output up to end leaves them: what ESC ( and ESC )
+// designate into G0 and G1, and which of the two SO and SI shift in. Text
+// shows in the set in use: 'B' is ASCII, '0' the line-drawing set.
+struct CharacterSets {
+    char g0 = 'B';
+    char g1 = 'B';
+    bool shifted_out = false;
+    char in_use() const { return shifted_out ? g1 : g0; }
+    bool operator==(const CharacterSets&) const = default;
+};
+
+inline CharacterSets character_sets_at(const std::string& out, size_t end) {
+    CharacterSets sets;
+    for (size_t i = 0; i < end && i < out.size(); ++i) {
+        if (out[i] == '\x0e') sets.shifted_out = true;
+        if (out[i] == '\x0f') sets.shifted_out = false;
+        if (out[i] == '\x1b' && i + 2 < out.size() && (out[i + 1] == '(' || out[i + 1] == ')')) {
+            (out[i + 1] == '(' ? sets.g0 : sets.g1) = out[i + 2];
+            i += 2;
+        }
+    }
+    return sets;
+}
+
+inline void PrintTo(const CharacterSets& s, std::ostream* os) {
+    *os << "G0 " << s.g0 << ", G1 " << s.g1 << (s.shifted_out ? ", G1 in use" : ", G0 in use");
 }
 
 inline std::string key_text(Keystroke k) {

@@ -20,6 +20,38 @@ using namespace test;
 // ESC [ 13 ~ and F1, F2 and F4 in their CSI forms. Every PC key gives the
 // pair it gives from the usual forms.
 
+// Esc, Enter, Tab and Backspace with every modifier, which the protocol
+// sends where the usual forms lose them: what the PC gives, so that a
+// Shift or Ctrl held by chance changes nothing but what it changes on the
+// PC. Where two are held the strongest counts (Alt, Ctrl, Shift).
+const std::vector<KeyCase>& modified_control_cases() {
+    static const std::vector<KeyCase> cases = {
+        {"Shift+Esc", E "[27;2u", C(27)},
+        {"Ctrl+Esc", E "[27;5u", C(27)},
+        {"Ctrl+Shift+Esc", E "[27;6u", C(27)},
+        {"Alt+Esc", E "[27;3u", X(1)},
+        {"Ctrl+Alt+Esc", E "[27;7u", X(1)},
+        {"Enter", E "[13u", C(13)},
+        {"Shift+Enter", E "[13;2u", C(13)},
+        {"Ctrl+Enter", E "[13;5u", C(10)},
+        {"Ctrl+Shift+Enter", E "[13;6u", C(10)},
+        {"Alt+Enter", E "[13;3u", X(28)},
+        {"Shift+keypad Enter", E "[57414;2u", C(13)},
+        {"Ctrl+keypad Enter", E "[57414;5u", C(10)},
+        {"Tab", E "[9u", C(9)},
+        {"Shift+Tab", E "[9;2u", X(15)},
+        {"Ctrl+Tab", E "[9;5u", X(148)},
+        {"Ctrl+Shift+Tab", E "[9;6u", X(148)},
+        {"Alt+Tab", E "[9;3u", X(165)},
+        {"Backspace", E "[127u", C(8)},
+        {"Shift+Backspace", E "[127;2u", C(8)},
+        {"Ctrl+Backspace", E "[127;5u", C(127)},
+        {"Alt+Backspace", E "[127;3u", X(14)},
+        {"Shift+Esc with Num Lock", E "[27;130u", C(27)},
+    };
+    return cases;
+}
+
 const std::vector<KeyCase>& protocol_cases() {
     static const std::vector<KeyCase> cases = [] {
         std::vector<KeyCase> c = {
@@ -75,12 +107,6 @@ const std::vector<KeyCase>& protocol_cases() {
             {"protocol", E "[1;3A", X(152)},
             {"protocol", E "[2;3~", X(162)},
             {"protocol", E "[1;2B", X(180)},
-            // Tab, Enter and Backspace with the modifiers they have a PC key for
-            {"protocol", E "[9;2u", X(15)},    // Shift+Tab
-            {"protocol", E "[9;3u", X(165)},   // Alt+Tab
-            {"protocol", E "[13;3u", X(28)},   // Alt+Enter
-            {"protocol", E "[127;3u", X(14)},  // Alt+Backspace
-            {"protocol", E "[127;5u", C(8)},   // Ctrl+Backspace, the ^H of the usual form
             // Alt and Ctrl with the keys that type
             {"protocol", E "[97;4u", X(30)},    // Alt+Shift+A
             {"protocol", E "[49;3u", X(120)},   // Alt+1
@@ -123,6 +149,8 @@ const std::vector<KeyCase>& protocol_cases() {
             {"protocol", E "[57423;5u", X(119)},
             {"protocol", E "[57425u", X(82)},
             {"protocol", E "[57426u", X(83)},
+            {"protocol", E "[57427u", X(76)},  // the middle key, 5 without Num Lock
+            {"protocol", E "[57427;5u", X(143)},
             // Caps Lock and Num Lock say nothing about the key
             {"protocol", E "[27;65u", C(27)},
             {"protocol", E "[27;129u", C(27)},
@@ -150,6 +178,7 @@ const std::vector<KeyCase>& protocol_cases() {
         for (int digit = 0; digit <= 9; ++digit)
             c.push_back({"protocol", E "[" + std::to_string('0' + digit) + ";3u",
                          X(digit == 0 ? 129 : 119 + digit)});
+        for (const KeyCase& k : modified_control_cases()) c.push_back(k);
         return c;
     }();
     return cases;
@@ -159,16 +188,29 @@ TEST(KeyDecoderProtocol, EveryPcKeyInTheProtocolsEncoding) {
     expect_keys(protocol_cases());
 }
 
+// The same keys without the protocol give the same, where the terminal's
+// usual form tells the modifier at all.
+TEST(KeyDecoderProtocol, ModifiedControlKeysGiveWhatTheirUsualFormsGive) {
+    const KeyDecoder d;
+    const struct {
+        const char* protocol;
+        const char* usual;
+    } pairs[] = {
+        {E "[27;3u", E E},   {E "[13;3u", E "\r"}, {E "[9;2u", E "[Z"},
+        {E "[9;3u", E "\t"}, {E "[127u", "\x7f"},  {E "[127;3u", E "\x7f"},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(show(p.protocol));
+        const DecodeResult usual = decode(d, p.usual, true);
+        ASSERT_TRUE(usual.have_key);
+        expect_key(d, {"protocol", p.protocol, usual.key});
+    }
+}
+
 // The combinations whose usual form gives no PC key give none here either.
 TEST(KeyDecoderProtocol, CombinationsWithoutAPcKeyGiveNothing) {
     const KeyDecoder d;
     for (const char* s : {
-             E "[27;3u",    // Alt+Esc: the protocol's only form of it
-             E "[27;5u",    // Ctrl+Esc
-             E "[13;2u",    // Shift+Enter
-             E "[13;5u",    // Ctrl+Enter
-             E "[9;5u",     // Ctrl+Tab
-             E "[127;2u",   // Shift+Backspace
              E "[97;6u",    // Ctrl+Shift+A
              E "[97;7u",    // Ctrl+Alt+A: Esc and Ctrl+A, which has no Alt code
              E "[97;8u",    // Ctrl+Alt+Shift+A
@@ -179,7 +221,7 @@ TEST(KeyDecoderProtocol, CombinationsWithoutAPcKeyGiveNothing) {
              E "[97;17u",   // Hyper
              E "[97;33u",   // Meta
              E "[97;5:3u",  // a key let go
-             E "[57427u",   // keypad 5 without Num Lock
+             E "[27;9u",    // Super+Esc
              E "[57358u",   // Caps Lock itself
              E "[8364u",    // a character without a code page 437 form
              E "[9731u",    // the picture of a control byte

@@ -370,6 +370,131 @@ TEST(KeyDecoderTerminals, Vt100AndVt220) {
     expect_keys(vt_cases());
 }
 
+// The number pad of each terminal as it sends it with the program's keypad
+// mode on, with Num Lock off (its cursor block and middle key) and on (its
+// digits): every key gives the PC key it is, so that a pad arrow never
+// types the digit that would start an operation key. What each terminal
+// sends was taken from xterm 379, st 0.9, rxvt-unicode 9.30, kitty 0.26
+// (without its keyboard protocol; with it in key_decoder_protocol_test.cpp),
+// Alacritty 0.11 and the Linux console.
+struct PadCase {
+    const char* term;
+    const char* key;  // the pad key, with Num Lock off unless it says so
+    std::string bytes;
+    Keystroke gives;
+};
+
+const std::vector<PadCase>& pad_cases() {
+    static const std::vector<PadCase> cases = {
+        // xterm, kitty and Alacritty: the cursor keys' own sequences; the
+        // middle key in application cursor mode and in normal mode
+        {"xterm-256color", "Up", E "OA", X(72)},
+        {"xterm-256color", "Down", E "OB", X(80)},
+        {"xterm-256color", "Left", E "OD", X(75)},
+        {"xterm-256color", "Right", E "OC", X(77)},
+        {"xterm-256color", "Home", E "OH", X(71)},
+        {"xterm-256color", "End", E "OF", X(79)},
+        {"xterm-256color", "PgUp", E "[5~", X(73)},
+        {"xterm-256color", "PgDn", E "[6~", X(81)},
+        {"xterm-256color", "Ins", E "[2~", X(82)},
+        {"xterm-256color", "Del", E "[3~", X(83)},
+        {"xterm-256color", "5", E "OE", X(76)},
+        {"xterm-256color", "5 (normal cursor mode)", E "[E", X(76)},
+        {"xterm-256color", "Ctrl+5", E "[1;5E", X(143)},
+        {"xterm-256color", "Shift+5", E "[1;2E", X(176)},
+        {"xterm-256color", "Alt+5", E "[1;3E", {}},
+        {"xterm-256color", "Enter", E "OM", C(13)},
+        {"xterm-256color", "+", E "Ok", C('+')},
+        {"xterm-256color", "/", E "Oo", C('/')},
+        // xterm told not to send plain digits (numLock: false) sends the
+        // digits so, with Num Lock on
+        {"xterm-256color", "8, Num Lock on", E "Ox", C('8')},
+        {"xterm-256color", "5, Num Lock on", E "Ou", C('5')},
+        {"xterm-256color", "., Num Lock on", E "On", C('.')},
+        {"xterm-kitty", "5", E "OE", X(76)},
+        {"alacritty", "Up", E "OA", X(72)},
+        // st: the arrows as the finals of keypad digits, the rest as the
+        // grey keys, the middle key as ESC [ E
+        {"st-256color", "Up", E "Ox", X(72)},
+        {"st-256color", "Down", E "Or", X(80)},
+        {"st-256color", "Left", E "Ot", X(75)},
+        {"st-256color", "Right", E "Ov", X(77)},
+        {"st-256color", "Home", E "[1~", X(71)},
+        {"st-256color", "End", E "[4~", X(79)},
+        {"st-256color", "Ctrl+End", E "[1;5F", X(117)},
+        {"st-256color", "PgUp", E "[5~", X(73)},
+        {"st-256color", "PgDn", E "[6~", X(81)},
+        {"st-256color", "Ins", E "[2~", X(82)},
+        {"st-256color", "Del", E "[3~", X(83)},
+        {"st-256color", "5", E "[E", X(76)},
+        {"st", "Up", E "Ox", X(72)},
+        // rxvt-unicode: the whole pad as the finals of keypad digits
+        {"rxvt-unicode-256color", "Up", E "Ox", X(72)},
+        {"rxvt-unicode-256color", "Down", E "Or", X(80)},
+        {"rxvt-unicode-256color", "Left", E "Ot", X(75)},
+        {"rxvt-unicode-256color", "Right", E "Ov", X(77)},
+        {"rxvt-unicode-256color", "Home", E "Ow", X(71)},
+        {"rxvt-unicode-256color", "End", E "Oq", X(79)},
+        {"rxvt-unicode-256color", "PgUp", E "Oy", X(73)},
+        {"rxvt-unicode-256color", "PgDn", E "Os", X(81)},
+        {"rxvt-unicode-256color", "5", E "Ou", X(76)},
+        {"rxvt-unicode-256color", "Ins", E "Op", X(82)},
+        {"rxvt-unicode-256color", "Del", E "On", X(83)},
+        {"rxvt-unicode-256color", "Enter", E "OM", C(13)},
+        {"rxvt-unicode-256color", "+", E "Ok", C('+')},
+        {"rxvt-unicode-256color", "-", E "Om", C('-')},
+        {"rxvt-unicode-256color", "*", E "Oj", C('*')},
+        {"rxvt-unicode-256color", "/", E "Oo", C('/')},
+        {"rxvt-unicode-256color", "Alt+Up", E E "Ox", X(152)},
+        {"rxvt-unicode-256color", "Shift+Up", E "[a", X(172)},
+        {"rxvt-unicode", "Home", E "Ow", X(71)},
+        {"rxvt", "End", E "Oq", X(79)},
+        // screen and tmux send what their own descriptions say: a digit
+        // comes as the digit's final
+        {"tmux-256color", "8", E "Ox", C('8')},
+        {"screen", "1", E "Oq", C('1')},
+        {"vt100", "7", E "Ow", C('7')},
+        {"linux", "7", E "Ow", C('7')},
+    };
+    return cases;
+}
+
+// The decoder as the terminal backend sets it up for the terminal: the
+// Linux console's middle key comes from its terminfo entry (kb2).
+KeyDecoder decoder_for(const char* term) {
+    KeyDecoder d;
+    d.set_keypad_cursor_block(keypad_sends_cursor_block(term));
+    if (std::string(term) == "linux") d.add_sequence(E "[G", X(76));
+    return d;
+}
+
+TEST(KeyDecoderTerminals, TheNumberPadGivesThePcKeyItIsInEachTerminal) {
+    for (const PadCase& c : pad_cases()) {
+        SCOPED_TRACE(std::string(c.term) + ", " + c.key);
+        const KeyDecoder d = decoder_for(c.term);
+        if (c.gives == Keystroke{})
+            expect_swallowed(d, c.bytes);
+        else
+            expect_key(d, {c.term, c.bytes, c.gives});
+    }
+    expect_key(decoder_for("linux"), {"linux", E "[G", X(76)});
+    // With Num Lock on, every terminal here types the digits themselves.
+    for (const char* term : {"xterm-256color", "st-256color", "rxvt-unicode-256color"})
+        expect_key(decoder_for(term), {term, "8", C('8')});
+}
+
+// Only the names of st and rxvt, alone or with a '-' and more, are the
+// terminals whose pad sends its cursor block so.
+TEST(KeyDecoderTerminals, TheTerminalsWhosePadSendsItsCursorBlockAreNamed) {
+    for (const char* term : {"st", "st-256color", "st-meta", "rxvt", "rxvt-unicode",
+                             "rxvt-unicode-256color", "rxvt-256color"})
+        EXPECT_TRUE(keypad_sends_cursor_block(term)) << term;
+    for (const char* term : std::initializer_list<const char*>{
+             "xterm-256color", "screen", "screen.rxvt", "tmux-256color", "stv52", "sterm", "linux",
+             "vt100", "xterm-kitty", "alacritty", "", nullptr})
+        EXPECT_FALSE(keypad_sends_cursor_block(term)) << (term ? term : "(null)");
+}
+
 TEST(KeyDecoderTerminals, AltWithEveryLetterGivesItsPcScanCode) {
     // The PC keyboard's rows, in the order their Alt codes run.
     const struct {

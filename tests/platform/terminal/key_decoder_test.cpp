@@ -30,10 +30,7 @@ TEST(KeyDecoderDropping, UnknownWellFormedSequencesAreConsumedWhole) {
              E "[201~",     // the end of a paste that never began
              E "[I",        // focus in, focus out
              E "[O",        //
-             E "[E",        // keypad 5
-             E "OE",        //
-             E "[G",        // keypad 5 on the Linux console
-             E "[1;5E",     //
+             E "[G",        // keypad 5 on the Linux console, known from its terminfo entry
              E "[97;9u",    // Super with a letter: only the keyboard protocol's form
              E "[57441u",   // the keyboard protocol's left Shift alone
              E "[57376u",   // F13
@@ -328,11 +325,12 @@ TEST_F(KeyDecoderExtra, RefusesBadEntriesAndAFullTable) {
 }
 
 TEST(KeyDecoderTable, TellsTableKeystrokesFromOthers) {
-    for (int s : {1,   14,  15,  16,  26,  28,  43,  50,  53,  59,  68,  71,  83,  84, 113,
-                  115, 119, 120, 129, 130, 131, 132, 141, 147, 151, 163, 165, 171, 183})
+    for (int s :
+         {1,   14,  15,  16,  26,  28,  43,  50,  53,  59,  68,  71,  76,  83,  84,  113, 115,
+          119, 120, 129, 130, 131, 132, 141, 143, 147, 148, 151, 163, 165, 171, 176, 183})
         EXPECT_TRUE(is_table_keystroke(X(s))) << s;
-    for (int s : {0,   2,   29,  42,  54,  58,  69,  74,  76,  78,  114,
-                  133, 140, 148, 150, 154, 164, 166, 170, 174, 184, 255})
+    for (int s : {0,   2,   29,  42,  54,  58,  69,  74,  78,  114, 133,
+                  140, 150, 154, 156, 164, 166, 170, 174, 184, 255})
         EXPECT_FALSE(is_table_keystroke(X(s))) << s;
     EXPECT_TRUE(is_table_keystroke(C(255)));
     EXPECT_FALSE(is_table_keystroke(Keystroke{'a', 30}));

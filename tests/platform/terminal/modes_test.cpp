@@ -78,6 +78,34 @@ TEST(TerminalModes, TheKeyboardProtocolWaitsForTheTerminalsAnswer) {
     EXPECT_EQ(program_off(modes), E "[<u" E "[?2004l");
 }
 
+// The character sets go back to the program's: the ASCII set in G0, G1 as
+// the entry's enacs makes it ready (else ASCII, as at power-on), and G0
+// shifted in. A command's
+// leftovers go off with the sets first.
+TEST(TerminalModes, TheCharacterSetsAreThoseTheEntryMakesReady) {
+    const struct {
+        const char* what;
+        const char* enacs;
+        std::string sets;
+    } cases[] = {
+        {"xterm: lines through G0, no enacs", nullptr, E "(B" E ")B\x0f"},
+        {"the Linux console, st: lines through G1", E ")0", E "(B" E ")B" E ")0\x0f"},
+        {"screen, tmux", E "(B" E ")0", E "(B" E ")B" E "(B" E ")0\x0f"},
+        {"padding", E ")0$<2>", E "(B" E ")B" E ")0\x0f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalCapabilities caps = xterm_like();
+        caps.enacs = c.enacs;
+        TerminalModes modes;
+        modes.load(caps, false);
+        char out[512];
+        EXPECT_EQ(std::string(out, modes.character_sets(out, sizeof out)), c.sets);
+        const std::string leftovers(out, modes.leftovers_off(out, sizeof out));
+        EXPECT_TRUE(leftovers.starts_with(c.sets + E "[?47l")) << leftovers;
+    }
+}
+
 TEST(CapabilityText, LeavesOutPaddingAndRefusesWhatDoesNotFit) {
     char out[8];
     EXPECT_TRUE(capability_text(E "[H$<2/>" E "[J", out, sizeof out));

@@ -71,24 +71,35 @@ TEST(TerminalBackend, ACommandRunsOnTheNormalScreenAndTheScreenComesBack) {
     EXPECT_EQ(child.wait_exit(), 0);
 }
 
-// A child that shows a screen, runs a command, prompts, takes one key,
-// shows the screen again and ends at the next key.
-void run_one_command(const Child& me) {
-    auto backend = open_backend(me);
-    Console console;
-    console.hide_cursor();
-    write_at(console, 1, 1, "THE PROGRAM SCREEN");
-    present(*backend, console);
-    backend->run_command(console, "printf COMMAND-RAN", "/");
-    for (const char c : std::string("<<PROMPT>>")) console.write_char(c);
-    me.report("prompted");
-    backend->wait_keystroke(console, {});
-    write_at(console, 1, 1, "THE PROGRAM SCREEN AGAIN");
-    present(*backend, console);
-    me.report("back");
-    backend->wait_keystroke(console, {});
-    backend->end(0);
+// A child that shows a screen, runs the command line, prompts, takes one
+// key, shows the screen again and ends at the next key. With a text for
+// something else to write to the terminal, once the screen is back, it
+// writes that and repaints the screen whole (reporting "repainted") first.
+std::function<void(const Child&)> one_command(const char* line, const char* foreign = nullptr) {
+    return [line, foreign](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        console.hide_cursor();
+        write_at(console, 1, 1, "THE PROGRAM SCREEN");
+        present(*backend, console);
+        backend->run_command(console, line, "/");
+        for (const char c : std::string("<<PROMPT>>")) console.write_char(c);
+        me.report("prompted");
+        backend->wait_keystroke(console, {});
+        write_at(console, 1, 1, "THE PROGRAM SCREEN AGAIN");
+        present(*backend, console);
+        me.report("back");
+        if (foreign) {
+            if (write(STDOUT_FILENO, foreign, std::strlen(foreign)) < 0) _exit(92);
+            backend->repaint_terminal();
+            present(*backend, console);
+            me.report("repainted");
+        }
+        backend->wait_keystroke(console, {});
+        backend->end(0);
+    };
 }
+const auto run_one_command = one_command("printf COMMAND-RAN");
 
 // Everything run_one_command sends on a terminal of this type, with a key
 // for each of its two reads.
@@ -181,6 +192,55 @@ TEST(TerminalBackend, ACommandStartsOnACleanScreenAndItsOutputStaysInTheScrollBa
         EXPECT_TRUE(before.ends_with(clear)) << testing::PrintToString(before);
         EXPECT_EQ(before.find(feeds), std::string::npos);
         EXPECT_TRUE(in_order(out, {"<<PROMPT>>\n" + feeds, "THE PROGRAM SCREEN AGAIN"}));
+    }
+}
+
+// A command that leaves the character sets switched (the line-drawing set
+// in G0 and G1, and G1 shifted in, as a binary file might: every lower-case
+// letter would show as a piece of line) leaves nothing of it for
+// the return prompt or the program's screen after it: they show in the sets
+// the program drew its first screen in. A whole repaint (the ; key) puts
+// them back after anything else has switched them.
+TEST(TerminalBackend, TheCharacterSetsComeBackAfterACommandAndAtARepaint) {
+    const struct {
+        const char* term;
+        const char* lang;
+    } cases[] = {
+        {"xterm-256color", "C.UTF-8"}, {"linux", "C"}, {"linux", "C.UTF-8"}, {"screen", "C"},
+        {"st-256color", "C.UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + c.lang);
+        const char* switched = "\x1b(0\x1b)0\x0e";
+        PtyChild child(25, 80, with(with(kXterm, "TERM", c.term), "LC_ALL", c.lang),
+                       one_command("printf '\\033(0\\033)0\\016'", switched));
+        ASSERT_EQ(child.next_report(), "open");
+        ASSERT_EQ(child.next_report(), "prompted");
+        child.send("x");
+        ASSERT_EQ(child.next_report(), "back");
+        ASSERT_EQ(child.next_report(), "repainted");
+        child.send("x");
+        EXPECT_EQ(child.wait_exit(), 0);
+
+        const std::string& out = child.output();
+        const size_t first = out.find("THE PROGRAM SCREEN");
+        const size_t command = out.find(switched, first);
+        const size_t prompt = out.find("<<PROMPT>>", command);
+        const size_t again = out.find("THE PROGRAM SCREEN AGAIN", prompt);
+        const size_t repainted = out.find("THE PROGRAM SCREEN AGAIN", out.find(switched, again));
+        ASSERT_NE(first, std::string::npos);
+        ASSERT_NE(command, std::string::npos) << testing::PrintToString(out);
+        ASSERT_NE(prompt, std::string::npos) << testing::PrintToString(out);
+        ASSERT_NE(again, std::string::npos) << testing::PrintToString(out);
+        ASSERT_NE(repainted, std::string::npos) << testing::PrintToString(out.substr(again));
+        const CharacterSets program = character_sets_at(out, first);
+        EXPECT_EQ(program.in_use(), 'B');
+        EXPECT_EQ(character_sets_at(out, command + std::strlen(switched)).in_use(), '0')
+            << "the command switched them";
+        EXPECT_EQ(character_sets_at(out, prompt), program) << "at the return prompt";
+        EXPECT_EQ(character_sets_at(out, again), program) << "on the screen after the command";
+        EXPECT_EQ(character_sets_at(out, repainted), program) << "after a repaint";
+        EXPECT_EQ(character_sets_at(out, out.size()).in_use(), 'B') << "for the shell afterwards";
     }
 }
 

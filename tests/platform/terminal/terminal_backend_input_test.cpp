@@ -92,7 +92,9 @@ TEST(TerminalBackend, APasteIsTypedIntoAFieldAndIsOneKeyElsewhere) {
 // other buttons and a drag give nothing. The row is the console's (on 24
 // rows the terminal leaves out console row 2), and the old form of the
 // report, which the Linux console sends, counts as well. With
-// HOPSCOTTER_MOUSE=off, reports are not the program's to take.
+// HOPSCOTTER_MOUSE=off, reports are not the program's to take. One notch of
+// the wheel that the terminal reports twice in one write (Alacritty 0.11)
+// is one notch.
 TEST(TerminalBackend, MouseReportsGiveTheKeysOfTheTargetsOfTheMainScreen) {
     const std::string click10 = "\x1b[<0;5;10M";
     const struct {
@@ -107,7 +109,7 @@ TEST(TerminalBackend, MouseReportsGiveTheKeysOfTheTargetsOfTheMainScreen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PtyChild child(c.rows, 80, c.env, read_with_waits("mmmmkk"));
+        PtyChild child(c.rows, 80, c.env, read_with_waits("mmmmmmmkk"));
         ASSERT_EQ(child.next_report(), "open");
         child.send(c.click);
         EXPECT_EQ(child.next_report(), "99 0");
@@ -117,6 +119,11 @@ TEST(TerminalBackend, MouseReportsGiveTheKeysOfTheTargetsOfTheMainScreen) {
         EXPECT_EQ(child.next_report(), "0 72");
         child.send("z");
         EXPECT_EQ(child.next_report(), "122 0");
+        child.send("\x1b[<64;40;20M\x1b[<64;40;20M");
+        EXPECT_EQ(child.next_report(), "0 71");
+        EXPECT_EQ(child.next_report(), "0 72");
+        child.send("y");
+        EXPECT_EQ(child.next_report(), "121 0") << "one notch, one page";
         child.send(c.click + "\x1b[<64;40;20M" + "q");  // at any other read, nothing
         EXPECT_EQ(child.next_report(), "113 0");
         child.send("w");

@@ -63,6 +63,55 @@ TEST(TerminalBackend, OnlyWhatChangedIsSentUntilARepaintIsAskedFor) {
     EXPECT_EQ(child.wait_exit(), 0);
 }
 
+// With HOPSCOTTER_CURSOR=on the terminal's cursor shows while a text field
+// waits for a key, and only then: not at a one-key read, not during a
+// pause, and again at the next field's read though nothing on the screen
+// has changed. The console's own cursor stays hidden all along. Without the
+// setting it never shows.
+TEST(TerminalBackend, TheCursorShowsInFieldsWhenTheUserAsksForIt) {
+    auto body = [](const Child& me) {
+        auto backend = open_backend(me);
+        Console console;
+        console.hide_cursor();
+        write_at(console, 1, 3, "PROMPT? ");
+        for (const char c : std::string("___\b\b\b")) console.write_char(c);
+        const KeyWait field{KeyWait::kTextField};
+        me.report(key_text(backend->wait_keystroke(console, field)));
+        me.report(key_text(backend->wait_keystroke(console, {})));
+        me.report(key_text(backend->wait_keystroke(console, field)));
+        present(*backend, console);
+        me.report("paused");
+        backend->wait_keystroke(console, {});
+        backend->end(0);
+    };
+    for (const char* setting : {"on", "(unset)"}) {
+        SCOPED_TRACE(setting);
+        const bool on = std::string(setting) == "on";
+        PtyChild child(25, 80, with(kXterm, "HOPSCOTTER_CURSOR", setting), body);
+        ASSERT_EQ(child.next_report(), "open");
+        // Whether the cursor shows as the output has left it.
+        auto cursor_shows = [&] {
+            child.settle();
+            const std::string& out = child.output();
+            const size_t shown = out.rfind(kShowCursor), hidden = out.rfind(kHideCursor);
+            return shown != std::string::npos && (hidden == std::string::npos || shown > hidden);
+        };
+        EXPECT_EQ(cursor_shows(), on) << "at the field";
+        child.send("a");
+        ASSERT_EQ(child.next_report(), "97 0");
+        EXPECT_FALSE(cursor_shows()) << "at a one-key read";
+        child.send("b");
+        ASSERT_EQ(child.next_report(), "98 0");
+        EXPECT_EQ(cursor_shows(), on) << "at the field again";
+        child.send("c");
+        ASSERT_EQ(child.next_report(), "99 0");
+        ASSERT_EQ(child.next_report(), "paused");
+        EXPECT_FALSE(cursor_shows()) << "during a pause";
+        child.send("q");
+        EXPECT_EQ(child.wait_exit(), 0);
+    }
+}
+
 // Control bytes, the byte that is an 8-bit CSI and the rest of code page
 // 437 show as glyphs; none of them reaches the terminal as it is.
 TEST(TerminalBackend, DataBytesShowAsGlyphsAndNeverAsThemselves) {
@@ -97,8 +146,9 @@ TEST(TerminalBackend, DataBytesShowAsGlyphsAndNeverAsThemselves) {
                            "\xE2\x94\x80\xC3\xA9]"),
                   std::string::npos)
             << testing::PrintToString(out);
+        const std::string data = without_character_sets(out);
         for (const char raw : {'\x07', '\x0e', '\x0f', '\x7f', '\x9b'})
-            EXPECT_EQ(out.find(raw), std::string::npos) << int(raw);
+            EXPECT_EQ(data.find(raw), std::string::npos) << int(raw);
         child.send("x");
         EXPECT_EQ(child.wait_exit(), 0);
     }
@@ -116,8 +166,9 @@ TEST(TerminalBackend, DataBytesShowAsGlyphsAndNeverAsThemselves) {
                   std::string::npos)
             << testing::PrintToString(out);
         for (const char c : out) EXPECT_LT(static_cast<unsigned char>(c), 128u);
+        const std::string data = without_character_sets(out);
         for (const char raw : {'\x07', '\x0e', '\x0f', '\x7f'})
-            EXPECT_EQ(out.find(raw), std::string::npos) << int(raw);
+            EXPECT_EQ(data.find(raw), std::string::npos) << int(raw);
         child.send("x");
         EXPECT_EQ(child.wait_exit(), 0);
     }

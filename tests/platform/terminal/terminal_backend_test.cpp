@@ -90,10 +90,11 @@ TEST(TerminalBackend, EndRestoresTheTerminalThenPrintsTheKeptLines) {
     EXPECT_EQ(after.c_oflag, found.c_oflag);
 }
 
-// A hang-up or a termination while the program waits: the terminal is
-// restored, then the hook runs (and may keep a line), then the process
-// ends of the signal.
-TEST(TerminalBackend, HangUpAndTerminationRestoreTheTerminalAndCallTheHook) {
+// A hang-up or a termination while the program waits: the hook runs first
+// (and may keep a line), so that what it saves does not wait for the
+// terminal; then the terminal is restored, and the process ends of the
+// signal.
+TEST(TerminalBackend, HangUpAndTerminationCallTheHookThenRestoreTheTerminal) {
     for (const int signal : {SIGHUP, SIGTERM}) {
         SCOPED_TRACE(signal);
         PtyChild child(25, 80, kXterm, [](const Child& me) {
@@ -115,7 +116,7 @@ TEST(TerminalBackend, HangUpAndTerminationRestoreTheTerminalAndCallTheHook) {
         ASSERT_EQ(child.next_report(), "open");
         ASSERT_TRUE(child.output_until("THE SCREEN"));
         kill(child.pid(), signal);
-        EXPECT_EQ(child.next_report(), "hook " + std::to_string(signal) + " closed");
+        EXPECT_EQ(child.next_report(), "hook " + std::to_string(signal) + " open");
         const int status = child.wait_exit();
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), signal);

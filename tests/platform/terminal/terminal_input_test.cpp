@@ -173,6 +173,43 @@ TEST_F(TerminalInputTest, MouseReportsLandWhereTheTerminalShowsTheConsole) {
     EXPECT_EQ(next(main_screen), Pair('s', 0));
 }
 
+// One notch of the wheel turns one page, however many reports the terminal
+// sends for it: Alacritty 0.11 sends two in one write. Reports that come in
+// later writes are notches of their own, however soon; so are reports of
+// the other way, and reports with anything else between them.
+TEST_F(TerminalInputTest, OneNotchOfTheWheelIsOneEventHoweverOftenItIsReported) {
+    ClickTargets targets;
+    targets.add(MouseEvent::kWheelDown, 1, 1, 25, 80, plain_key('d'));
+    targets.add(MouseEvent::kWheelUp, 1, 1, 25, 80, plain_key('u'));
+    const KeyWait main_screen{KeyWait::kMainScreen, &targets};
+    const std::string down = "\x1b[<65;23;8M", up = "\x1b[<64;23;8M";
+    const struct {
+        const char* what;
+        std::vector<std::string> writes;  // each once the one before is read
+        std::string keys;
+    } cases[] = {
+        {"Alacritty's two reports of one notch", {down + down}, "d"},
+        {"three in one write", {up + up + up}, "u"},
+        {"a notch in each of two writes", {down, down}, "dd"},
+        {"each of two notches reported twice", {down + down, down + down}, "dd"},
+        {"down and up in one write", {down + up + down}, "dud"},
+        {"a key between them", {down + "k" + down}, "dkd"},
+        {"a click between them", {up + "\x1b[<0;1;1M" + up}, "uu"},
+    };
+    start(20, /*mouse=*/true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> pieces = c.writes;
+        pieces.push_back("q");
+        send_in_pieces(pieces);
+        std::string keys;
+        for (Pair k = next(main_screen); k != Pair('q', 0); k = next(main_screen))
+            keys += static_cast<char>(k.first);
+        writer_.join();
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
 // A signal's wake-up is answered while the input waits, and the wait goes on.
 TEST_F(TerminalInputTest, ASignalIsAnsweredWhileTheInputWaits) {
     start(20);

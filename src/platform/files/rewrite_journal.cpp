@@ -1,0 +1,273 @@
+#include "platform/files/rewrite_journal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files/directory_names.h"
+#include "platform/files/file_layer.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/state_directory.h"
+
+namespace hs {
+
+namespace {
+
+// What the name of a safety copy says.
+struct CopyName {
+    uint64_t device = 0, inode = 0, path_sum = 0, size = 0, checksum = 0;
+    long pid = 0;
+    char host[40] = {};
+};
+
+uint64_t path_checksum(const char* path) {
+    Checksum sum;
+    sum.add(path, std::strlen(path));
+    return sum.value();
+}
+
+// "rewrite-DEVICE-INODE-PATHSUM-": the start of every copy's name for one
+// file, whatever rewrite it is of.
+void name_start(char* out, size_t cap, uint64_t device, uint64_t inode, uint64_t path_sum) {
+    std::snprintf(out, cap, "rewrite-%" PRIu64 "-%" PRIu64 "-%016" PRIx64 "-", device, inode,
+                  path_sum);
+}
+
+// Takes a number in the base (10 or 16) at p, which the separator ends,
+// and moves p past the separator.
+bool take_number(const char*& p, int base, char separator, uint64_t* out) {
+    const unsigned char first = static_cast<unsigned char>(*p);
+    if (!(base == 16 ? std::isxdigit(first) : std::isdigit(first))) return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(p, &end, base);
+    if (errno != 0 || *end != separator) return false;
+    *out = value;
+    p = end + 1;
+    return true;
+}
+
+bool read_name(const char* name, CopyName* n) {
+    constexpr char kStart[] = "rewrite-";
+    if (std::strncmp(name, kStart, sizeof kStart - 1) != 0) return false;
+    const char* p = name + sizeof kStart - 1;
+    uint64_t pid = 0;
+    if (!take_number(p, 10, '-', &n->device) || !take_number(p, 10, '-', &n->inode) ||
+        !take_number(p, 16, '-', &n->path_sum) || !take_number(p, 10, '-', &n->size) ||
+        !take_number(p, 16, '-', &n->checksum) || !take_number(p, 10, '.', &pid))
+        return false;
+    n->pid = static_cast<long>(pid);
+    // The host as the temporary files of saves carry it.
+    const size_t length = std::strlen(p);
+    if (length == 0 || length >= sizeof n->host) return false;
+    for (const char* c = p; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '-') return false;
+    std::memcpy(n->host, p, length + 1);
+    return true;
+}
+
+// The places a copy may lie, in the order they are tried: the state
+// directory, then $TMPDIR and /tmp. The state directory is made when make
+// is set; otherwise it counts only when it can be named.
+int copy_places(const char* places[3], char* state, size_t cap, bool make) {
+    int count = 0;
+    if (make ? make_state_directory(state, cap) : state_directory(state, cap))
+        places[count++] = state;
+    const char* spare[2];
+    const int spares = spare_directories(spare);
+    for (int i = 0; i < spares; ++i) places[count++] = spare[i];
+    return count;
+}
+
+// Calls each(directory, name) for every copy in the places whose name
+// begins with start.
+template <typename Each>
+void for_each_copy(bool make, const char* start, const Each& each) {
+    char state[PATH_MAX];
+    const char* places[3];
+    const int count = copy_places(places, state, sizeof state, make);
+    const size_t length = std::strlen(start);
+    for (int i = 0; i < count; ++i)
+        for_each_name(places[i], [&](const char* name) {
+            if (std::strncmp(name, start, length) == 0) each(places[i], name);
+        });
+}
+
+// The copy goes, and its going lasts.
+void remove_copy(FileLayer& files, const char* copy) {
+    files.unlink(copy);
+    char directory[PATH_MAX];
+    std::snprintf(directory, sizeof directory, "%s", copy);
+    if (char* slash = std::strrchr(directory, '/')) {
+        *slash = '\0';
+        files.sync_directory(directory[0] ? directory : "/");
+    }
+}
+
+// Whether the copy holds its contents whole, as its name says they are.
+bool contents_whole(FileLayer& files, int fd, const CopyName& n) {
+    Checksum sum;
+    uint64_t size = 0;
+    char buffer[16 * 1024];
+    for (ssize_t n_read; (n_read = files.read(fd, buffer, sizeof buffer)) > 0;) {
+        sum.add(buffer, static_cast<size_t>(n_read));
+        size += static_cast<uint64_t>(n_read);
+    }
+    return size == n.size && sum.value() == n.checksum;
+}
+
+// Whether the writer named by the copy may still run: a process of this
+// host that is there, or one of another host, which cannot be asked.
+bool writer_may_run(const CopyName& n) {
+    if (std::strcmp(n.host, temporary_host_tag()) != 0) return true;
+    if (n.pid == static_cast<long>(::getpid())) return false;
+    return ::kill(static_cast<pid_t>(n.pid), 0) == 0 || errno != ESRCH;
+}
+
+// Opens the user's own safety copy of the file, the first found. Its
+// descriptor, with its path in copy and its name read, or -1.
+int open_copy(uint64_t device, uint64_t inode, const char* path, char* copy, size_t cap,
+              CopyName* n) {
+    char start[96];
+    name_start(start, sizeof start, device, inode, path_checksum(path));
+    int found = -1;
+    for_each_copy(false, start, [&](const char* directory, const char* name) {
+        if (found >= 0 || !read_name(name, n)) return;
+        if (std::snprintf(copy, cap, "%s/%s", directory, name) >= static_cast<int>(cap)) return;
+        const int fd = ::open(copy, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            found = fd;
+        else
+            ::close(fd);
+    });
+    return found;
+}
+
+// Completes the rewrite of the file from the copy, once the copy shows
+// itself whole and the file is not its contents already; the copy goes in
+// either case.
+RewriteRecovery complete(FileLayer& files, const char* path, int copy_fd, const char* copy,
+                         const CopyName& n) {
+    if (!contents_whole(files, copy_fd, n)) {
+        // Its writer was killed before the file was touched.
+        remove_copy(files, copy);
+        return RewriteRecovery::kNone;
+    }
+    FileIdentity now;
+    if (files.identify(path, &now) && now.size == n.size && now.checksum == n.checksum) {
+        // Killed once the file was on disk, before the copy went.
+        remove_copy(files, copy);
+        return RewriteRecovery::kNone;
+    }
+    const int fd = files.open_write(path);
+    if (fd < 0) return RewriteRecovery::kFailed;
+    if (::lseek(copy_fd, 0, SEEK_SET) < 0 || files.reserve(fd, n.size) != 0) {
+        const int err = errno;
+        files.close(fd);
+        errno = err;
+        return RewriteRecovery::kFailed;
+    }
+    if (!files.copy_durably(copy_fd, fd, path, true)) return RewriteRecovery::kFailed;
+    remove_copy(files, copy);
+    return RewriteRecovery::kCompleted;
+}
+
+}  // namespace
+
+bool RewriteJournal::write(FileLayer& files, const char* path, uint64_t device, uint64_t inode,
+                           const void* data, size_t size) {
+    path_[0] = '\0';
+    Checksum sum;
+    sum.add(data, size);
+    char start[96], name[256];
+    name_start(start, sizeof start, device, inode, path_checksum(path));
+    std::snprintf(name, sizeof name, "%s%zu-%016" PRIx64 "-%ld.%s", start, size, sum.value(),
+                  static_cast<long>(::getpid()), temporary_host_tag());
+    char state[PATH_MAX];
+    const char* places[3];
+    const int count = copy_places(places, state, sizeof state, true);
+    int err = ENOENT;
+    for (int i = 0; i < count; ++i) {
+        if (std::snprintf(path_, sizeof path_, "%s/%s", places[i], name) >=
+            static_cast<int>(sizeof path_)) {
+            err = ENAMETOOLONG;
+            continue;
+        }
+        const int fd = files.create_private(path_);
+        if (fd < 0) {
+            err = errno;
+            continue;
+        }
+        if (!files.write_durably(fd, path_, data, size)) {
+            err = errno;
+            continue;
+        }
+        // The copy's name must last as well as its bytes.
+        if (!files.names_last(places[i])) {
+            err = errno;
+            files.unlink(path_);
+            continue;
+        }
+        // The writer holds the file: copies of earlier rewrites are of
+        // writers gone, and this one supersedes them.
+        for_each_copy(false, start, [&](const char* directory, const char* other) {
+            char stale[PATH_MAX];
+            if (std::strcmp(other, name) != 0 &&
+                std::snprintf(stale, sizeof stale, "%s/%s", directory, other) <
+                    static_cast<int>(sizeof stale))
+                files.unlink(stale);
+        });
+        return true;
+    }
+    path_[0] = '\0';
+    errno = err;
+    return false;
+}
+
+void RewriteJournal::remove(FileLayer& files) {
+    if (!path_[0]) return;
+    remove_copy(files, path_);
+    path_[0] = '\0';
+}
+
+RewriteRecovery finish_interrupted_rewrite(FileLayer& files, const char* path, char* copy,
+                                           size_t cap) {
+    struct stat st;
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return RewriteRecovery::kNone;
+    CopyName n;
+    const int copy_fd = open_copy(st.st_dev, st.st_ino, path, copy, cap, &n);
+    if (copy_fd < 0) return RewriteRecovery::kNone;
+    // The writer holds its lock on the file until the rewrite is on disk;
+    // the one sought here is held until the rewrite is completed. It is
+    // taken on a descriptor for reading, which any file that can be read
+    // gives.
+    RewriteRecovery result = RewriteRecovery::kFailed;
+    const int fd = files.open_read(path);
+    if (fd >= 0) {
+        const LockOutcome lock = lock_descriptor(fd, true, kLockHolderWaitMs);
+        struct stat now;
+        if (lock == LockOutcome::kBusy || (lock == LockOutcome::kUnavailable && writer_may_run(n)))
+            result = RewriteRecovery::kBusy;
+        else if (::fstat(copy_fd, &now) != 0 || now.st_nlink == 0)
+            result = RewriteRecovery::kNone;  // the writer finished meanwhile
+        else
+            result = complete(files, path, copy_fd, copy, n);
+    }
+    const int err = errno;
+    if (fd >= 0) files.close(fd);
+    ::close(copy_fd);
+    errno = err;
+    return result;
+}
+
+}  // namespace hs
