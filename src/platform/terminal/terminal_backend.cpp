@@ -196,14 +196,10 @@ bool TerminalBackend::open(char* error, size_t cap) {
     holder = this;
     if (!previous_terminate) previous_terminate = std::set_terminate(on_terminate);
     follow_terminal_size();
-    // ncurses flushes after each cursor movement of a screen's first session
-    // (until the screen has once been through endwin, it takes every
-    // movement for one asked for from outside), a write into the memory file
-    // each. That session ends here, before anything is drawn: what curses
-    // has sent to set the terminal up is kept for the first answer, and what
-    // endwin sends is thrown away. The first present takes the screen up
-    // again (the alternate screen, the scroll region, the cursor hidden), and
-    // every update is one write into the memory file from then on.
+    // ncurses flushes after each cursor movement until a screen has once
+    // been through endwin. That first session ends here, before anything is
+    // drawn: what curses sent to set the terminal up is kept, what endwin
+    // sends is thrown away, and each update is one write from then on.
     set_cursor(0);
     if (out_.holds_curses_output()) {
         // A pause of no length makes curses write out what it holds.
@@ -220,11 +216,9 @@ void TerminalBackend::set_up_screen() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    // No keypad(): curses never reads keys, and the keypad-transmit mode
-    // (smkx), which makes the cursor and keypad keys send the sequences the
-    // entry names, is one of the program modes (terminal/modes.cpp), on
-    // with the program's screen every time it comes up. curses would also
-    // build a table of every key's sequence for a reader that never runs.
+    // No keypad(): the keypad-transmit mode (smkx) is one of the program
+    // modes (modes.cpp), and curses would build a table of key sequences
+    // for a reader that never runs.
     scrollok(stdscr, FALSE);
     // Keys are read by us; curses must neither look at the input nor cut an
     // update short because keys are waiting.
