@@ -202,8 +202,10 @@ bool TerminalBackend::open(char* error, size_t cap) {
     // sends is thrown away, and each update is one write from then on.
     set_cursor(0);
     if (out_.holds_curses_output()) {
-        // A pause of no length makes curses write out what it holds.
-        delay_output(0);
+        // An update of nothing makes curses write out what it holds (a
+        // pause of no length would too, but sleeps for the timer's slack).
+        clearok(curscr, FALSE);
+        doupdate();
         out_.take_curses_output();
         endwin();
         out_.drop_curses_output();
