@@ -8,7 +8,7 @@
 //
 //   pty_bench --program PATH --floor PATH [--name NAME] [--also NAME=PATH]...
 //             [--data FILE] [--dialog PATH] [--strace PATH] [--command KEY]
-//             [--runs N] [--quiet-ms MS] [--dump]
+//             [--env NAME=VALUE]... [--runs N] [--quiet-ms MS] [--dump]
 //
 // --also adds another build of the program (the package's binary, the
 // static one) to the same runs, for start-up and memory. --strace counts
@@ -17,9 +17,9 @@
 // run with its bytes escaped.
 //
 // Every run is a fresh process; the programs, dialog and the floor take
-// turns run for run, so that a change of the machine's load falls on all of
-// them. An answer is complete when the terminal has been quiet for the
-// quiet time; it is timed from the write of the key (or from the fork, for
+// turns run for run, each round starting with the next of them, so that a
+// change of the machine's load falls on all of them alike. An answer is complete when the terminal
+// has been quiet for the quiet time; it is timed from the write of the key (or from the fork, for
 // start-up) to its last byte. Nothing is asserted: the figures are printed.
 #include <limits.h>
 #include <locale.h>
@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ struct Options {
     std::string program, floor, data, dialog, strace, command;
     std::string name = "program";
     std::vector<std::pair<std::string, std::string>> also;  // name, path
+    std::vector<std::string> env;                           // NAME=VALUE, added
     bool dump = false;  // print the first run's answers, escaped
     int runs = 9;
     int quiet_ms = 50;
@@ -121,6 +123,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.command = next();
         else if (a == "--name")
             o.name = next();
+        else if (a == "--env")
+            o.env.push_back(next());
         else if (a == "--also") {
             const std::string v = next();
             const size_t eq = v.find('=');
@@ -410,7 +414,8 @@ int main(int argc, char** argv) {
         if (!s.program_only) floor_steps.push_back(&s);
     }
 
-    const auto env = base_env(drive, utf8);
+    auto env = base_env(drive, utf8);
+    env.insert(env.end(), o.env.begin(), o.env.end());
     const std::vector<std::string> program_argv = {o.program};
     const std::vector<std::string> floor_argv = {o.floor, frame_path};
 
@@ -446,17 +451,28 @@ int main(int argc, char** argv) {
     if (with_dialog) run_once(dialog_argv, env, drive, dptr, o.quiet_ms);
     for (const auto& [name, path] : o.also) run_once({path}, env, drive, program_steps, o.quiet_ms);
 
-    // Run for run in turn: the program, the other builds, dialog, the floor.
+    // Run for run in turn: the program, the other builds, dialog, the floor;
+    // each round starts one further along, so that no one always comes
+    // first after the others (a core that has gone idle, a cache another
+    // has just filled).
     std::vector<RunResult> program_runs, floor_runs, dialog_runs;
     std::vector<std::vector<RunResult>> also_runs(o.also.size());
-    for (int i = 0; i < o.runs; ++i) {
-        program_runs.push_back(run_once(program_argv, env, drive, program_steps, o.quiet_ms));
-        for (size_t k = 0; k < o.also.size(); ++k)
+    std::vector<std::function<void()>> turns = {
+        [&] {
+            program_runs.push_back(run_once(program_argv, env, drive, program_steps, o.quiet_ms));
+        },
+        [&] { floor_runs.push_back(run_once(floor_argv, env, drive, floor_steps, o.quiet_ms)); }};
+    for (size_t k = 0; k < o.also.size(); ++k)
+        turns.push_back([&, k] {
             also_runs[k].push_back(
                 run_once({o.also[k].second}, env, drive, program_steps, o.quiet_ms));
-        if (with_dialog) dialog_runs.push_back(run_once(dialog_argv, env, drive, dptr, o.quiet_ms));
-        floor_runs.push_back(run_once(floor_argv, env, drive, floor_steps, o.quiet_ms));
-    }
+        });
+    if (with_dialog)
+        turns.push_back(
+            [&] { dialog_runs.push_back(run_once(dialog_argv, env, drive, dptr, o.quiet_ms)); });
+    for (int i = 0; i < o.runs; ++i)
+        for (size_t t = 0; t < turns.size(); ++t)
+            turns[(t + static_cast<size_t>(i)) % turns.size()]();
     const std::vector<size_t> ideal = bench::ideal_answer_bytes(drive, scripted);
 
     // The writes of each answer, in a run of its own under strace.
