@@ -61,4 +61,4 @@ install: build
 	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-bench build-bench-static build-static build-deb
+	rm -rf $(BUILD) build-asan build-fuzz build-bench build-bench-static build-bench-deb build-static build-deb

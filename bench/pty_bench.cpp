@@ -1,19 +1,26 @@
-// Start-up, keystroke latency, bytes on the wire and peak memory of the real
-// program on an 80x25 pseudo-terminal, each set against the floor (the
-// least any program can do on the same terminal with the same data, see
-// floor.cpp) and, when dialog is installed, against dialog --menu. Then Esc
-// on a terminal with the progressive-enhancement keyboard protocol: the
-// session answers the program's queries, and Esc comes as ESC [ 27 u.
+// Start-up, keystroke latency, bytes and writes on the wire and peak memory
+// of the real program on an 80x25 pseudo-terminal, each set against the
+// floor (the least any program can do on the same terminal with the same
+// data, see floor.cpp) and, when dialog is installed, against dialog --menu.
+// Then Esc on a terminal with the progressive-enhancement keyboard
+// protocol: the session answers the program's queries, and Esc comes as
+// ESC [ 27 u.
 //
-//   pty_bench --program PATH --floor PATH [--data FILE] [--dialog PATH]
-//             [--runs N] [--quiet-ms MS] [--dump]
+//   pty_bench --program PATH --floor PATH [--name NAME] [--also NAME=PATH]...
+//             [--data FILE] [--dialog PATH] [--strace PATH] [--command KEY]
+//             [--env NAME=VALUE]... [--runs N] [--quiet-ms MS] [--dump]
 //
-// --dump prints each answer of the first run with its bytes escaped.
+// --also adds another build of the program (the package's binary, the
+// static one) to the same runs, for start-up and memory. --strace counts
+// each answer's writes in a run of its own (write_counts.h); --command adds
+// a key that runs a command there. --dump prints each answer of the first
+// run with its bytes escaped.
 //
-// Every run is a fresh process. An answer is complete when the terminal has
-// been quiet for the quiet time; it is timed from the write of the key (or
-// from the fork, for start-up) to its last byte. Nothing is asserted: the
-// figures are printed.
+// Every run is a fresh process; the programs, dialog and the floor take
+// turns run for run, each round starting with the next of them, so that a
+// change of the machine's load falls on all of them alike. An answer is complete when the terminal
+// has been quiet for the quiet time; it is timed from the write of the key (or from the fork, for
+// start-up) to its last byte. Nothing is asserted: the figures are printed.
 #include <limits.h>
 #include <locale.h>
 #include <ncurses.h>
@@ -25,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +41,7 @@
 #include "ideal_answers.h"
 #include "pty_session.h"
 #include "stats.h"
+#include "write_counts.h"
 
 namespace {
 
@@ -41,7 +50,10 @@ using bench::PtySession;
 using bench::Summary;
 
 struct Options {
-    std::string program, floor, data, dialog;
+    std::string program, floor, data, dialog, strace, command;
+    std::string name = "program";
+    std::vector<std::pair<std::string, std::string>> also;  // name, path
+    std::vector<std::string> env;                           // NAME=VALUE, added
     bool dump = false;  // print the first run's answers, escaped
     int runs = 9;
     int quiet_ms = 50;
@@ -105,7 +117,20 @@ bool parse(int argc, char** argv, Options& o) {
             o.data = next();
         else if (a == "--dialog")
             o.dialog = next();
-        else if (a == "--runs")
+        else if (a == "--strace")
+            o.strace = next();
+        else if (a == "--command")
+            o.command = next();
+        else if (a == "--name")
+            o.name = next();
+        else if (a == "--env")
+            o.env.push_back(next());
+        else if (a == "--also") {
+            const std::string v = next();
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos) return false;
+            o.also.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (a == "--runs")
             o.runs = std::atoi(next().c_str());
         else if (a == "--quiet-ms")
             o.quiet_ms = std::atoi(next().c_str());
@@ -116,7 +141,9 @@ bool parse(int argc, char** argv, Options& o) {
     }
     if (o.runs < 1) o.runs = 1;
     // The programs start in the drive directory: relative paths would miss.
-    for (std::string* path : {&o.program, &o.floor, &o.dialog, &o.data}) {
+    std::vector<std::string*> paths = {&o.program, &o.floor, &o.dialog, &o.data, &o.strace};
+    for (auto& [name, path] : o.also) paths.push_back(&path);
+    for (std::string* path : paths) {
         if (path->empty()) continue;
         char real[PATH_MAX];
         if (realpath(path->c_str(), real)) *path = real;
@@ -192,15 +219,11 @@ std::string fmt(const char* format, double a, double b = 0) {
 
 // The goals the figures are held against, each with its verdict.
 void print_goals(const std::vector<Step>& steps, const std::vector<RunResult>& program,
-                 const std::vector<RunResult>& floor, const std::vector<size_t>& ideal,
-                 double dialog_startup, double dialog_rss) {
+                 const std::vector<RunResult>& floor, const std::vector<size_t>& ideal) {
     std::printf("\ngoals (medians):\n");
     const double start = latency(program, -1).median, floor_start = latency(floor, -1).median;
     verdict("start-up within 2x the floor", start <= 2 * floor_start,
             fmt("%.3f ms, floor %.3f ms", start / 1000, floor_start / 1000));
-    if (dialog_startup > 0)
-        verdict("start-up ahead of dialog", start < dialog_startup,
-                fmt("%.3f ms, dialog %.3f ms", start / 1000, dialog_startup / 1000));
     double slowest_key = 0, esc = 0;
     int page_turn = -1, unchanged = -1;
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -230,11 +253,91 @@ void print_goals(const std::vector<Step>& steps, const std::vector<RunResult>& p
         verdict("page turn within 1.5x the changed cells' least", b <= 1.5 * least,
                 fmt("%.0f bytes, least %.0f", b, least));
     }
+    if (!ideal.empty()) {
+        const double b = median_bytes(program, -1);
+        verdict("first frame within 1.25x the least", b <= 1.25 * static_cast<double>(ideal[0]),
+                fmt("%.0f bytes, least %.0f", b, static_cast<double>(ideal[0])));
+    }
+}
+
+// A build of the program in the run: its runs and its counted writes.
+struct Build {
+    std::string name;
+    const std::vector<RunResult>* runs;
+    const bench::WriteCountRun* writes;
+};
+
+// The most writes any answer took to reach the terminal, or -1 uncounted.
+int most_writes(const bench::WriteCountRun& w) {
+    if (!w.counted) return -1;
+    int most = 0;
+    for (const auto& a : w.answers) most = std::max(most, a.terminal_writes);
+    return most;
+}
+
+// The goals each build is held to against dialog, and its writes.
+void build_goals(const Build& b, double dialog_startup, double dialog_rss) {
+    const std::string who = " (" + b.name + ")";
+    if (dialog_startup > 0) {
+        const double start = latency(*b.runs, -1).median;
+        verdict(("start-up 20% ahead of dialog" + who).c_str(), start <= 0.8 * dialog_startup,
+                fmt("%.3f ms, dialog %.3f ms", start / 1000, dialog_startup / 1000) +
+                    fmt(", %.1f%% ahead", 100 * (1 - start / dialog_startup)));
+    }
     if (dialog_rss > 0) {
-        const double r = rss(program).median;
-        verdict("peak RSS below dialog's", r < dialog_rss,
+        const double r = rss(*b.runs).median;
+        verdict(("peak RSS below dialog's" + who).c_str(), r < dialog_rss,
                 fmt("%.0f KiB, dialog %.0f KiB", r, dialog_rss));
     }
+    const int most = most_writes(*b.writes);
+    if (most >= 0)
+        verdict(("every answer reaches the terminal in one write" + who).c_str(), most == 1,
+                fmt("at most %.0f", most) + fmt(" in %.0f answers", b.writes->answers.size()));
+}
+
+// The command's answers, counted in the writes' run, and what curses wrote
+// into its memory file along the way (no terminal sees those).
+void print_write_counts(const bench::WriteCountRun& w, size_t steps, const std::string& command) {
+    const size_t command_at = steps;  // the first frame and steps-1 keys come first
+    if (!command.empty() && w.answers.size() >= command_at + 3) {
+        std::printf("\nwrites of a command (key %s), in the counted run:\n", command.c_str());
+        const char* labels[] = {"the command key (screen handed over)",
+                                "the return prompt after the command", "a key back to the program"};
+        for (size_t i = 0; i < 3; ++i) {
+            const auto& a = w.answers[command_at + i];
+            std::printf("%-40s %6d writes, %6zu bytes\n", labels[i], a.terminal_writes,
+                        a.terminal_bytes);
+        }
+    }
+    int least = 1 << 30, most = 0;
+    for (const auto& a : w.answers) {
+        least = std::min(least, a.other_writes);
+        most = std::max(most, a.other_writes);
+    }
+    std::printf("curses' writes into its memory file: %d to %d an answer\n", least, most);
+}
+
+// Start-up and peak memory of every build, side by side with dialog and
+// the floor, from the same runs.
+void print_builds(const std::vector<Build>& builds, const std::vector<RunResult>* dialog,
+                  const std::vector<RunResult>& floor) {
+    const double floor_start = latency(floor, -1).median;
+    const double dialog_start = dialog ? latency(*dialog, -1).median : 0;
+    const double dialog_rss = dialog ? rss(*dialog).median : 0;
+    std::printf("\nbuilds side by side, run for run in turn with dialog and the floor\n");
+    std::printf("%-22s %9s %9s %9s %8s %8s | %8s %8s | %6s\n", "binary", "min ms", "median",
+                "max ms", "x floor", "x dialog", "RSS KiB", "x dialog", "writes");
+    auto line = [&](const std::string& name, const std::vector<RunResult>& runs, int most) {
+        const Summary t = latency(runs, -1);
+        const double r = rss(runs).median;
+        std::printf("%-22s %9s %9s %9s %8s %8s | %8.0f %8s | %6s\n", name.c_str(),
+                    ms(t.min).c_str(), ms(t.median).c_str(), ms(t.max).c_str(),
+                    ratio(t.median, floor_start).c_str(), ratio(t.median, dialog_start).c_str(), r,
+                    ratio(r, dialog_rss).c_str(), most < 0 ? "-" : std::to_string(most).c_str());
+    };
+    for (const Build& b : builds) line(b.name, *b.runs, most_writes(*b.writes));
+    if (dialog) line("dialog --menu", *dialog, -1);
+    line("floor", floor, -1);
 }
 
 // The bytes with escapes, control bytes and non-ASCII shown readably.
@@ -260,9 +363,11 @@ void dump_answer(const std::string& label, const std::string& bytes) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr,
-                     "usage: pty_bench --program PATH --floor PATH [--data FILE] [--dialog PATH]"
-                     " [--runs N] [--quiet-ms MS] [--dump]\n");
+        std::fprintf(
+            stderr,
+            "usage: pty_bench --program PATH --floor PATH [--name NAME] [--also NAME=PATH]..."
+            " [--data FILE] [--dialog PATH] [--strace PATH] [--command KEY]"
+            " [--runs N] [--quiet-ms MS] [--dump]\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -309,7 +414,8 @@ int main(int argc, char** argv) {
         if (!s.program_only) floor_steps.push_back(&s);
     }
 
-    const auto env = base_env(drive, utf8);
+    auto env = base_env(drive, utf8);
+    env.insert(env.end(), o.env.begin(), o.env.end());
     const std::vector<std::string> program_argv = {o.program};
     const std::vector<std::string> floor_argv = {o.floor, frame_path};
 
@@ -332,28 +438,83 @@ int main(int argc, char** argv) {
             dump_answer(steps[i].label, first.steps[i].bytes);
     }
 
-    std::vector<RunResult> program_runs, floor_runs;
-    for (int i = 0; i < o.runs; ++i) {
-        program_runs.push_back(run_once(program_argv, env, drive, program_steps, o.quiet_ms));
-        floor_runs.push_back(run_once(floor_argv, env, drive, floor_steps, o.quiet_ms));
+    // dialog --menu: start-up, one Down, a lone Esc.
+    std::vector<std::string> dialog_argv = {o.dialog, "--menu", "Choose one", "25", "80", "18"};
+    for (int i = 1; i <= 45; ++i) {
+        dialog_argv.push_back(std::to_string(i));
+        dialog_argv.push_back("Menu item number " + std::to_string(i));
     }
+    const std::vector<Step> dsteps = {{"Down (one arrow key)", capability("kcud1", "\033OB")},
+                                      {"lone Esc (leave)", esc, false, true}};
+    const std::vector<const Step*> dptr = {&dsteps[0], &dsteps[1]};
+    const bool with_dialog = !o.dialog.empty();
+    if (with_dialog) run_once(dialog_argv, env, drive, dptr, o.quiet_ms);
+    for (const auto& [name, path] : o.also) run_once({path}, env, drive, program_steps, o.quiet_ms);
+
+    // Run for run in turn: the program, the other builds, dialog, the floor;
+    // each round starts one further along, so that no one always comes
+    // first after the others (a core that has gone idle, a cache another
+    // has just filled).
+    std::vector<RunResult> program_runs, floor_runs, dialog_runs;
+    std::vector<std::vector<RunResult>> also_runs(o.also.size());
+    std::vector<std::function<void()>> turns = {
+        [&] {
+            program_runs.push_back(run_once(program_argv, env, drive, program_steps, o.quiet_ms));
+        },
+        [&] { floor_runs.push_back(run_once(floor_argv, env, drive, floor_steps, o.quiet_ms)); }};
+    for (size_t k = 0; k < o.also.size(); ++k)
+        turns.push_back([&, k] {
+            also_runs[k].push_back(
+                run_once({o.also[k].second}, env, drive, program_steps, o.quiet_ms));
+        });
+    if (with_dialog)
+        turns.push_back(
+            [&] { dialog_runs.push_back(run_once(dialog_argv, env, drive, dptr, o.quiet_ms)); });
+    for (int i = 0; i < o.runs; ++i)
+        for (size_t t = 0; t < turns.size(); ++t)
+            turns[(t + static_cast<size_t>(i)) % turns.size()]();
     const std::vector<size_t> ideal = bench::ideal_answer_bytes(drive, scripted);
+
+    // The writes of each answer, in a run of its own under strace.
+    std::vector<std::string> counted_keys;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) counted_keys.push_back(steps[i].keys);
+    auto count = [&](const std::string& path) {
+        return o.strace.empty() ? bench::WriteCountRun{}
+                                : bench::count_writes(o.strace, {path}, env, drive, counted_keys,
+                                                      o.command, o.quiet_ms);
+    };
+    const bench::WriteCountRun writes = count(o.program);
+    std::vector<bench::WriteCountRun> also_writes;
+    for (const auto& [name, path] : o.also) also_writes.push_back(count(path));
+    if (!o.strace.empty() && !writes.counted)
+        std::fprintf(stderr, "pty_bench: warning: the writes could not be counted\n");
+    // The answer of step i (-1: the first frame) in the counted run.
+    auto writes_of = [&](int step) -> std::string {
+        if (!writes.counted) return "-";
+        const size_t at = step < 0 ? 0
+                          : static_cast<size_t>(step) + 1 < steps.size()
+                              ? static_cast<size_t>(step) + 1
+                              : writes.answers.size() - 1;
+        return std::to_string(writes.answers[at].terminal_writes);
+    };
 
     std::printf(
         "pty benchmark: 80x25, TERM=xterm-256color%s, ESCDELAY unset (25 ms), %d runs,"
         " answer complete after %d ms quiet\n",
         utf8 ? ", LANG=C.UTF-8" : "", o.runs, o.quiet_ms);
-    std::printf("data file: %s\n\n", data_note.c_str());
-    std::printf("%-30s %9s %9s %9s %9s %8s | %7s %7s %8s\n", "figure", "min ms", "median", "max ms",
-                "floor ms", "x floor", "bytes", "ideal", "x ideal");
+    std::printf("data file: %s\n", data_note.c_str());
+    std::printf("%s: %s\n\n", o.name.c_str(), o.program.c_str());
+    std::printf("%-30s %9s %9s %9s %9s %8s | %7s %7s %8s %6s\n", "figure", "min ms", "median",
+                "max ms", "floor ms", "x floor", "bytes", "ideal", "x ideal", "writes");
     auto row = [&](const std::string& label, int step, int fstep, size_t ideal_bytes) {
         const Summary p = latency(program_runs, step);
         const Summary f = latency(floor_runs, fstep);
         const double bytes = median_bytes(program_runs, step);
-        std::printf("%-30s %9s %9s %9s %9s %8s | %7.0f %7zu %8s\n", label.c_str(),
+        std::printf("%-30s %9s %9s %9s %9s %8s | %7.0f %7zu %8s %6s\n", label.c_str(),
                     ms(p.min).c_str(), ms(p.median).c_str(), ms(p.max).c_str(),
                     ms(f.median).c_str(), ratio(p.median, f.median).c_str(), bytes, ideal_bytes,
-                    ratio(bytes, static_cast<double>(ideal_bytes)).c_str());
+                    ratio(bytes, static_cast<double>(ideal_bytes)).c_str(),
+                    writes_of(step).c_str());
     };
     row("start-up (first frame)", -1, -1, ideal.empty() ? 0 : ideal[0]);
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -367,40 +528,35 @@ int main(int argc, char** argv) {
     int bad = 0;
     for (const auto& r : program_runs) bad += r.status != 0;
     if (bad) std::printf("warning: %d program runs did not end with status 0\n", bad);
+    if (writes.counted) print_write_counts(writes, steps.size(), o.command);
 
     double dialog_startup = -1, dialog_rss = -1;
-    if (!o.dialog.empty()) {
-        std::vector<std::string> dialog_argv = {o.dialog, "--menu", "Choose one", "25", "80", "18"};
-        for (int i = 1; i <= 45; ++i) {
-            dialog_argv.push_back(std::to_string(i));
-            dialog_argv.push_back("Menu item number " + std::to_string(i));
-        }
-        std::vector<Step> dsteps = {{"Down (one arrow key)", capability("kcud1", "\033OB")},
-                                    {"lone Esc (leave)", esc, false, true}};
-        std::vector<const Step*> dptr = {&dsteps[0], &dsteps[1]};
-        run_once(dialog_argv, env, drive, dptr, o.quiet_ms);
-        std::vector<RunResult> druns;
-        for (int i = 0; i < o.runs; ++i)
-            druns.push_back(run_once(dialog_argv, env, drive, dptr, o.quiet_ms));
-        std::printf("\npeer: dialog --menu with 45 items, same terminal and runs\n");
+    if (with_dialog) {
+        std::printf("\npeer: dialog --menu with 45 items, same terminal, run for run in turn\n");
         std::printf("%-30s %9s %9s %9s %9s %8s | %7s\n", "figure", "min ms", "median", "max ms",
                     "program", "x dialog", "bytes");
         auto drow = [&](const std::string& label, int step, int pstep) {
-            const Summary d = latency(druns, step);
+            const Summary d = latency(dialog_runs, step);
             const Summary p = latency(program_runs, pstep);
             std::printf("%-30s %9s %9s %9s %9s %8s | %7.0f\n", label.c_str(), ms(d.min).c_str(),
                         ms(d.median).c_str(), ms(d.max).c_str(), ms(p.median).c_str(),
-                        ratio(p.median, d.median).c_str(), median_bytes(druns, step));
+                        ratio(p.median, d.median).c_str(), median_bytes(dialog_runs, step));
         };
         drow("start-up (first frame)", -1, -1);
         drow(dsteps[0].label, 0, 0);
         drow(dsteps[1].label, 1, static_cast<int>(steps.size()) - 1);
-        const Summary dr = rss(druns);
-        dialog_startup = latency(druns, -1).median;
+        const Summary dr = rss(dialog_runs);
+        dialog_startup = latency(dialog_runs, -1).median;
         dialog_rss = dr.median;
         std::printf("%-30s %9.0f %9.0f %9.0f %9.0f %8s   (KiB)\n", "peak RSS", dr.min, dr.median,
                     dr.max, pr.median, ratio(pr.median, dr.median).c_str());
     }
+
+    // Every build of the program side by side with dialog and the floor.
+    std::vector<Build> builds = {{o.name, &program_runs, &writes}};
+    for (size_t k = 0; k < o.also.size(); ++k)
+        builds.push_back({o.also[k].first, &also_runs[k], &also_writes[k]});
+    print_builds(builds, with_dialog ? &dialog_runs : nullptr, floor_runs);
 
     // Esc on a terminal with the keyboard protocol: the session answers the
     // program's queries, the program pushes the protocol's flag, and Esc
@@ -437,7 +593,8 @@ int main(int argc, char** argv) {
                 ratio(ps.median, latency(program_runs, -1).median).c_str(),
                 median_bytes(protocol_runs, -1));
 
-    print_goals(steps, program_runs, floor_runs, ideal, dialog_startup, dialog_rss);
+    print_goals(steps, program_runs, floor_runs, ideal);
+    for (const Build& b : builds) build_goals(b, dialog_startup, dialog_rss);
     verdict("Esc under the keyboard protocol answered under 1 ms", pe.median < 1000,
             fmt("%.3f ms", pe.median / 1000));
 

@@ -50,11 +50,16 @@ file_list() {
   diff <(echo "$expected") <(echo "$actual")
 }
 
+# The shared libraries a binary loads, one a line.
+needed_libraries() {
+  readelf -d "$1" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p' | sort
+}
+
 # Linked against the system's C library, ncursesw and libcrypt, and the
 # package depends on the packages that hold them.
 shared_libraries() {
   local needed depends ok=0
-  needed=$(readelf -d "$program" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p')
+  needed=$(needed_libraries "$program")
   depends=$(dpkg-deb -f "$deb" Depends)
   for lib in libc.so.6 libncursesw.so.6 libcrypt.so.1; do
     grep -qx "$lib" <<<"$needed" || { echo "not linked against $lib: $needed"; ok=1; }
@@ -63,6 +68,26 @@ shared_libraries() {
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" ||
       { echo "Depends lacks $package: $depends"; ok=1; }
   done
+  return $ok
+}
+
+# The C++ runtime is in the binary (CMakeLists.txt says why): the package
+# neither loads nor depends on libstdc++ or libgcc_s, and its binary loads
+# the same libraries as the default build's (build/hopscotter, when built).
+same_link_as_the_default_build() {
+  local needed depends reference=${HS_DEFAULT_BUILD:-build}/hopscotter ok=0
+  needed=$(needed_libraries "$program")
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for lib in libstdc++.so.6 libgcc_s.so.1; do
+    ! grep -qx "$lib" <<<"$needed" || { echo "loads $lib"; ok=1; }
+  done
+  for package in libstdc++6 libgcc-s1; do
+    ! grep -qE "(^|, )$package( |,|$)" <<<"$depends" || { echo "Depends on $package: $depends"; ok=1; }
+  done
+  if [ -x "$reference" ]; then
+    diff <(needed_libraries "$reference") <(echo "$needed") ||
+      { echo "the package's binary loads other libraries than $reference"; ok=1; }
+  fi
   return $ok
 }
 
@@ -106,6 +131,7 @@ lintian_clean() {
 
 check "package installs exactly its files" file_list
 check "program uses the shared system libraries" shared_libraries
+check "program links as the default build, the C++ runtime inside" same_link_as_the_default_build
 check "package and program carry the project's version" version_matches
 check "program --help" help_runs
 check "program --init writes the example data file" init_writes_the_example

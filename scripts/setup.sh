@@ -10,9 +10,11 @@
 #   deb    the package build alone: build-essential, debhelper and the
 #          package's Build-Depends (no test libraries)
 #   test   everything make test runs: build, lint, fuzz, deb, lintian and
-#          groff for the package and manual checks, and zsh and fish (bash is
-#          always there) for the shell function's end-to-end tests
-#   bench  build, Google Benchmark, and dialog for the peer figures
+#          groff for the package and manual checks, zsh and fish (bash is
+#          always there) for the shell function's end-to-end tests, and
+#          strace, which counts the program's writes to the terminal
+#   bench  build, deb (the package's own binary is measured), Google
+#          Benchmark, dialog for the peer figures and strace for the writes
 # As root on Debian the missing packages are installed with apt-get; anyone
 # else is told the exact line to run. Nothing is fetched any other way.
 set -euo pipefail
@@ -68,11 +70,13 @@ case "${1:-build}" in
     have_cmd man || need+=(man-db)
     have_cmd zsh || need+=(zsh)
     have_cmd fish || need+=(fish)
+    have_cmd strace || need+=(strace)
     ;;
   bench)
-    build
+    build; deb
     [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
     have_cmd dialog || need+=(dialog)
+    have_cmd strace || need+=(strace)
     ;;
   *) echo "usage: $0 [build|lint|fuzz|deb|test|bench]" >&2; exit 2 ;;
 esac

@@ -213,7 +213,7 @@ bool Drives::configure_from_environment(char* error, size_t error_cap) {
     // No drive can serve: name the first and say why.
     int first = -1, mapped = 0;
     for (int d = 0; d < 26; ++d) {
-        if (!drives_[d].mapped) continue;
+        if (!mapped_[d]) continue;
         if (first < 0) first = d;
         ++mapped;
     }
@@ -237,16 +237,12 @@ bool Drives::map_drive(char letter, const char* host_directory) {
     Drive& drive = drives_[drive_of_letter(letter)];
     std::memcpy(drive.root, root, std::strlen(root) + 1);
     drive.current[0] = '\0';
-    drive.mapped = true;
+    mapped_[drive_of_letter(letter)] = true;
     return true;
 }
 
 void Drives::unmap_all() {
-    for (Drive& drive : drives_) {
-        drive.mapped = false;
-        drive.root[0] = '\0';
-        drive.current[0] = '\0';
-    }
+    for (bool& mapped : mapped_) mapped = false;
     current_ = -1;
 }
 
@@ -262,7 +258,7 @@ void Drives::choose_start_drive(const char* host_directory) {
     size_t best_len = 0;
     for (int d = 0; d < 26 && here[0] != '\0'; ++d) {
         char root[PATH_MAX];
-        if (!drives_[d].mapped || !realpath(host_path(drives_[d], ""), root)) continue;
+        if (!mapped_[d] || !realpath(host_path(drives_[d], ""), root)) continue;
         size_t len = std::strlen(root);
         if (len == 1) len = 0;  // the host's own root
         const bool holds =
@@ -273,9 +269,9 @@ void Drives::choose_start_drive(const char* host_directory) {
         }
     }
     const int c = 'C' - 'A';
-    if (best < 0 && drives_[c].mapped && root_can_be_entered(c)) best = c;
+    if (best < 0 && mapped_[c] && root_can_be_entered(c)) best = c;
     for (int d = 0; best < 0 && d < 26; ++d)
-        if (drives_[d].mapped && root_can_be_entered(d)) best = d;
+        if (mapped_[d] && root_can_be_entered(d)) best = d;
     current_ = best;
     if (best < 0) return;
     drives_[best].current[0] = '\0';
@@ -283,7 +279,7 @@ void Drives::choose_start_drive(const char* host_directory) {
 }
 
 bool Drives::is_mapped(int drive) const {
-    return drive >= 0 && drive < 26 && drives_[drive].mapped;
+    return drive >= 0 && drive < 26 && mapped_[drive];
 }
 
 const char* Drives::host_path(const Drive& drive, const char* below) const {

@@ -51,10 +51,12 @@ class Drives {
     const char* host_root() const;
 
   private:
+    // Written when the drive is mapped and read only while it is: the 26
+    // drives take over 100 KB, and the pages of those never mapped are never
+    // touched, so they cost the process no memory.
     struct Drive {
-        bool mapped = false;
-        char root[kHostPathMax] = {};    // logical host directory, no trailing slash ("" for /)
-        char current[kDosPathMax] = {};  // path below the root in UTF-8, '/'-separated, as typed
+        char root[kHostPathMax];    // logical host directory, no trailing slash ("" for /)
+        char current[kDosPathMax];  // path below the root in UTF-8, '/'-separated, as typed
     };
     // Joins a drive's root and a path below it into scratch_.
     const char* host_path(const Drive& drive, const char* below) const;
@@ -71,6 +73,7 @@ class Drives {
     bool enter(const char* host_directory, bool enter_for_good);
     bool follow_current();
     Drive drives_[26];
+    bool mapped_[26] = {};
     int current_ = -1;
     const char* reason_ = "";
     mutable char scratch_[kHostPathMax];

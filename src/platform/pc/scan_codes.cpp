@@ -20,15 +20,31 @@ bool with_alt(Keystroke k, Keystroke& out) {
     return false;
 }
 
-bool is_table_keystroke(Keystroke key) {
-    if (key.ch != 0) return key.scan == 0;
-    if (key.scan == 0) return false;
-    for (int c = 1; c < 256; ++c)
-        if (alt_scan(static_cast<uint8_t>(c)) == key.scan) return true;
+namespace {
+
+// The scan codes the tables give, each looked up in one step: the terminal
+// backend asks about every key of the terminal's description at start.
+struct ScanCodeSet {
+    bool has[256] = {};
+};
+
+constexpr ScanCodeSet table_scan_codes() {
+    ScanCodeSet set;
+    for (int c = 1; c < 256; ++c) set.has[alt_scan(static_cast<uint8_t>(c))] = true;
     for (uint8_t k = 0; k < static_cast<uint8_t>(PcKey::Count); ++k)
         for (uint8_t mods = 0; mods < 8; ++mods)
-            if (pc_scan(static_cast<PcKey>(k), mods) == key.scan) return true;
-    return false;
+            set.has[pc_scan(static_cast<PcKey>(k), mods)] = true;
+    set.has[0] = false;  // what the tables give for "no such key"
+    return set;
+}
+
+constexpr ScanCodeSet kTableScanCodes = table_scan_codes();
+
+}  // namespace
+
+bool is_table_keystroke(Keystroke key) {
+    if (key.ch != 0) return key.scan == 0;
+    return kTableScanCodes.has[key.scan];
 }
 
 }  // namespace hs

@@ -130,6 +130,7 @@ CommandEnd TerminalBackend::run_command(Console& console, const char* line,
         set_modes(found_);
     }
     if (mode_ != Mode::kClosed) clear_normal_screen();
+    send_output();
     std::fflush(stdout);
 
     CommandEnd end;

@@ -73,6 +73,19 @@ struct termios raw_modes(struct termios t) {
     return t;
 }
 
+// A console cell as curses holds it: the glyph with the attributes its
+// character set needs, the cell's attributes and its colour pair.
+cchar_t curses_cell(wchar_t ch, unsigned glyph_attrs, const CellColors& colors, short pair) {
+    attr_t attrs = glyph_attrs;
+    if (colors.bold) attrs |= A_BOLD;
+    if (colors.reverse) attrs |= A_REVERSE;
+    if (colors.dim) attrs |= A_DIM;
+    const wchar_t text[2] = {ch, L'\0'};
+    cchar_t out;
+    setcchar(&out, text, attrs, pair, nullptr);
+    return out;
+}
+
 // How long the way out of a run that a signal ends may wait for a terminal
 // that has stopped reading: for the bytes that put it back, and then for
 // the lines on standard error. The program ends well within a second.
@@ -142,8 +155,13 @@ bool TerminalBackend::open(char* error, size_t cap) {
     // go stale when the terminal is resized.
     use_env(FALSE);
     use_tioctl(TRUE);
-    SCREEN* screen = newterm(term, stdout, stdin);
+    if (!out_.open()) {
+        put_error(error, cap, "hopscotter: cannot start the terminal: %s", std::strerror(errno));
+        return false;
+    }
+    SCREEN* screen = newterm(term, out_.curses_file(), stdin);
     if (!screen) {
+        out_.close();
         explain_terminal(term, error, cap);
         return false;
     }
@@ -153,6 +171,7 @@ bool TerminalBackend::open(char* error, size_t cap) {
         // Nothing has been drawn yet: the screen goes without endwin, which
         // would write to the terminal.
         delscreen(screen);
+        out_.close();
         set_modes(found_);
         put_error(error, cap, "hopscotter: terminal type '%s' cannot place the cursor", term);
         return false;
@@ -177,6 +196,20 @@ bool TerminalBackend::open(char* error, size_t cap) {
     holder = this;
     if (!previous_terminate) previous_terminate = std::set_terminate(on_terminate);
     follow_terminal_size();
+    // ncurses flushes after each cursor movement until a screen has once
+    // been through endwin. That first session ends here, before anything is
+    // drawn: what curses sent to set the terminal up is kept, what endwin
+    // sends is thrown away, and each update is one write from then on.
+    set_cursor(0);
+    if (out_.holds_curses_output()) {
+        // An update of nothing makes curses write out what it holds (a
+        // pause of no length would too, but sleeps for the timer's slack).
+        clearok(curscr, FALSE);
+        doupdate();
+        out_.take_curses_output();
+        endwin();
+        out_.drop_curses_output();
+    }
     return true;
 }
 
@@ -185,14 +218,9 @@ void TerminalBackend::set_up_screen() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    // Not for curses to read keys (it never does), but for the terminal:
-    // curses then sends the entry's keypad-transmit string (smkx), which puts
-    // the cursor and keypad keys into the mode in which they send the
-    // sequences the entry names, the ones the decoder learns from it. After
-    // endwin curses forgets that the mode was on and never sends it again,
-    // so the program modes (terminal/modes.cpp) carry smkx and rmkx as well:
-    // the mode comes back with the program screen after every command.
-    keypad(stdscr, TRUE);
+    // No keypad(): the keypad-transmit mode (smkx) is one of the program
+    // modes (modes.cpp), and curses would build a table of key sequences
+    // for a reader that never runs.
     scrollok(stdscr, FALSE);
     // Keys are read by us; curses must neither look at the input nor cut an
     // update short because keys are waiting.
@@ -203,9 +231,16 @@ void TerminalBackend::set_up_screen() {
         start_color();
         use_default_colors();
     }
+    // The program never changes the terminal's palette, so it never resets
+    // it either: with the entry's "original colours" string (xterm's OSC
+    // 104) emptied, curses' return after endwin leaves a palette the user
+    // set (a colour theme of the shell's) as it is.
+    char* reset_palette = tigetstr("oc");
+    if (reset_palette && reinterpret_cast<intptr_t>(reset_palette) != -1) reset_palette[0] = '\0';
     color_pairs_ = has_colors() ? COLOR_PAIRS : 0;
     depth_ = choose_color_depth(has_colors(), has_colors() ? COLORS : 0, color_pairs_);
     std::memset(pair_ready_, 0, sizeof pair_ready_);
+    for (MadeCell& made : made_cells_) made.made = false;
 
     struct termios t;
     if (tcgetattr(STDIN_FILENO, &t) != 0) t = found_;
@@ -343,15 +378,24 @@ void TerminalBackend::paint_model(const Console& console) {
         werase(stdscr);
         clearok(curscr, TRUE);
     }
+    // Each run of changed cells goes into the window in one call, which
+    // copies the cells as they are (no cursor to move on, nothing to wrap).
+    cchar_t run[kScreenCols];
     for (int r = 1; r <= kScreenRows; ++r) {
         const int y = terminal_row_of(r, rows);
         if (y < 0) continue;
-        for (int c = 1; c <= kScreenCols; ++c) {
-            const Cell& cell = console.cell(r, c);
-            Cell& shown = shadow_[r - 1][c - 1];
-            if (!need_full_ && cell.ch == shown.ch && cell.attr == shown.attr) continue;
-            put_cell(y, c - 1, cell);
-            shown = cell;
+        for (int c = 1; c <= kScreenCols;) {
+            const int from = c;
+            int n = 0;
+            for (; c <= kScreenCols; ++c) {
+                const Cell& cell = console.cell(r, c);
+                Cell& shown = shadow_[r - 1][c - 1];
+                if (!need_full_ && cell.ch == shown.ch && cell.attr == shown.attr) break;
+                make_curses_cell(cell, &run[n++]);
+                shown = cell;
+            }
+            if (n > 0) mvwadd_wchnstr(stdscr, y, from - 1, run, n);
+            if (c == from) ++c;
         }
     }
     // The terminal's cursor goes to the text position whether it shows or
@@ -381,6 +425,20 @@ void TerminalBackend::paint_notice() {
     need_full_ = false;
 }
 
+void TerminalBackend::make_curses_cell(Cell cell, void* out) {
+    static_assert(sizeof(cchar_t) <= sizeof(MadeCell::curses));
+    MadeCell& made = made_cells_[static_cast<uint8_t>(cell.ch * 7 + cell.attr * 61)];
+    if (!made.made || made.cell.ch != cell.ch || made.cell.attr != cell.attr) {
+        const CellColors colors = cell_colors(cell.attr, depth_, color_pairs_);
+        const GlyphCell& glyph = glyphs_[colors.blank ? ' ' : cell.ch];
+        const cchar_t c = curses_cell(glyph.ch, glyph.attrs, colors, pair_for(colors));
+        std::memcpy(made.curses, &c, sizeof c);
+        made.cell = cell;
+        made.made = true;
+    }
+    std::memcpy(out, made.curses, sizeof(cchar_t));
+}
+
 short TerminalBackend::pair_for(const CellColors& colors) {
     if (depth_ == ColorDepth::kMonochrome) return 0;
     const int pair = color_pair_for(colors.fg, colors.bg, depth_, color_pairs_);
@@ -392,21 +450,6 @@ short TerminalBackend::pair_for(const CellColors& colors) {
     return static_cast<short>(pair);
 }
 
-void TerminalBackend::put_cell(int y, int x, Cell cell) {
-    const CellColors colors = cell_colors(cell.attr, depth_, color_pairs_);
-    const GlyphCell& glyph = glyphs_[colors.blank ? ' ' : cell.ch];
-    attr_t attrs = glyph.attrs;
-    if (colors.bold) attrs |= A_BOLD;
-    if (colors.reverse) attrs |= A_REVERSE;
-    if (colors.dim) attrs |= A_DIM;
-    const wchar_t text[2] = {glyph.ch, L'\0'};
-    cchar_t out;
-    setcchar(&out, text, attrs, pair_for(colors), nullptr);
-    // The last cell of the terminal's last row reports an error (the cursor
-    // cannot move on), but the cell is kept and shown.
-    mvwadd_wch(stdscr, y, x, &out);
-}
-
 void TerminalBackend::answer_signals() {
     const signals::Pending p = signals::take();
     if (p.ending) end_of_signal(p.ending);
@@ -415,6 +458,7 @@ void TerminalBackend::answer_signals() {
         follow_terminal_size();
         if (console_) present(*console_);
     }
+    send_output();
 }
 
 // A stop (Ctrl+Z at the shell's job control, kill -TSTP): the shell gets
@@ -433,6 +477,7 @@ void TerminalBackend::stop_and_come_back() {
         }
         std::fflush(stdout);
         turn_off_leftovers();
+        send_output();
         set_modes(found_);
     }
     signals::stop_now();
@@ -449,7 +494,9 @@ void TerminalBackend::stop_and_come_back() {
 void TerminalBackend::InputOwner::keyboard_protocol_answered() {
     char bytes[64];
     const size_t n = owner_.modes_.learn_keyboard_protocol(bytes, sizeof bytes);
-    if (owner_.program_modes_on_) owner_.write_out(bytes, n);
+    if (!owner_.program_modes_on_) return;
+    owner_.write_out(bytes, n);
+    owner_.send_output();
 }
 
 int TerminalBackend::InputOwner::rows_showing_console() {
@@ -457,6 +504,7 @@ int TerminalBackend::InputOwner::rows_showing_console() {
 }
 
 Keystroke TerminalBackend::next_key(const KeyWait& wait) {
+    send_output();
     Keystroke key;
     // A terminal that takes no more output, or whose input has ended, is
     // gone: the run ends as at a hang-up.
@@ -497,6 +545,7 @@ int32_t TerminalBackend::clock_ms() {
 void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
     cursor_in_field_ = false;
     present(console);
+    send_output();
     for (;;) {
         answer_signals();
         const int32_t left = ms_left(deadline_ms, clock_ms());
@@ -509,6 +558,7 @@ void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
 void TerminalBackend::show(const Console& console) {
     cursor_in_field_ = false;
     present(console);
+    send_output();
 }
 
 void TerminalBackend::answer_ending() {
@@ -516,6 +566,10 @@ void TerminalBackend::answer_ending() {
 }
 
 void TerminalBackend::write_out(const char* bytes, size_t len) {
+    out_.add(bytes, len);
+}
+
+void TerminalBackend::write_terminal(const char* bytes, size_t len) {
     const signals::TerminalOutput writing;
     // A terminal left without blocking (by another program on it) takes
     // the rest once it has room, as a blocking one would.
@@ -565,6 +619,7 @@ void TerminalBackend::restore_output() {
     std::fflush(stdout);
     set_program_modes(false);
     turn_off_leftovers();
+    send_output();
 }
 
 void TerminalBackend::close_terminal(bool drain) {
@@ -616,6 +671,7 @@ void TerminalBackend::end_of_signal(int signal) {
         const int terminal = signals::terminal_output(STDOUT_FILENO);
         const GatheredOutput restoring;
         if (signals::output_was_cut() || !terminal_takes_output(terminal)) {
+            out_.drop();  // the gathered answer has not gone out, and would wait
             tcflush(terminal, TCOFLUSH);
             write_fully(restoring.fd() >= 0 ? restoring.fd() : terminal, "\x18", 1);
         }

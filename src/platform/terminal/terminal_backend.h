@@ -60,6 +60,7 @@
 #include "platform/terminal/colors.h"
 #include "platform/terminal/exit_notes.h"
 #include "platform/terminal/modes.h"
+#include "platform/terminal/output_buffer.h"
 #include "platform/terminal/terminal_input.h"
 
 namespace hs {
@@ -160,8 +161,9 @@ class TerminalBackend : public Backend {
     void present(const Console& console);
     bool cursor_shows(const Console& console) const;
     void paint_model(const Console& console);
+    // Writes the cell as curses holds it (a cchar_t) into out.
+    void make_curses_cell(Cell cell, void* out);
     void paint_notice();
-    void put_cell(int y, int x, Cell cell);
     short pair_for(const CellColors& colors);
     void follow_terminal_size();
 
@@ -181,8 +183,15 @@ class TerminalBackend : public Backend {
     void restore_output();
     void close_terminal(bool drain);
     [[noreturn]] void end_of_signal(int signal);
-    // Writes to the terminal; a failure marks the terminal gone.
+    // Adds bytes to the answer being gathered (output_buffer.h), after what
+    // curses has painted so far; send_output() sends it. Everything the
+    // gathered answer holds goes out before the program waits for a key or
+    // anything else, hands the terminal to a command or to the shell, or ends.
     void write_out(const char* bytes, size_t len);
+    void send_output() { out_.send(); }
+    // Writes to the terminal, the one place that does; a failure marks the
+    // terminal gone.
+    void write_terminal(const char* bytes, size_t len);
     void print_notes();
 
     Mode mode_ = Mode::kClosed;
@@ -196,6 +205,14 @@ class TerminalBackend : public Backend {
     int color_pairs_ = 0;
     bool pair_ready_[8 * 16 + 1] = {};
     GlyphCell glyphs_[256] = {};
+    // The cells last made into curses' form, one for each hash of a cell:
+    // a screen holds few kinds of cell, and a whole frame repeats them.
+    struct MadeCell {
+        bool made = false;
+        Cell cell;
+        alignas(8) unsigned char curses[32];  // its cchar_t
+    };
+    MadeCell made_cells_[256] = {};
 
     const Console* console_ = nullptr;  // the model last presented, for repaints
     uint32_t presented_generation_ = 0;
@@ -212,6 +229,10 @@ class TerminalBackend : public Backend {
     TerminalInput input_{input_owner_};
     bool asked_ = false;          // the queries have gone to the terminal
     bool output_failed_ = false;  // a write to the terminal has failed
+    OutputBuffer out_{[](void* owner, const char* bytes, size_t len) {
+                          static_cast<TerminalBackend*>(owner)->write_terminal(bytes, len);
+                      },
+                      this};
 
     struct termios found_ = {};  // the terminal's modes as found, restored at the end
     struct termios raw_ = {};    // the program's modes
