@@ -295,8 +295,9 @@ void build_goals(const Build& b, double dialog_startup, double dialog_rss) {
                 fmt("at most %.0f", most) + fmt(" in %.0f answers", b.writes->answers.size()));
 }
 
-// The command's answers, counted in the writes' run, and what curses wrote
-// into its memory file along the way (no terminal sees those).
+// The command's answers, counted in the writes' run, and the program's
+// writes anywhere but to the terminal along the way (curses' pieces are
+// caught before they become writes, so none are expected).
 void print_write_counts(const bench::WriteCountRun& w, size_t steps, const std::string& command) {
     const size_t command_at = steps;  // the first frame and steps-1 keys come first
     if (!command.empty() && w.answers.size() >= command_at + 3) {
@@ -314,7 +315,7 @@ void print_write_counts(const bench::WriteCountRun& w, size_t steps, const std::
         least = std::min(least, a.other_writes);
         most = std::max(most, a.other_writes);
     }
-    std::printf("curses' writes into its memory file: %d to %d an answer\n", least, most);
+    std::printf("other writes (not to the terminal): %d to %d an answer\n", least, most);
 }
 
 // Start-up and peak memory of every build, side by side with dialog and

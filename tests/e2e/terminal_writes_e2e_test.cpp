@@ -1,10 +1,12 @@
 // The program on a pseudo-terminal under strace: each answer reaches the
-// terminal in one write. Over a network link every write may travel as a
-// packet of its own, and each is a system call.
+// terminal in one write, and is the only write the program makes for it
+// (curses' pieces never become system calls). Over a network link every
+// write may travel as a packet of its own, and each is a system call.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -73,13 +75,17 @@ TEST(TerminalWrites, EveryAnswerReachesTheTerminalInOneWrite) {
     std::vector<std::string> expected = {"the first frame"};
     for (const Step& step : kSteps) expected.push_back(step.what);
     expected.insert(expected.end() - 2, "the command's return prompt");
-    const std::vector<AnswerWrites> answers = writes_per_answer(read_file(log));
+    const std::string trace = read_file(log);
+    const std::vector<AnswerWrites> answers = writes_per_answer(trace);
     ASSERT_EQ(answers.size(), expected.size());
     EXPECT_EQ(answers[10].start, AnswerWrites::Start::kChildEnded);
     for (size_t i = 0; i < answers.size(); ++i) {
         EXPECT_EQ(answers[i].terminal_writes, 1) << expected[i];
         EXPECT_GT(answers[i].terminal_bytes, 0u) << expected[i];
     }
+    // curses paints into a file of its own (strace -y names it): none of
+    // its pieces may become a system call of their own.
+    EXPECT_FALSE(std::regex_search(trace, std::regex(R"(write\(\d+</dev/null>)"))) << trace;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // bytes (a key) and at each end of a child (a command's return); the writes
 // before the first read are the first frame's. A write counts for the
 // terminal when its descriptor is a terminal device; any other write (a
-// file, a pipe, curses' memory file) counts apart.
+// file, a pipe) counts apart.
 #pragma once
 
 #include <cstddef>

@@ -3,20 +3,14 @@
 // queries, the command screen) and what curses paints, in the order they
 // were made.
 //
-// curses never writes to the terminal itself. ncurses writes its output
-// straight to the descriptor of the FILE it was started on, in pieces: when
-// its own buffer (about one screenful) is full, after each cursor movement
-// of its first session, and after each change of the cursor's visibility.
-// So it is started on a file in memory (curses_file()), and whatever it has
-// written there is taken into the buffer before the backend adds bytes of
-// its own and before the buffer goes out. Over a network link each write
-// may become a packet of its own; the terminal gets one.
+// curses never writes to the terminal itself. It is started on a file of
+// its own (curses_file()), and every write it makes to that file's
+// descriptor is caught on its way (curses_writes.h) and lands here, after
+// what was gathered before; nothing reaches the file. Over a network link
+// each write may become a packet of its own; the terminal gets one.
 //
 // The buffer has a fixed size; an answer that does not fit goes out in
-// more than one write, in order, and nothing is lost. Under a file size
-// limit too small for a screenful (a write past it fails) there is no memory
-// file: curses writes to the terminal itself, and so does every add(), at
-// once, so that the order stays as it was made.
+// more than one write, in order, and nothing is lost.
 #pragma once
 
 #include <cstddef>
@@ -34,26 +28,25 @@ class OutputBuffer {
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-    // Makes the memory file for curses, unless a file size limit is too
-    // small for it. False, errno saying why, when the system gives none.
+    // Makes the file for curses and catches its writes. False, errno
+    // saying why, when the system gives none.
     bool open();
     void close();
-    // The output to start curses on: the memory file, or standard output.
-    FILE* curses_file() const { return file_ ? file_ : stdout; }
-    // Whether what curses writes waits in the memory file.
-    bool holds_curses_output() const { return file_ != nullptr; }
+    // The output to start curses on.
+    FILE* curses_file() const { return file_; }
 
     // Adds bytes after everything gathered so far, curses' included.
     void add(const char* bytes, size_t len);
     // Hands everything gathered to the sink in one piece, if there is any.
     void send();
-    // Moves what curses has written so far into the buffer; add() and
-    // send() do it first.
-    void take_curses_output();
-    // Throws away what curses has written since it was last taken in.
-    void drop_curses_output();
-    // Throws away everything gathered, curses' output included.
-    void drop();
+    // How much is gathered and not sent yet, and a cut back to that much:
+    // for what curses sends that must not reach the terminal.
+    size_t gathered() const { return len_; }
+    void cut_back(size_t len) {
+        if (len < len_) len_ = len;
+    }
+    // Throws away everything gathered.
+    void drop() { len_ = 0; }
 
   private:
     static constexpr size_t kCapacity = 64 * 1024;
@@ -65,7 +58,6 @@ class OutputBuffer {
 
     Sink sink_;
     void* owner_;
-    int fd_ = -1;
     FILE* file_ = nullptr;
     size_t len_ = 0;
     char bytes_[kCapacity];

@@ -201,15 +201,13 @@ bool TerminalBackend::open(char* error, size_t cap) {
     // drawn: what curses sent to set the terminal up is kept, what endwin
     // sends is thrown away, and each update is one write from then on.
     set_cursor(0);
-    if (out_.holds_curses_output()) {
-        // An update of nothing makes curses write out what it holds (a
-        // pause of no length would too, but sleeps for the timer's slack).
-        clearok(curscr, FALSE);
-        doupdate();
-        out_.take_curses_output();
-        endwin();
-        out_.drop_curses_output();
-    }
+    // An update of nothing makes curses write out what it holds (a pause of
+    // no length would too, but sleeps for the timer's slack).
+    clearok(curscr, FALSE);
+    doupdate();
+    const size_t kept = out_.gathered();
+    endwin();
+    out_.cut_back(kept);
     return true;
 }
 

@@ -1,6 +1,7 @@
-// The answer's buffer: curses' bytes (written to the memory file's
-// descriptor, as ncurses writes them) and the backend's own go out in the
-// order they were made, in one piece when they fit, in order when not.
+// The answer's buffer: curses' bytes (written to the descriptor of its
+// file, as ncurses writes them, and caught on their way) and the backend's
+// own go out in the order they were made, in one piece when they fit, in
+// order when not.
 #include "platform/terminal/output_buffer.h"
 
 #include <gtest/gtest.h>
@@ -72,9 +73,9 @@ TEST_F(OutputBufferTest, AnAnswerLargerThanTheBufferGoesOutInOrderWithNothingLos
 
 TEST_F(OutputBufferTest, DroppingThrowsAwayOnlyWhatWasNotSent) {
     add("kept ");
-    out_.take_curses_output();
+    const size_t kept = out_.gathered();
     curses_writes("endwin's bytes");
-    out_.drop_curses_output();  // what curses wrote since it was taken in
+    out_.cut_back(kept);  // what curses wrote since
     curses_writes("frame");
     out_.send();
     add("unsent");
@@ -85,11 +86,34 @@ TEST_F(OutputBufferTest, DroppingThrowsAwayOnlyWhatWasNotSent) {
     EXPECT_EQ(pieces_[0], "kept frame");
 }
 
-// Under a file size limit a screenful would not fit in the memory file:
-// curses writes to the terminal itself, and the backend's bytes go at once.
-// The limit is set in a child of its own; its exit status says what it saw.
+// Only curses' descriptor is caught: every other write reaches the system
+// as it was, and once the buffer is closed curses' descriptor is no longer
+// caught either.
+TEST_F(OutputBufferTest, WritesToOtherDescriptorsGoToTheSystem) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    ASSERT_EQ(write(pipe_fds[1], "through", 7), 7);
+    char got[16] = {};
+    ASSERT_EQ(read(pipe_fds[0], got, sizeof got), 7);
+    EXPECT_STREQ(got, "through");
+    out_.send();
+    EXPECT_TRUE(pieces_.empty());
+
+    const int fd = fileno(out_.curses_file());
+    out_.close();
+    ASSERT_EQ(dup2(pipe_fds[1], fd), fd);  // the number, now the pipe's
+    ASSERT_EQ(write(fd, "after", 5), 5);
+    ASSERT_EQ(read(pipe_fds[0], got, sizeof got), 5);
+    close(fd);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+}
+
+// A file size limit, however small, changes nothing: curses' bytes never
+// reach a file. The limit is set in a child of its own; its exit status
+// says what it saw.
 [[noreturn]] void pieces_under_a_file_size_limit() {
-    const struct rlimit small = {64 * 1024, RLIM_INFINITY};
+    const struct rlimit small = {1, RLIM_INFINITY};
     if (setrlimit(RLIMIT_FSIZE, &small) != 0) std::_Exit(2);
     std::vector<std::string> pieces;
     OutputBuffer out(
@@ -97,13 +121,15 @@ TEST_F(OutputBufferTest, DroppingThrowsAwayOnlyWhatWasNotSent) {
             static_cast<std::vector<std::string>*>(owner)->emplace_back(bytes, len);
         },
         &pieces);
-    if (!out.open() || out.holds_curses_output() || out.curses_file() != stdout) std::_Exit(3);
-    out.add("one", 3);
+    if (!out.open()) std::_Exit(3);
+    const std::string screenful(4000, 'x');
+    if (write(fileno(out.curses_file()), screenful.data(), screenful.size()) != 4000) std::_Exit(4);
     out.add("two", 3);
-    std::_Exit(pieces == std::vector<std::string>{"one", "two"} ? 0 : 4);
+    out.send();
+    std::_Exit(pieces == std::vector<std::string>{screenful + "two"} ? 0 : 5);
 }
 
-TEST(OutputBufferDeathTest, UnderASmallFileSizeLimitEveryPieceGoesAtOnce) {
+TEST(OutputBufferDeathTest, UnderASmallFileSizeLimitAnAnswerStillLeavesInOnePiece) {
     EXPECT_EXIT(pieces_under_a_file_size_limit(), ::testing::ExitedWithCode(0), "");
 }
 
