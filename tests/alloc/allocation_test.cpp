@@ -2,6 +2,7 @@
 // after start-up, the key loop and every operation must allocate nothing.
 // This binary replaces malloc and friends with counting wrappers, so it is
 // built apart from the other tests and never under the sanitizers.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -128,8 +129,8 @@ TEST(Allocations, NoneWhileTheKeyLoopRuns) {
     EXPECT_GE(s.backend().waits(), 10000u);
     EXPECT_EQ(allocations.load(), 0);
     // The answers went through the file.
-    EXPECT_NE(test::read_file(s.drive().file("state/hopscotter/history")).find("1\techo $\tkept\n"),
-              std::string::npos);
+    EXPECT_THAT(test::read_file(s.drive().file("state/hopscotter/history")),
+                testing::HasSubstr("1\techo $\tkept\n"));
 }
 
 }  // namespace

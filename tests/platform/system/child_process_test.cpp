@@ -4,6 +4,7 @@
 // handling and the COMSPEC setting belong to the whole process.
 #include "support/child_process.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -324,8 +325,8 @@ TEST_F(RunCommand, TheLineOfACommandThatDidNotRunFitsTheTerminalWordByWord) {
         const int status = terminal.wait_exit();
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         const std::string& out = terminal.output();
-        EXPECT_EQ(out.find('\x1b'), std::string::npos);
-        EXPECT_EQ(out.find('\x07'), std::string::npos);
+        EXPECT_THAT(out, testing::Not(testing::HasSubstr("\x1b")));
+        EXPECT_THAT(out, testing::Not(testing::HasSubstr("\x07")));
         // Lines of at most the width, which read as the whole message.
         ASSERT_GE(out.size(), 2u);
         ASSERT_EQ(out.substr(out.size() - 2), "\r\n");

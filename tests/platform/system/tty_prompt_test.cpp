@@ -3,6 +3,7 @@
 // types on, and reads what the child says back on it.
 #include "platform/system/tty_prompt.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -44,8 +45,8 @@ TEST(ReadSecret, WhatIsTypedAfterTheSecretIsKeptForTheNextRead) {
     terminal.settle();
     terminal.send("later\n");  // so that a read that lost "ahead" ends too
     EXPECT_TRUE(terminal.output_until("[next:")) << terminal.output();
-    EXPECT_NE(terminal.output().find("[next:ahead]"), std::string::npos) << terminal.output();
-    EXPECT_EQ(terminal.output().find("secret\r\n"), std::string::npos)
+    EXPECT_THAT(terminal.output(), testing::HasSubstr("[next:ahead]")) << terminal.output();
+    EXPECT_THAT(terminal.output(), testing::Not(testing::HasSubstr("secret\r\n")))
         << "the secret is not echoed";
     EXPECT_EQ(terminal.wait_exit(), 0);
 }

@@ -1,5 +1,6 @@
 // The terminal backend on a pseudo-terminal: a command on the normal screen,
 // and the program's screen and modes around it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "backend_on_pty.h"
@@ -154,8 +155,8 @@ TEST(TerminalBackend, TheProgramsModesAroundACommandAndAtTheEnd) {
                   "<<PROMPT>>", "THE PROGRAM SCREEN AGAIN", c.on, c.off, kLeftoversOff}));
         EXPECT_EQ(out.find("1036") != std::string::npos, c.on.find("1036") != std::string::npos);
         // No terminal here answers the keyboard protocol's query.
-        EXPECT_EQ(out.find("\x1b[>1u"), std::string::npos);
-        EXPECT_EQ(out.find("\x1b[<u"), std::string::npos);
+        EXPECT_THAT(out, testing::Not(testing::HasSubstr("\x1b[>1u")));
+        EXPECT_THAT(out, testing::Not(testing::HasSubstr("\x1b[<u")));
     }
 }
 
@@ -180,7 +181,8 @@ TEST(TerminalBackend, ACommandStartsOnACleanScreenAndItsOutputStaysInTheScrollBa
         std::erase(between, '\r');  // the terminal's own output modes add them
         EXPECT_NE(between.find(feeds + "\x1b(B\x1b[m" + clear), std::string::npos)
             << testing::PrintToString(between);
-        EXPECT_EQ(between.find(feeds + "\n"), std::string::npos) << "one fewer than the rows";
+        EXPECT_THAT(between, testing::Not(testing::HasSubstr(feeds + "\n")))
+            << "one fewer than the rows";
     }
     {
         SCOPED_TRACE("vt100");
@@ -190,7 +192,7 @@ TEST(TerminalBackend, ACommandStartsOnACleanScreenAndItsOutputStaysInTheScrollBa
         ASSERT_NE(ran, std::string::npos);
         const std::string before = out.substr(0, ran);
         EXPECT_TRUE(before.ends_with(clear)) << testing::PrintToString(before);
-        EXPECT_EQ(before.find(feeds), std::string::npos);
+        EXPECT_THAT(before, testing::Not(testing::HasSubstr(feeds)));
         EXPECT_TRUE(in_order(out, {"<<PROMPT>>\n" + feeds, "THE PROGRAM SCREEN AGAIN"}));
     }
 }

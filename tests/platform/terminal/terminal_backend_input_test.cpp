@@ -1,5 +1,6 @@
 // The terminal backend on a pseudo-terminal: what the terminal sends
 // reaches the program as keys.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "backend_on_pty.h"
@@ -135,7 +136,7 @@ TEST(TerminalBackend, MouseReportsGiveTheKeysOfTheTargetsOfTheMainScreen) {
     off.send(click10 + "q");
     EXPECT_EQ(off.next_report(), "113 0");
     EXPECT_EQ(off.wait_exit(), 0);
-    EXPECT_EQ(off.output().find("\x1b[?1000h"), std::string::npos);
+    EXPECT_THAT(off.output(), testing::Not(testing::HasSubstr("\x1b[?1000h")));
 }
 
 // A key sequence the decoder does not know, named by the terminfo entry.

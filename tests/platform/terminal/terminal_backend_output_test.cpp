@@ -1,4 +1,5 @@
 // The terminal backend on a pseudo-terminal: how the console is painted.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "backend_on_pty.h"
@@ -37,15 +38,15 @@ TEST(TerminalBackend, OnlyWhatChangedIsSentUntilARepaintIsAskedFor) {
     ASSERT_EQ(child.next_report(), "open");
     ASSERT_EQ(child.next_report(), "first");
     child.settle();
-    EXPECT_NE(child.output().find("HELLO WORLD"), std::string::npos);
+    EXPECT_THAT(child.output(), testing::HasSubstr("HELLO WORLD"));
     size_t mark = child.output().size();
     child.go();
     ASSERT_EQ(child.next_report(), "second");
     child.settle();
     const std::string change = child.output().substr(mark);
-    EXPECT_NE(change.find('P'), std::string::npos) << testing::PrintToString(change);
-    EXPECT_EQ(change.find("HELL"), std::string::npos) << testing::PrintToString(change);
-    EXPECT_EQ(change.find("LAST"), std::string::npos) << testing::PrintToString(change);
+    EXPECT_THAT(change, testing::HasSubstr("P")) << testing::PrintToString(change);
+    EXPECT_THAT(change, testing::Not(testing::HasSubstr("HELL"))) << testing::PrintToString(change);
+    EXPECT_THAT(change, testing::Not(testing::HasSubstr("LAST"))) << testing::PrintToString(change);
     EXPECT_LT(change.size(), 64u) << testing::PrintToString(change);
     mark = child.output().size();
     child.go();
@@ -57,8 +58,8 @@ TEST(TerminalBackend, OnlyWhatChangedIsSentUntilARepaintIsAskedFor) {
     ASSERT_EQ(child.next_report(), "fourth");
     child.settle();
     const std::string whole = child.output().substr(mark);
-    EXPECT_NE(whole.find("HELLP WORLD"), std::string::npos) << testing::PrintToString(whole);
-    EXPECT_NE(whole.find("THE LAST LINE BUT FIVE"), std::string::npos);
+    EXPECT_THAT(whole, testing::HasSubstr("HELLP WORLD")) << testing::PrintToString(whole);
+    EXPECT_THAT(whole, testing::HasSubstr("THE LAST LINE BUT FIVE"));
     child.go();
     EXPECT_EQ(child.wait_exit(), 0);
 }
@@ -142,13 +143,13 @@ TEST(TerminalBackend, DataBytesShowAsGlyphsAndNeverAsThemselves) {
         ASSERT_EQ(child.next_report(), "shown");
         child.settle();
         const std::string& out = child.output();
-        EXPECT_NE(out.find("[\xE2\x80\xA2\xE2\x99\xAB\xE2\x98\xBC\xE2\x86\x90\xE2\x8C\x82\xC2\xA2"
-                           "\xE2\x94\x80\xC3\xA9]"),
-                  std::string::npos)
+        EXPECT_THAT(out, testing::HasSubstr(
+                             "[\xE2\x80\xA2\xE2\x99\xAB\xE2\x98\xBC\xE2\x86\x90\xE2\x8C\x82\xC2\xA2"
+                             "\xE2\x94\x80\xC3\xA9]"))
             << testing::PrintToString(out);
         const std::string data = without_character_sets(out);
         for (const char raw : {'\x07', '\x0e', '\x0f', '\x7f', '\x9b'})
-            EXPECT_EQ(data.find(raw), std::string::npos) << int(raw);
+            EXPECT_THAT(data, testing::Not(testing::HasSubstr(std::string(1, raw)))) << int(raw);
         child.send("x");
         EXPECT_EQ(child.wait_exit(), 0);
     }
@@ -161,14 +162,13 @@ TEST(TerminalBackend, DataBytesShowAsGlyphsAndNeverAsThemselves) {
         const std::string& out = child.output();
         // The bullet and the line come from the line-drawing set, the arrow
         // from curses' stand-in for a terminal without one.
-        EXPECT_NE(visible(out).find("[{~}??"
-                                    "<??{q}?]"),
-                  std::string::npos)
+        EXPECT_THAT(visible(out), testing::HasSubstr("[{~}??"
+                                                     "<??{q}?]"))
             << testing::PrintToString(out);
         for (const char c : out) EXPECT_LT(static_cast<unsigned char>(c), 128u);
         const std::string data = without_character_sets(out);
         for (const char raw : {'\x07', '\x0e', '\x0f', '\x7f'})
-            EXPECT_EQ(data.find(raw), std::string::npos) << int(raw);
+            EXPECT_THAT(data, testing::Not(testing::HasSubstr(std::string(1, raw)))) << int(raw);
         child.send("x");
         EXPECT_EQ(child.wait_exit(), 0);
     }
@@ -230,10 +230,10 @@ TEST(TerminalBackend, ATerminalOf24RowsLeavesOutRowTwo) {
     ASSERT_EQ(child.next_report(), "shown");
     child.settle();
     const std::string& out = child.output();
-    EXPECT_NE(out.find("ROW-ONE"), std::string::npos);
-    EXPECT_NE(out.find("ROW-THREE"), std::string::npos);
-    EXPECT_NE(out.find("ROW-LAST"), std::string::npos);
-    EXPECT_EQ(out.find("ROW-TWO"), std::string::npos);
+    EXPECT_THAT(out, testing::HasSubstr("ROW-ONE"));
+    EXPECT_THAT(out, testing::HasSubstr("ROW-THREE"));
+    EXPECT_THAT(out, testing::HasSubstr("ROW-LAST"));
+    EXPECT_THAT(out, testing::Not(testing::HasSubstr("ROW-TWO")));
     child.send("x");
     EXPECT_EQ(child.wait_exit(), 0);
 }
@@ -250,7 +250,7 @@ TEST(TerminalBackend, AResizeRepaintsWhileTheProgramWaits) {
     });
     ASSERT_EQ(child.next_report(), "open");
     ASSERT_TRUE(child.output_until("HOPSCOTTER needs a terminal of at least 80x24"));
-    EXPECT_EQ(child.output().find("THE SCREEN"), std::string::npos);
+    EXPECT_THAT(child.output(), testing::Not(testing::HasSubstr("THE SCREEN")));
 
     child.resize(25, 80);
     EXPECT_TRUE(child.output_until("THE SCREEN"));
