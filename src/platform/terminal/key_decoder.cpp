@@ -207,24 +207,29 @@ Step alt_key(uint8_t c, size_t len) {
     return s != 0 ? key(extended_key(s), len) : drop(len);
 }
 
+// The row of ESC [ n ~ and its rxvt forms, in the terminal in use.
+const seq::Row* tilde_row(const DecoderConfig& cfg, int n) {
+    if (cfg.linux_console)
+        if (const seq::Row* row = seq::find(seq::kLinuxConsoleTildeNumbers, n)) return row;
+    return seq::find(seq::kTildeNumbers, n);
+}
+
 // The meaning of a complete ESC [ params final.
-Step csi_key(const Params& prm, uint8_t f, size_t len) {
+Step csi_key(const DecoderConfig& cfg, const Params& prm, uint8_t f, size_t len) {
     uint8_t m = 0;
     switch (f) {
         case '~': {
             if (prm.count == 1 && prm.value[0] == 200)
                 return report(TerminalReport::kPasteStart, len);
-            const seq::Row* row = prm.count >= 1 && prm.count <= 2
-                                      ? seq::find(seq::kTildeNumbers, prm.value[0])
-                                      : nullptr;
+            const seq::Row* row =
+                prm.count >= 1 && prm.count <= 2 ? tilde_row(cfg, prm.value[0]) : nullptr;
             if (!row || !modifier_bits(prm.count == 2 ? prm.value[1] : -1, m)) return drop(len);
             return named(*row, m, len);
         }
         case '^':    // rxvt: Ctrl
         case '$':    // rxvt: Shift
         case '@': {  // rxvt: Ctrl+Shift
-            const seq::Row* row =
-                prm.count == 1 ? seq::find(seq::kTildeNumbers, prm.value[0]) : nullptr;
+            const seq::Row* row = prm.count == 1 ? tilde_row(cfg, prm.value[0]) : nullptr;
             if (!row) return drop(len);
             m = f == '^' ? mod::Ctrl : f == '$' ? mod::Shift : mod::Ctrl | mod::Shift;
             return named(*row, m, len);
@@ -414,7 +419,7 @@ Step control_sequence(const DecoderConfig& cfg, const uint8_t* p, size_t n, bool
     if (csi && f == 'u') return protocol_key(cfg, p + 2, params_end - 2, len);
     const Params prm = parse_params(p + 2, params_end - 2);
     if (!prm.ok) return drop(len);
-    return csi ? csi_key(prm, f, len) : ss3_key(cfg, prm, f, len);
+    return csi ? csi_key(cfg, prm, f, len) : ss3_key(cfg, prm, f, len);
 }
 
 // One typed character (not Esc).
@@ -570,10 +575,6 @@ DecodeResult KeyDecoder::decode(const uint8_t* buf, size_t len, bool final) cons
     if (s.kind == Step::Key) {
         r.have_key = true;
         r.key = s.key;
-        // Only ESC [ 25 ~ to ESC [ 34 ~ give Shift+F3-F10 on the console.
-        if (cfg.linux_console && r.key.ch == 0 && r.key.scan >= scan::ShiftF1 + 2 &&
-            r.key.scan <= scan::ShiftF1 + 9)
-            r.key.scan = static_cast<uint8_t>(r.key.scan - 2);
     }
     return r;
 }

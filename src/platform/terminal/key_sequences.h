@@ -56,6 +56,14 @@ constexpr Row kTildeNumbers[] = {
     {34, PcKey::F10, mod::Shift},
 };
 
+// The Linux console sends its Shift+F1-F8 as the codes rxvt gives
+// Shift+F3-F10: on the console these rows stand before kTildeNumbers'.
+constexpr Row kLinuxConsoleTildeNumbers[] = {
+    {25, PcKey::F1, mod::Shift}, {26, PcKey::F2, mod::Shift}, {28, PcKey::F3, mod::Shift},
+    {29, PcKey::F4, mod::Shift}, {31, PcKey::F5, mod::Shift}, {32, PcKey::F6, mod::Shift},
+    {33, PcKey::F7, mod::Shift}, {34, PcKey::F8, mod::Shift},
+};
+
 // The final byte of ESC [ X and ESC O X: the cursor keys, the keypad's
 // middle key with Num Lock off (xterm, kitty, st) and F1-F4.
 constexpr Row kFinalLetters[] = {

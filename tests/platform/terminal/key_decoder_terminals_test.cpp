@@ -361,6 +361,10 @@ TEST(KeyDecoderTerminals, LinuxConsoleShiftedFunctionKeys) {
         {"linux", E "[21~", X(68)},
         {"linux", E E "[[A", X(104)},
         {"linux", E "[1;2P", X(84)},
+        // The console's numbers are its keys, whatever comes with them:
+        // Alt with Shift+F1 is Alt+F1, and xterm's Shift+F3 stays Shift+F3.
+        {"linux", E E "[25~", X(104)},
+        {"linux", E "[1;2R", X(86)},
     };
     for (const KeyCase& c : cases) expect_key(console, c);
     expect_key(KeyDecoder(), {"rxvt", E "[25~", X(86)});
