@@ -423,7 +423,10 @@ void TerminalBackend::sleep_until(const Console& console, int32_t deadline_ms) {
         const int32_t left = ms_left(deadline_ms, clock_ms());
         if (left <= 0) return;
         // A signal cuts the sleep short; the loop answers it and sleeps on.
-        sleep_ms(left);
+        // The wake descriptor stays readable until the flags are taken, so
+        // one that comes just after answer_signals() is not slept through.
+        struct pollfd wake = {signals::wake_fd(), POLLIN, 0};
+        poll(&wake, 1, left);
     }
 }
 
