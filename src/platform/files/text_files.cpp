@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "platform/files/file_layer.h"
 #include "platform/system/signals.h"
@@ -24,9 +23,7 @@ char temp_path[PATH_MAX] = {};
 char keep_note[2 * PATH_MAX + 256] = {};
 size_t keep_note_length = 0;
 
-using signals::kEndingSignals;
-constexpr size_t kEndingCount = std::size(kEndingSignals);
-struct sigaction before[kEndingCount];
+signals::HandlerStretch removing;  // while the file is there
 
 void remove_and_end(int signal) {
     if (keep_note_length > 0) {
@@ -91,7 +88,7 @@ PrivateTempFile::~PrivateTempFile() {
         unlink(temp_path);
         temp_path[0] = '\0';
         keep_note_length = 0;
-        for (size_t i = 0; i < kEndingCount; ++i) sigaction(kEndingSignals[i], &before[i], nullptr);
+        removing.end();
     });
 }
 
@@ -127,7 +124,7 @@ bool PrivateTempFile::create(const char* name_hint, std::string_view contents, s
     remove.sa_handler = remove_and_end;
     remove.sa_flags = SA_RESETHAND;
     sigemptyset(&remove.sa_mask);
-    for (const int signal : kEndingSignals) sigaddset(&remove.sa_mask, signal);
+    signals::ending_signal_set(remove.sa_mask);
     FileLayer& files = system_file_layer();
     int fd = -1, error = 0;
     with_signals_blocked([&] {
@@ -137,8 +134,7 @@ bool PrivateTempFile::create(const char* name_hint, std::string_view contents, s
         std::memcpy(temp_path, path, std::strlen(path) + 1);
         // A signal that whoever started the program ignored (nohup) ends
         // nothing, so it stays ignored and the file stays.
-        for (size_t i = 0; i < kEndingCount; ++i)
-            signals::catch_unless_ignored(kEndingSignals[i], remove, &before[i]);
+        removing.begin(remove.sa_mask, remove);
     });
     if (fd < 0) {
         why = std::string("cannot create a file in ") + dir + ": " + std::strerror(error);

@@ -19,9 +19,7 @@ sigset_t before;
 EndingsHeld::EndingsHeld() {
     if (depth++ > 0 || installed()) return;
     sigset_t endings;
-    sigemptyset(&endings);
-    for (const int signal : kEndingSignals) sigaddset(&endings, signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&endings, signal);
+    ending_signal_set(endings);
     blocked = sigprocmask(SIG_BLOCK, &endings, &before) == 0;
 }
 

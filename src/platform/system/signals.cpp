@@ -92,6 +92,24 @@ bool catch_ours_unless_ignored(int signal) {
 
 }  // namespace
 
+void ending_signal_set(sigset_t& set) {
+    sigemptyset(&set);
+    for (const int signal : kEndingSignals) sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+}
+
+void HandlerStretch::begin(const sigset_t& set, const struct sigaction& handler) {
+    set_ = set;
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&set_, signal) == 1) catch_unless_ignored(signal, handler, &found_[signal]);
+}
+
+void HandlerStretch::end() {
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&set_, signal) == 1) sigaction(signal, &found_[signal], nullptr);
+    sigemptyset(&set_);
+}
+
 bool catch_unless_ignored(int signal, const struct sigaction& handler, struct sigaction* found) {
     struct sigaction old = {};
     if (sigaction(signal, nullptr, &old) != 0) return false;
@@ -111,9 +129,10 @@ bool install() {
     // command's end unnoticed or the terminal unrestored: no run starts so.
     bool ok = catch_signal(SIGWINCH, 0) && catch_signal(SIGCHLD, SA_NOCLDSTOP) &&
               catch_ours_unless_ignored(SIGTSTP);
-    for (const int signal : kEndingSignals) ok = ok && catch_ours_unless_ignored(signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-        ok = ok && catch_ours_unless_ignored(signal);
+    sigset_t endings;
+    ending_signal_set(endings);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&endings, signal) == 1) ok = ok && catch_ours_unless_ignored(signal);
     ok = ok && ignore_file_size_signal();
     if (!ok) {
         const int err = errno;

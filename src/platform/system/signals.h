@@ -17,12 +17,17 @@
 namespace hs::signals {
 
 // The signals whose default action ends the process, beyond the realtime
-// ones (which install() catches too). SIGXFSZ is not among them: it is
-// ignored, so that a write past the file size limit fails and the save
-// takes its failure path.
+// ones, whose numbers are only known at run time (ending_signal_set has
+// both). SIGXFSZ is not among them: it is ignored, so that a write past the
+// file size limit fails and the save takes its failure path.
 inline constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,  SIGUSR1,
                                          SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU,  SIGPROF,
                                          SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+// Sets set to every signal whose default action ends the process:
+// kEndingSignals and the realtime ones. Whatever catches or blocks the
+// endings takes them from here, so that none is left out in one place.
+void ending_signal_set(sigset_t& set);
 
 // Gives the signal the handler, unless whoever started the program had it
 // ignored (nohup, an interrupt kept from a background job): that one stays
@@ -30,6 +35,18 @@ inline constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,  
 // when the handler went in.
 bool catch_unless_ignored(int signal, const struct sigaction& handler,
                           struct sigaction* found = nullptr);
+
+// One handler for every signal of a set for a stretch (catch_unless_ignored
+// each), and then the dispositions it found back in place.
+class HandlerStretch {
+  public:
+    void begin(const sigset_t& set, const struct sigaction& handler);
+    void end();
+
+  private:
+    sigset_t set_ = {};
+    struct sigaction found_[NSIG] = {};
+};
 
 struct Pending {
     bool resized = false;

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "platform/system/signals.h"
 #include "platform/system/write_fully.h"
@@ -20,11 +19,10 @@ namespace hs {
 namespace {
 
 // The signals that would end or stop the process while echo is off: the
-// ending ones, and last the stop.
-using signals::kEndingSignals;
-constexpr size_t kCaughtCount = std::size(kEndingSignals) + 1;
-int caught(size_t i) {
-    return i < std::size(kEndingSignals) ? kEndingSignals[i] : SIGTSTP;
+// ending ones, and the stop.
+void caught_signals(sigset_t& set) {
+    signals::ending_signal_set(set);
+    sigaddset(&set, SIGTSTP);
 }
 
 volatile sig_atomic_t caught_signal = 0;
@@ -89,18 +87,17 @@ SecretStatus read_secret(const char* prompt, char* out, size_t out_cap) {
     // blocked but while the read waits (read_line), so that none can come
     // between a look at the note and the wait.
     sigset_t noted, before;
-    sigemptyset(&noted);
-    for (size_t i = 0; i < kCaughtCount; ++i) sigaddset(&noted, caught(i));
+    caught_signals(noted);
+    struct sigaction note = {};
+    note.sa_handler = note_signal;
+    sigemptyset(&note.sa_mask);
+    signals::HandlerStretch noting;
     int got = 0;
     for (;;) {
-        struct sigaction note = {}, old[kCaughtCount];
-        note.sa_handler = note_signal;
-        sigemptyset(&note.sa_mask);
         caught_signal = 0;
         sigprocmask(SIG_BLOCK, &noted, &before);
         // One ignored by whoever started the program (nohup) stays ignored.
-        for (size_t i = 0; i < kCaughtCount; ++i)
-            signals::catch_unless_ignored(caught(i), note, &old[i]);
+        noting.begin(noted, note);
         // Echo goes off before the prompt shows, so that nothing typed
         // after it can be echoed or thrown away.
         tcsetattr(tty, TCSAFLUSH, &quiet);
@@ -114,7 +111,7 @@ SecretStatus read_secret(const char* prompt, char* out, size_t out_cap) {
         // the Enter: that is the next reader's.
         tcsetattr(tty, TCSADRAIN, &found);
         write_text(tty, "\n");
-        for (size_t i = 0; i < kCaughtCount; ++i) sigaction(caught(i), &old[i], nullptr);
+        noting.end();
         sigprocmask(SIG_SETMASK, &before, nullptr);
         const int signal = caught_signal;
         if (!signal) break;

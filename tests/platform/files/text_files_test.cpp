@@ -116,6 +116,7 @@ TEST(PrivateTempFile, AnEndingSignalRemovesItAndAnIgnoredOneLeavesItAlone) {
         {SIGHUP, false, "!died of signal 1"},
         {SIGTERM, false, "!died of signal 15"},
         {SIGUSR1, false, "!died of signal 10"},
+        {SIGRTMIN + 1, false, "!died of signal " + std::to_string(SIGRTMIN + 1)},
         {SIGHUP, true, "there after the signal; gone at the end"},
         {SIGINT, true, "there after the signal; gone at the end"},
     };

@@ -51,18 +51,18 @@ TEST(ReadSecret, WhatIsTypedAfterTheSecretIsKeptForTheNextRead) {
     EXPECT_EQ(terminal.wait_exit(), 0);
 }
 
-// A signal that would end the program finds the echo back on before it ends
-// it; one that was ignored when the program started (nohup) stays ignored,
-// and the question goes on.
+// A signal that would end the program, a realtime one too, finds the echo
+// back on before it ends it; one that was ignored when the program started
+// (nohup) stays ignored, and the question goes on.
 TEST(ReadSecret, AnEndingSignalFindsTheEchoBackAndAnIgnoredOneChangesNothing) {
-    {
-        SCOPED_TRACE("SIGTERM");
+    for (const int ending : {SIGTERM, SIGRTMIN + 1}) {
+        SCOPED_TRACE(ending);
         test::PtyTerminal terminal(ask_then_read_on, {});
         ASSERT_TRUE(terminal.output_until(kPrompt));
-        kill(terminal.pid(), SIGTERM);
+        kill(terminal.pid(), ending);
         const int status = terminal.wait_exit();
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        EXPECT_EQ(WTERMSIG(status), ending);
         EXPECT_TRUE(terminal.modes().c_lflag & ECHO);
     }
     {
