@@ -6,8 +6,6 @@
 
 #include "platform/system/monotonic_clock.h"
 #include "platform/system/signals.h"
-#include "platform/system/write_fully.h"
-#include "platform/text/host_text.h"
 #include "platform/text/visible_text.h"
 
 namespace hs {
@@ -40,8 +38,7 @@ void CommandLineBackend::note_for_exit(const char* line) {
     // terminal as itself, and a line of any length goes out whole. A
     // standard error that fails is past helping.
     std::fflush(stderr);
-    if (write_visible_text(STDERR_FILENO, line, locale_is_utf8()))
-        write_fully(STDERR_FILENO, "\n", 1);
+    write_visible_line(STDERR_FILENO, line);
 }
 
 void CommandLineBackend::end(int status) {

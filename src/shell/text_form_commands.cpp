@@ -11,7 +11,6 @@
 #include "platform/files/text_files.h"
 #include "platform/system/secret_memory.h"
 #include "platform/system/tty_prompt.h"
-#include "platform/system/write_fully.h"
 #include "platform/text/host_text.h"
 #include "platform/text/visible_text.h"
 #include "shell/command_line.h"
@@ -34,8 +33,7 @@ bool codeword_entry(const char* typed, char* entry, size_t cap) {
 // which may hold control characters: they show as text, as on every other
 // line of the program.
 void say_visibly(const std::string& line) {
-    write_visible_text(STDERR_FILENO, line.c_str(), locale_is_utf8());
-    write_fully(STDERR_FILENO, "\n", 1);
+    write_visible_line(STDERR_FILENO, line.c_str());
 }
 
 const char* plural(int n, const char* one, const char* many) {

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/system/write_fully.h"
-#include "platform/text/host_text.h"
 #include "platform/text/visible_text.h"
 
 namespace hs {
@@ -26,19 +25,15 @@ void ExitNotes::keep(const char* line) {
     }
     if (spill_ < 0) spill_ = memfd_create("hopscotter-notes", MFD_CLOEXEC);
     // The file keeps the lines as they are to be printed.
-    if (spill_ >= 0 && print_line(spill_, line)) return;
-    print_line(STDERR_FILENO, line);
-}
-
-bool ExitNotes::print_line(int fd, const char* line) {
-    return write_visible_text(fd, line, locale_is_utf8()) && write_fully(fd, "\n", 1);
+    if (spill_ >= 0 && write_visible_line(spill_, line)) return;
+    write_visible_line(STDERR_FILENO, line);
 }
 
 void ExitNotes::print(int fd) {
     // A standard error that fails is past helping: there is nowhere else
     // to say so.
     for (size_t at = 0; at < held_len_; at += std::strlen(held_ + at) + 1)
-        print_line(fd, held_ + at);
+        write_visible_line(fd, held_ + at);
     held_len_ = 0;
     if (spill_ < 0) return;
     char piece[4096];

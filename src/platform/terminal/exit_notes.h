@@ -26,8 +26,6 @@ class ExitNotes {
     void print(int fd);
 
   private:
-    static bool print_line(int fd, const char* line);
-
     // Lines one after the other, each ending in '\0': the longest the
     // program makes names three paths, and this holds a few of those.
     char held_[16 * 1024] = {};

@@ -84,4 +84,8 @@ bool write_visible_text(int fd, const char* text, bool utf8) {
     return true;
 }
 
+bool write_visible_line(int fd, const char* text) {
+    return write_visible_text(fd, text, locale_is_utf8()) && write_fully(fd, "\n", 1);
+}
+
 }  // namespace hs

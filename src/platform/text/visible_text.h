@@ -22,5 +22,9 @@ size_t visible_text(const char* text, char* out, size_t cap);
 // Writes the visible form of text on fd, a piece at a time, so that a text
 // of any length goes out whole. False when a write fails.
 bool write_visible_text(int fd, const char* text, bool utf8);
+// A line of the program's own on fd: the visible form of text in the
+// locale's encoding, then a newline once the text is out. False when a
+// write fails.
+bool write_visible_line(int fd, const char* text);
 
 }  // namespace hs
