@@ -121,12 +121,7 @@ CommandEnd TerminalBackend::run_command(Console& console, const char* line,
     if (mode_ == Mode::kProgram) {
         cursor_in_field_ = false;
         present(console);
-        if (!suspended_) {
-            set_program_modes(false);
-            def_prog_mode();
-            endwin();
-            suspended_ = true;
-        }
+        leave_curses();
         set_modes(found_);
     }
     if (mode_ != Mode::kClosed) clear_normal_screen();

@@ -333,6 +333,23 @@ void TerminalBackend::answer_signals() {
     send_output();
 }
 
+// curses out of the way, its screen kept for coming back, the program's
+// modes off first, while its screen is still up.
+void TerminalBackend::leave_curses() {
+    if (suspended_) return;
+    set_program_modes(false);
+    def_prog_mode();
+    endwin();
+    suspended_ = true;
+}
+
+// The program's output no longer echoed onto the command's screen.
+void TerminalBackend::stop_echo() {
+    if (!echoing_) return;
+    echoing_->set_tap(nullptr);
+    echoing_ = nullptr;
+}
+
 // A stop (Ctrl+Z at the shell's job control, kill -TSTP): the shell gets
 // the terminal as the program found it, as at the end, and the program
 // stops; once it is continued, it takes the terminal back as after a
@@ -341,12 +358,7 @@ void TerminalBackend::answer_signals() {
 void TerminalBackend::stop_and_come_back() {
     if (mode_ != Mode::kClosed) {
         const signals::TerminalOutput writing;
-        if (mode_ == Mode::kProgram && !suspended_) {
-            set_program_modes(false);
-            def_prog_mode();
-            endwin();
-            suspended_ = true;
-        }
+        if (mode_ == Mode::kProgram) leave_curses();
         std::fflush(stdout);
         turn_off_leftovers();
         send_output();
@@ -392,10 +404,7 @@ Keystroke TerminalBackend::wait_keystroke(const Console& console, const KeyWait&
         // the next present, with whatever the program draws by then.
         set_modes(raw_);
         const Keystroke k = next_key(wait);
-        if (echoing_) {
-            echoing_->set_tap(nullptr);
-            echoing_ = nullptr;
-        }
+        stop_echo();
         // The normal screen goes on below the prompt: the next command's
         // output, or the shell's prompt once the program has ended.
         if (echo_line_open_) write_out("\r\n", 2);
@@ -478,21 +487,15 @@ void TerminalBackend::restore_terminal() {
 }
 
 void TerminalBackend::restore_output() {
-    if (echoing_) {
-        echoing_->set_tap(nullptr);
-        echoing_ = nullptr;
-    }
+    stop_echo();
     // endwin puts back the primary screen, the visible cursor and the modes
     // curses found; the input side gets the modes we found, too. Modes the
     // program set go first, while its screen is still up; modes a command
     // may have left on go last.
     const signals::TerminalOutput writing;
-    if (!suspended_ && !isendwin()) {
-        set_program_modes(false);
-        endwin();
-    }
-    std::fflush(stdout);
     set_program_modes(false);
+    if (!suspended_ && !isendwin()) endwin();
+    std::fflush(stdout);
     turn_off_leftovers();
     send_output();
 }
@@ -508,12 +511,12 @@ void TerminalBackend::close_terminal(bool drain) {
 void TerminalBackend::end(int status) {
     // A signal that came while the program had no wait to notice it (during
     // a save, say) ends the run as the signal would, the work done.
-    if (const int signal = signals::ending()) end_of_signal(signal);
+    answer_ending();
     // A terminal without an alternate screen keeps what was last drawn: show
     // the program's final (cleared) screen there before leaving.
     if (mode_ == Mode::kProgram && console_ && !alternate_screen_) present(*console_);
     restore_terminal();
-    if (const int signal = signals::ending()) end_of_signal(signal);
+    answer_ending();
     if (exit_step_) exit_step_(exit_step_data_, status);
     print_notes();
     std::fflush(nullptr);

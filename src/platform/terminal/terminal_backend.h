@@ -172,6 +172,8 @@ class TerminalBackend : public Backend {
     Keystroke next_key(const KeyWait& wait);
     void ask_terminal();
     void answer_signals();
+    void leave_curses();
+    void stop_echo();
     void stop_and_come_back();
     CommandEnd wait_for_child(int pid);
     // Calls the signal hook, once in a run.
