@@ -1,10 +1,9 @@
 #include "platform/system/folded_line.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <cwchar>
+
+#include "platform/system/terminal_size.h"
 
 namespace hs {
 
@@ -81,9 +80,7 @@ class Output {
 }  // namespace
 
 int terminal_columns(int fd) {
-    struct winsize size = {};
-    if (!isatty(fd) || ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
-    return size.ws_col;
+    return terminal_size(fd).cols;
 }
 
 size_t fold_line(const char* text, int width, char* out, size_t cap) {

@@ -7,7 +7,6 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 
 #include "platform/system/child_process.h"
 #include "platform/system/signals.h"
+#include "platform/system/terminal_size.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/text/visible_text.h"
@@ -63,14 +63,14 @@ void TerminalBackend::load_command_screen() {
 }
 
 int TerminalBackend::terminal_rows() const {
-    struct winsize ws;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+    const int rows = terminal_size(STDOUT_FILENO).rows;
+    if (rows > 0) return rows;
     return LINES > 0 ? LINES : kScreenRows;
 }
 
 int TerminalBackend::terminal_columns() const {
-    struct winsize ws;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    const int columns = terminal_size(STDOUT_FILENO).cols;
+    if (columns > 0) return columns;
     return COLS > 0 ? COLS : kScreenCols;
 }
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include "platform/system/deadline_output.h"
 #include "platform/system/monotonic_clock.h"
 #include "platform/system/signals.h"
+#include "platform/system/terminal_size.h"
 #include "platform/system/write_fully.h"
 #include "platform/terminal/key_sequences.h"
 #include "platform/terminal/layout.h"
@@ -247,10 +247,9 @@ void TerminalBackend::set_cursor(int visibility) {
 }
 
 void TerminalBackend::follow_terminal_size() {
-    struct winsize ws;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-        (ws.ws_row != LINES || ws.ws_col != COLS))
-        resizeterm(ws.ws_row, ws.ws_col);
+    const TerminalSize size = terminal_size(STDOUT_FILENO);
+    if (size.rows > 0 && size.cols > 0 && (size.rows != LINES || size.cols != COLS))
+        resizeterm(size.rows, size.cols);
     need_full_ = true;
 }
 
