@@ -40,16 +40,19 @@ void TerminalBackend::CommandScreenEcho::tapped_char(uint8_t c) {
 // other column they wrap onto the next row, whose start the return finds.
 // Autowrap is on for it: it is turned on again after every command.
 void TerminalBackend::CommandScreenEcho::tapped_line_start() {
-    char blanks[256];
-    std::memset(blanks, ' ', sizeof blanks);
-    for (int left = owner_.terminal_columns() - 1; left > 0;) {
-        const int n =
-            left < static_cast<int>(sizeof blanks) ? left : static_cast<int>(sizeof blanks);
-        owner_.write_out(blanks, static_cast<size_t>(n));
-        left -= n;
-    }
+    owner_.write_repeated(' ', owner_.terminal_columns() - 1);
     owner_.write_out("\r", 1);
     owner_.echo_line_open_ = false;
+}
+
+// Adds count copies of byte (none when count is below 1), a chunk at a
+// time: a terminal's width of blanks, or its height of line feeds.
+void TerminalBackend::write_repeated(char byte, int count) {
+    char chunk[256];
+    std::memset(chunk, byte, sizeof chunk);
+    for (; count > 0; count -= static_cast<int>(sizeof chunk))
+        write_out(chunk, count < static_cast<int>(sizeof chunk) ? static_cast<size_t>(count)
+                                                                : sizeof chunk);
 }
 
 // What clears the normal screen for a command, in the terminal's own
@@ -79,12 +82,8 @@ int TerminalBackend::terminal_columns() const {
 // above it into the scroll-back, and the cursor's own row, where the next
 // output would have gone, ends up at the top.
 void TerminalBackend::push_into_scrollback() {
-    char feeds[64];
-    std::memset(feeds, '\n', sizeof feeds);
     write_out("\r", 1);
-    for (int left = terminal_rows() - 1; left > 0; left -= static_cast<int>(sizeof feeds))
-        write_out(feeds,
-                  left < static_cast<int>(sizeof feeds) ? static_cast<size_t>(left) : sizeof feeds);
+    write_repeated('\n', terminal_rows() - 1);
 }
 
 CommandEnd TerminalBackend::wait_for_child(int pid) {

@@ -117,8 +117,7 @@ size_t echo_bytes(uint8_t byte, bool utf8, char out[4]) {
         out[0] = static_cast<char>(byte);
         return 1;
     }
-    const char32_t cp = utf8 ? cp437_glyph(byte) : terminal_glyph(byte, false).code_point;
-    return encode_utf8(cp, out);
+    return encode_utf8(terminal_glyph(byte, utf8).code_point, out);
 }
 
 }  // namespace hs

@@ -77,7 +77,6 @@ class TerminalBackend : public Backend {
     // that can be used; the terminal is then untouched.
     bool open(char* error, size_t cap);
     bool is_open() const { return mode_ != Mode::kClosed; }
-    bool utf8() const { return utf8_; }
 
     // Called once in a run with the number of a signal that ends it, before
     // anything that could wait for the terminal (which is restored after
@@ -153,6 +152,7 @@ class TerminalBackend : public Backend {
     void set_cursor(int visibility);
     void set_program_modes(bool on);
     void turn_off_leftovers();
+    void write_repeated(char byte, int count);
     int terminal_rows() const;
     int terminal_columns() const;
     void push_into_scrollback();
