@@ -103,8 +103,7 @@ pid_t start_child(char* argv[], const char* fallback, const char* directory,
     close(report[0]);
     if (n > 0) {
         int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        wait_for_end(pid, status);
         return -1;
     }
     return pid;
@@ -175,6 +174,13 @@ pid_t start_program(const char* const argv[], const char* directory, bool int_ig
     // Without a fallback, argv is only read.
     return start_child(const_cast<char**>(argv), nullptr, directory, nullptr, int_ignored,
                        quit_ignored);
+}
+
+bool wait_for_end(pid_t pid, int& wait_status) {
+    pid_t r;
+    do r = waitpid(pid, &wait_status, 0);
+    while (r < 0 && errno == EINTR);
+    return r == pid;
 }
 
 int command_status(int wait_status) {

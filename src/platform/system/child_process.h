@@ -67,6 +67,10 @@ pid_t start_command(const char* interpreter, const char* line, const char* direc
 pid_t start_program(const char* const argv[], const char* directory, bool int_ignored,
                     bool quit_ignored);
 
+// Waits for the child pid to end, again after an interruption by a signal,
+// and puts its wait status into wait_status. False when the wait fails.
+bool wait_for_end(pid_t pid, int& wait_status);
+
 // The status a finished command reports: its exit status, or 128 plus the
 // signal that ended it, as shells do.
 int command_status(int wait_status);

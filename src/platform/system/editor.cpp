@@ -1,9 +1,7 @@
 #include "platform/system/editor.h"
 
 #include <limits.h>
-#include <sys/wait.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "platform/system/child_process.h"
@@ -39,10 +37,7 @@ int run_editor(const char* path, std::string& name) {
                                     waiting.interrupt_was_ignored(), waiting.quit_was_ignored());
     if (pid < 0) return -1;
     int wait_status = 0;
-    pid_t r;
-    do r = waitpid(pid, &wait_status, 0);
-    while (r < 0 && errno == EINTR);
-    return r == pid ? command_status(wait_status) : -1;
+    return wait_for_end(pid, wait_status) ? command_status(wait_status) : -1;
 }
 
 }  // namespace hs
