@@ -14,10 +14,9 @@ void Platform::report_error(const char* text) {
 }
 
 void Platform::pause() {
-    const int32_t end = static_cast<int32_t>(static_cast<uint32_t>(backend_.clock_ms()) + 300u);
-    while (static_cast<int32_t>(static_cast<uint32_t>(backend_.clock_ms()) -
-                                static_cast<uint32_t>(end)) < 0)
-        backend_.sleep_until(console_, end);
+    // The clock wraps: the sum is taken unsigned.
+    backend_.sleep_until(console_,
+                         static_cast<int32_t>(static_cast<uint32_t>(backend_.clock_ms()) + 300u));
 }
 
 CommandEnd Platform::run_command(const char* line) {
