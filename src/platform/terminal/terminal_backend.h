@@ -31,19 +31,20 @@
 // a terminal that has stopped reading: the program's output goes nowhere
 // (signals::watch_terminal_output), and the restoring and the lines go out
 // with a deadline; the run ends within a second whether or not anyone reads.
-// A
-// signal that comes while a command runs calls the hook at once and ends the
+// A signal that comes while a command runs calls the hook at once and ends the
 // run once the command has ended; one that comes while no wait notices it
 // (a save) ends the run at end(), instead of the status. A terminal that
 // goes away (its input ends or is closed, a write to it fails) ends the run
 // as a hang-up does. An exception that escapes main restores the terminal
 // before the program dies.
 //
-// What this file keeps is the painting and the way in and out; the rest is
-// beside it: the input from bytes to keystrokes (terminal_input.h, without
+// terminal_backend.cpp keeps the way in and out; painting.cpp the painting,
+// and command_screen.cpp the commands on the normal screen. The rest is
+// beside them: the input from bytes to keystrokes (terminal_input.h, without
 // curses), what the terminfo entry says (capabilities.h, read once at
-// open), the terminal modes (modes.h), the colours, glyphs and layout, and
-// the lines kept for the end (exit_notes.h).
+// open), what one answer sends, curses' writes caught into it
+// (output_buffer.h, curses_writes.h), the terminal modes (modes.h), the
+// colours, glyphs and layout, and the lines kept for the end (exit_notes.h).
 #pragma once
 
 #include <termios.h>
