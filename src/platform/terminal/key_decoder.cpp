@@ -536,6 +536,10 @@ bool keypad_sends_cursor_block(const char* term) {
     return false;
 }
 
+bool names_linux_console(const char* term) {
+    return term != nullptr && std::strncmp(term, "linux", 5) == 0;
+}
+
 bool KeyDecoder::add_sequence(const char* bytes, Keystroke key) {
     DecoderConfig& cfg = config_;
     const size_t len = std::strlen(bytes);

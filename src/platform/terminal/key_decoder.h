@@ -76,6 +76,10 @@ struct DecoderConfig {
 // Whether the terminal that TERM names sends its keypad's cursor keys as
 // ESC O x and the rest, which mean digits elsewhere: st and rxvt-unicode.
 bool keypad_sends_cursor_block(const char* term);
+// Whether TERM names the Linux console: any name that starts with "linux",
+// for its entries run on without a '-' too (linux2.6, linux3.0,
+// linux+sfkeys), where st and rxvt need one ("stv52" is another terminal).
+bool names_linux_console(const char* term);
 
 class KeyDecoder {
   public:

@@ -164,7 +164,7 @@ bool TerminalBackend::open(char* error, size_t cap) {
     set_up_screen();
     build_glyphs();
     input_.decoder().set_utf8(utf8_);
-    input_.decoder().set_linux_console(std::strncmp(term, "linux", 5) == 0);
+    input_.decoder().set_linux_console(names_linux_console(term));
     input_.decoder().set_keypad_cursor_block(keypad_sends_cursor_block(term));
     load_key_sequences();
     modes_.load(caps_, settings_.mouse);

@@ -499,6 +499,17 @@ TEST(KeyDecoderTerminals, TheTerminalsWhosePadSendsItsCursorBlockAreNamed) {
         EXPECT_FALSE(keypad_sends_cursor_block(term)) << (term ? term : "(null)");
 }
 
+// The console's entries carry its versions and variants, with a '-' or
+// without one.
+TEST(KeyDecoderTerminals, EveryEntryOfTheLinuxConsoleIsNamedSo) {
+    for (const char* term :
+         {"linux", "linux-16color", "linux-basic", "linux2.6", "linux3.0", "linux+sfkeys"})
+        EXPECT_TRUE(names_linux_console(term)) << term;
+    for (const char* term : std::initializer_list<const char*>{"xterm-256color", "screen.linux",
+                                                               "vt100", "lin", "", nullptr})
+        EXPECT_FALSE(names_linux_console(term)) << (term ? term : "(null)");
+}
+
 TEST(KeyDecoderTerminals, AltWithEveryLetterGivesItsPcScanCode) {
     // The PC keyboard's rows, in the order their Alt codes run.
     const struct {
