@@ -1,6 +1,7 @@
 // The entry: settings from the environment, the terminal, and the run.
 #include <signal.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +90,10 @@ int main(int argc, char** argv) {
     }
     if (command.action == hs::CommandLine::kExit) return command.status;
     if (command.action == hs::CommandLine::kShell) {
-        hs::write_shell_function(command.shell, command.function_name, stdout);
-        return 0;
+        if (hs::write_shell_function(command.shell, command.function_name, stdout)) return 0;
+        std::fprintf(stderr, "hopscotter: the shell function could not be written: %s\n",
+                     std::strerror(errno));
+        return hs::kTextCommandFailed;
     }
     if (command.action == hs::CommandLine::kExport || command.action == hs::CommandLine::kImport ||
         command.action == hs::CommandLine::kEdit)

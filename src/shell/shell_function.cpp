@@ -132,15 +132,16 @@ bool usable_function_name(const char* name) {
     return true;
 }
 
-void write_shell_function(Shell shell, const char* name, std::FILE* out) {
+bool write_shell_function(Shell shell, const char* name, std::FILE* out) {
     if (shell == Shell::kFish) {
         std::fprintf(out, kFish, name, name);
-        return;
+    } else {
+        std::fprintf(out, shell == Shell::kBash ? kBashHead : kZshHead, name, name);
+        std::fputs(kBody, out);
+        if (shell == Shell::kBash) std::fputs(kBashTrapBack, out);
+        std::fputs(kTail, out);
     }
-    std::fprintf(out, shell == Shell::kBash ? kBashHead : kZshHead, name, name);
-    std::fputs(kBody, out);
-    if (shell == Shell::kBash) std::fputs(kBashTrapBack, out);
-    std::fputs(kTail, out);
+    return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 }  // namespace hs

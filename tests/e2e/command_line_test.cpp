@@ -177,6 +177,11 @@ TEST(CommandLine, ShellPrintsAFunctionEachShellReadsAndNamesTheShellsItKnows) {
         EXPECT_EQ(code.err, "");
         EXPECT_THAT(code.out, HasSubstr("function jump"));
         EXPECT_THAT(code.out, HasSubstr("command hopscotter --cd-file"));
+        // Output that cannot be written is an error, not a quiet status 0.
+        const Result full = run(binary() + " --shell " + shell + " >/dev/full");
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.err,
+                  "hopscotter: the shell function could not be written: No space left on device\n");
         if (run(std::string("command -v ") + shell).status != 0) continue;
         // Read without running it: no syntax error.
         const Result parsed = run(binary() + " --shell " + shell + " | " + shell + " -n");
