@@ -266,6 +266,9 @@ TEST_P(ShellFunction, EscOrTabAfterAHopLeavesTheShellWhereTheUserWas) {
     press("F1", "DIRECTORY C:\\sub");
     session_->press("Escape");
     expect_report(0, drive_.path() + "/sub");
+    // The shell's own way back knows the hop.
+    type_line("cd - >/dev/null; " + report_line());
+    expect_report(0, start_.path());
 
     // Through a link, the shell's PWD keeps the link as the user went.
     hop();
