@@ -38,7 +38,7 @@ constexpr const char* kBody =
     "        command hopscotter --cd-file \"$_hopscotter_file\" \"$@\" ||"
     " _hopscotter_status=$?\n"
     "        IFS= builtin read -r -d '' _hopscotter_dir < \"$_hopscotter_file\" || :\n"
-    "        command rm -f -- \"$_hopscotter_file\"\n"
+    "        command rm -f -- \"$_hopscotter_file\" || :\n"
     "    fi\n";
 constexpr const char* kBashTrapBack =
     "    if [[ -n $_hopscotter_int ]]; then builtin eval \"$_hopscotter_int\";"
