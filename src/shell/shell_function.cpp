@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "store/ascii.h"
+
 namespace hs {
 
 namespace {
@@ -115,14 +117,6 @@ constexpr const char* kReservedNames[] = {
     "until",     "while",    "__hopscotter_cleanup",
 };
 
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 }  // namespace
 
 bool find_shell(const char* name, Shell* shell) {
@@ -139,9 +133,10 @@ bool find_shell(const char* name, Shell* shell) {
 }
 
 bool usable_function_name(const char* name) {
-    if (!is_letter(name[0]) && name[0] != '_') return false;
+    // A letter or '_' first: the loop below takes no other byte.
+    if (name[0] == '\0' || name[0] == '-' || (name[0] >= '0' && name[0] <= '9')) return false;
     for (const char* c = name; *c; ++c)
-        if (!is_letter(*c) && !is_digit(*c) && *c != '_' && *c != '-') return false;
+        if (!is_ascii_alnum(*c) && *c != '_' && *c != '-') return false;
     for (const char* reserved : kReservedNames)
         if (std::strcmp(name, reserved) == 0) return false;
     return true;
