@@ -79,9 +79,10 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
 
     const hs::CommandLine command = hs::parse_command_line(argc, argv);
-    // Emptied whatever the command: only a full-screen run that ends well
-    // writes into it. One that cannot be written is said before the screen
-    // opens, and the run goes on without it.
+    // Emptied whatever the command, a refused command line too (as far as
+    // it was read; the shell function names the file first): only a
+    // full-screen run that ends well writes into it. One that cannot be written is said before the
+    // screen opens, and the run goes on without it.
     static hs::CdFile cd_file;
     if (command.cd_file) {
         char error[512];

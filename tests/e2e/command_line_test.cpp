@@ -214,6 +214,12 @@ TEST(CommandLine, CdFileIsEmptiedByEveryCommandAndOneThatCannotBeWrittenIsOneLin
               "hopscotter: cannot write the directory to " + drive.path() + ": Is a directory\n");
     EXPECT_THAT(refused.out, HasSubstr("# hopscotter keys"));
 
+    // A command line that is refused empties it too.
+    test::write_file(file, "/somewhere/stale");
+    const Result unknown = run(env + binary() + " --cd-file " + file + " --bogus");
+    EXPECT_EQ(unknown.status, 255);
+    EXPECT_EQ(read_file(file), "");
+
     // Without a terminal the run ends at once, with 255, and leaves it empty.
     test::write_file(file, "/somewhere/stale");
     const Result run_without_terminal = run(env + binary() + " --cd-file " + file);

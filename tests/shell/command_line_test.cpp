@@ -139,6 +139,11 @@ TEST(Options, UnknownOptionsEndWith255AndWrongUsageWith2) {
         {{"--shell", "bash", "--cmd"}, "exit 2"},
         {{"--shell", "bash", "--cmd", "1j"}, "exit 2"},
         {{"--shell", "bash", "--cmd", "a;rm -rf ~"}, "exit 2"},
+        // The cd file read before the refusal is emptied all the same.
+        {{"--cd-file", "f", "--bogus"}, "exit 255 cd f"},
+        {{"--cd-file", "f", "--shell", "tcsh"}, "exit 2 cd f"},
+        {{"--cd-file", "f", "--init", "a", "b"}, "exit 2 cd f"},
+        {{"--cd-file", "f", "--empty"}, "exit 2 cd f"},
     });
 }
 
