@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/shell_function.h"
+#include "support/command_line_words.h"
 
 namespace hs {
 namespace {
@@ -36,13 +37,10 @@ std::string action_name(CommandLine::Action action) {
 
 // The command line of the program given these arguments; what it said on
 // standard error goes into err.
-CommandLine parse(std::vector<const char*> argv, std::string& err) {
-    argv.insert(argv.begin(), "hopscotter");
-    argv.push_back(nullptr);
+CommandLine parse(const std::vector<const char*>& argv, std::string& err) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const CommandLine line =
-        parse_command_line(static_cast<int>(argv.size()) - 1, const_cast<char**>(argv.data()));
+    const CommandLine line = test::command_line_of(argv);
     testing::internal::GetCapturedStdout();
     err = testing::internal::GetCapturedStderr();
     return line;
