@@ -1,5 +1,6 @@
 #include "ops/find_key.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -13,7 +14,8 @@ namespace {
 
 // The keys in the order they are searched: the 90 directory keys, then the
 // 360 operation keys, each pane page by page.
-constexpr int kDirectoryKeysInAll = kPages * (kKeysPerPage - kOperationKeys);
+constexpr int kDirectoryKeys = kKeysPerPage - kOperationKeys;  // on a page
+constexpr int kDirectoryKeysInAll = kPages * kDirectoryKeys;
 constexpr int kKeysInAll = kPages * kKeysPerPage;
 
 struct Place {
@@ -23,7 +25,6 @@ struct Place {
 };
 
 Place place_of(int position) {
-    constexpr int kDirectoryKeys = kKeysPerPage - kOperationKeys;
     if (position < kDirectoryKeysInAll)
         return {kDirectoryPane, position / kDirectoryKeys,
                 kFirstDirectoryKey + position % kDirectoryKeys};
@@ -31,20 +32,16 @@ Place place_of(int position) {
     return {kOperationPane, position / kOperationKeys, position % kOperationKeys};
 }
 
-// Whether text holds what (lower-cased already), the case of its ASCII
-// letters aside.
-bool holds(std::string_view text, const char* what, size_t what_len) {
-    char folded[kContentsMax + 1];
-    if (text.size() > sizeof folded - 1) text = text.substr(0, sizeof folded - 1);
-    std::memcpy(folded, text.data(), text.size());
-    ascii_lower_case(folded, text.size());
-    return std::string_view(folded, text.size()).find(std::string_view(what, what_len)) !=
-           std::string_view::npos;
+// Whether text holds what, the case of their ASCII letters aside.
+bool holds(std::string_view text, std::string_view what) {
+    return std::search(text.begin(), text.end(), what.begin(), what.end(), [](char a, char b) {
+               return ascii_lower(a) == ascii_lower(b);
+           }) != text.end();
 }
 
-bool key_holds(const KeyRecord& key, const char* what, size_t what_len) {
-    return holds(without_line_end(key.description), what, what_len) ||
-           holds(without_line_end(key.contents), what, what_len);
+bool key_holds(const KeyRecord& key, std::string_view what) {
+    return holds(without_line_end(key.description), what) ||
+           holds(without_line_end(key.contents), what);
 }
 
 }  // namespace
@@ -65,16 +62,13 @@ void find_key(Context& ctx) {
         std::memcpy(find.text, entry, sizeof entry);
         start = 0;
     }
-    const size_t length = std::strlen(find.text);
-    char what[kFindTextMax + 1];
-    std::memcpy(what, find.text, length + 1);
-    ascii_lower_case(what, length);
+    const std::string_view what = find.text;
 
     find.last_found = -1;
-    for (int i = 0; length > 0 && i < kKeysInAll; ++i) {
+    for (int i = 0; !what.empty() && i < kKeysInAll; ++i) {
         const int position = (start + i) % kKeysInAll;
         const Place p = place_of(position);
-        if (!key_holds(ctx.store.pages[p.page][p.key_index], what, length)) continue;
+        if (!key_holds(ctx.store.pages[p.page][p.key_index], what)) continue;
         find.last_found = position;
         InterfaceState& s = ctx.state;
         s.active_pane = p.pane;

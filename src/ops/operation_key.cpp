@@ -56,8 +56,9 @@ class ParameterRecall : public EarlierAnswers {
   public:
     ParameterRecall(const AnswerHistory* history, const char* command, int parameter)
         : history_(history), command_(command), parameter_(parameter) {}
+    // Asked only when there is a history: the field has none otherwise.
     const char* answer(int age) const override {
-        return history_ ? history_->recall(command_, parameter_, age) : nullptr;
+        return history_->recall(command_, parameter_, age);
     }
 
   private:
@@ -79,6 +80,7 @@ void run_operation_key(Context& ctx, int key_index) {
     // Every search starts at the beginning: the text before the first '$'
     // holds none, so a '$' typed into an entry is asked for in its turn.
     char entries[kMaxParameters][kContentsMax + 1];
+    const char* given[kMaxParameters];
     int count = 0;
     for (; count < kMaxParameters; ++count) {
         char* dollar = std::strchr(buffer, '$');
@@ -87,13 +89,14 @@ void run_operation_key(Context& ctx, int key_index) {
         char* entry = entries[count];
         entry[0] = '\0';
         const ParameterRecall recall(earlier, command, count + 1);
-        edit_line(ctx, kContentsMax, entry, false, &recall);
+        edit_line(ctx, kContentsMax, entry, false, earlier ? &recall : nullptr);
         ctx.console.clear_window();
         if (ctx.input_status == kCancelled) {
             ctx.console.write_text("COMMAND CANCELED");
             return;
         }
         replace_parameter(buffer, sizeof buffer, dollar, entry);
+        given[count] = entry;
     }
 
     ctx.console.select_whole_screen();
@@ -102,8 +105,6 @@ void run_operation_key(Context& ctx, int key_index) {
     report_failure(ctx.console, ctx.platform.run_command(buffer));
     for (const char* p = kReturnPrompt; *p; ++p) ctx.console.write_char(static_cast<uint8_t>(*p));
     // The answers are kept while the user reads what the command wrote.
-    const char* given[kMaxParameters];
-    for (int i = 0; i < count; ++i) given[i] = entries[i];
     keep_answers(ctx, command, given, count);
     // One key, whatever it is, taken whole: nothing of an arrow turns up
     // later as a typed character in some prompt.

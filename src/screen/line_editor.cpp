@@ -39,10 +39,7 @@ bool is_refused_byte(uint8_t c) {
 class LineEditor {
   public:
     LineEditor(Console& console, int max_length, bool masked, const EarlierAnswers* earlier)
-        : console_(console),
-          max_(max_length),
-          masked_(masked),
-          earlier_(masked ? nullptr : earlier) {
+        : console_(console), max_(max_length), masked_(masked), earlier_(earlier) {
         text_[0] = 0;
     }
 
@@ -73,8 +70,9 @@ class LineEditor {
 
   private:
     void navigate(uint8_t scan_code) {
-        // Masked entry keeps the cursor at the end of the text: of the
-        // extended keys only Ctrl+Home, which deletes backwards, applies.
+        // Masked entry keeps the cursor at the end of the text, and recalls
+        // no answer: of the extended keys only Ctrl+Home, which deletes
+        // backwards, applies.
         if (masked_ && scan_code != scan::CtrlHome) return;
         switch (scan_code) {
             case scan::Left:

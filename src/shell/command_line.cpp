@@ -125,7 +125,7 @@ constexpr KnownOption kOptions[] = {
     {"--export", 0, nullptr, Option::kCommand, CommandLine::kExport},
     {"--import", 0, "a FILE (- for standard input)", Option::kImport, CommandLine::kImport},
     {"--edit", 0, nullptr, Option::kCommand, CommandLine::kEdit},
-    {"--shell", 0, "a SHELL", Option::kShell, CommandLine::kShell},
+    {"--shell", 0, "a SHELL: bash, zsh or fish", Option::kShell, CommandLine::kShell},
     {"--cmd", 0, "a NAME for the function", Option::kCmd, CommandLine::kRun},
     {"--cd-file", 0, "a FILE", Option::kCdFile, CommandLine::kRun},
 };
@@ -154,16 +154,24 @@ const char* action_option(CommandLine::Action action) {
     return "";
 }
 
+// The status of an unknown option, which ends the program as a start that
+// cannot go on does; wrong usage of a known one ends with kWrongUsage.
+constexpr int kUnknownOption = 255;
+
 // Says what is wrong in one line on standard error; the command line to
-// give back.
-__attribute__((format(printf, 1, 2))) CommandLine wrong_usage(const char* format, ...) {
+// give back, which ends the program with status. It keeps the --cd-file of
+// line, read so far, so that the file is emptied all the same.
+__attribute__((format(printf, 3, 4))) CommandLine wrong_usage(const CommandLine& line, int status,
+                                                              const char* format, ...) {
     std::fputs("hopscotter: ", stderr);
     va_list args;
     va_start(args, format);
     std::vfprintf(stderr, format, args);
     va_end(args);
     std::fputs(" (try --help)\n", stderr);
-    return CommandLine{CommandLine::kExit, kWrongUsage};
+    CommandLine ending{CommandLine::kExit, status};
+    ending.cd_file = line.cd_file;
+    return ending;
 }
 
 // The arguments that are no options: the data file's extension, at most
@@ -171,9 +179,10 @@ __attribute__((format(printf, 1, 2))) CommandLine wrong_usage(const char* format
 CommandLine with_operands(CommandLine line, const char* const* operands, int count) {
     const CommandLine::Action action = line.action;
     if (action == CommandLine::kShell && count > 0)
-        return wrong_usage("--shell takes no other argument: '%s'", operands[0]);
+        return wrong_usage(line, kWrongUsage, "--shell takes no other argument: '%s'", operands[0]);
     if (action != CommandLine::kRun && count > 1)
-        return wrong_usage("%s takes %sat most one extension", action_option(action),
+        return wrong_usage(line, kWrongUsage, "%s takes %sat most one extension",
+                           action_option(action),
                            action == CommandLine::kImport ? "a FILE and " : "");
     // The full-screen run looks at its first argument only, as it always has.
     if (count > 0) line.argument = operands[0];
@@ -254,14 +263,10 @@ CommandLine parse_command_line(int argc, char** argv) {
         }
         const char* value = nullptr;
         const KnownOption* known = find_option(arg, &value);
-        if (!known) {
-            std::fprintf(stderr, "hopscotter: unknown option '%s' (try --help)\n", arg);
-            return CommandLine{CommandLine::kExit, 255};
-        }
+        if (!known) return wrong_usage(line, kUnknownOption, "unknown option '%s'", arg);
         if (known->needs && !value) {
-            if (i + 1 == argc && known->kind == Option::kShell)
-                return wrong_usage("--shell needs a SHELL: %s", kKnownShells);
-            if (i + 1 == argc) return wrong_usage("%s needs %s", known->name, known->needs);
+            if (i + 1 == argc)
+                return wrong_usage(line, kWrongUsage, "%s needs %s", known->name, known->needs);
             value = argv[++i];
         }
         switch (known->kind) {
@@ -285,7 +290,8 @@ CommandLine parse_command_line(int argc, char** argv) {
                 break;
             case Option::kShell:
                 if (!find_shell(value, &line.shell))
-                    return wrong_usage("unknown shell '%s': --shell takes %s", value, kKnownShells);
+                    return wrong_usage(line, kWrongUsage, "unknown shell '%s': --shell takes %s",
+                                       value, kKnownShells);
                 break;
             case Option::kCommand:
                 break;
@@ -293,8 +299,8 @@ CommandLine parse_command_line(int argc, char** argv) {
         const CommandLine::Action action = known->action;
         if (action == CommandLine::kRun) continue;
         if (line.action != CommandLine::kRun && line.action != action)
-            return wrong_usage("%s and %s cannot go together", action_option(line.action),
-                               action_option(action));
+            return wrong_usage(line, kWrongUsage, "%s and %s cannot go together",
+                               action_option(line.action), action_option(action));
         line.action = action;
     }
 
@@ -308,13 +314,14 @@ CommandLine parse_command_line(int argc, char** argv) {
         return line;
     }
     if (line.empty_starter && line.action != CommandLine::kInit)
-        return wrong_usage("--empty goes with --init");
+        return wrong_usage(line, kWrongUsage, "--empty goes with --init");
     if (line.function_name && line.action != CommandLine::kShell)
-        return wrong_usage("--cmd goes with --shell");
+        return wrong_usage(line, kWrongUsage, "--cmd goes with --shell");
     if (line.action == CommandLine::kShell && !line.function_name)
         line.function_name = kDefaultFunctionName;
     if (line.action == CommandLine::kShell && !usable_function_name(line.function_name))
         return wrong_usage(
+            line, kWrongUsage,
             "--cmd '%s' cannot name the function: letters, digits, _ and - (not first), and "
             "none of the shells' own words",
             line.function_name);

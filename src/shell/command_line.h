@@ -31,10 +31,11 @@ struct CommandLine {
 
 // Reads the options, wherever they stand, up to a "--" after which every
 // argument is an extension. --help (-h) and --version (-V) print and ask
-// for exit 0, keeping --cd-file; an unknown option prints one line on
-// standard error and asks for exit 255, and wrong usage (a missing value,
-// two commands, too many arguments for one, an unknown shell, a --cmd NAME
-// that cannot name a function) asks for exit 2. The locale is set before.
+// for exit 0; an unknown option prints one line on standard error and asks
+// for exit 255, and wrong usage (a missing value, two commands, too many
+// arguments for one, an unknown shell, a --cmd NAME that cannot name a
+// function) asks for exit 2. Each exit keeps the --cd-file given before it.
+// The locale is set before.
 CommandLine parse_command_line(int argc, char** argv);
 
 // The drive map, where the parameter answers are kept (HOPSCOTTER_HISTORY,

@@ -35,21 +35,30 @@ bool edit_again() {
     }
 }
 
+// What PrivateTempFile::keep_on_signal holds of a note (text_files.cpp);
+// one that does not fit would be dropped and the file removed after all.
+constexpr size_t kKeepNoteCapacity = 2 * PATH_MAX + 256;
+
+constexpr char kKeepNote[] =
+    "hopscotter: ended by a signal while the editor had the keys; the text is kept in %s "
+    "(to write it to the data file: hopscotter --import %s%s)\n";
+
 // A signal that ends the program while the editor has the file (the editor
 // may run on, and the user save there) keeps the file, and a line says how
-// to have its text written.
+// to have its text written. The words are sized so that the line always
+// fits what is kept of it: a path of any length that only needs its quotes
+// is whole, only a longer word is cut.
 void keep_edits_on_signal(PrivateTempFile& temp, const CommandLine& command) {
-    char file[2 * PATH_MAX], extension[64] = "";
+    char extension[64] = "";
+    char file[(kKeepNoteCapacity - sizeof kKeepNote - sizeof extension) / 2];
+    static_assert(sizeof file >= PATH_MAX + 2, "a path in its quotes is whole");
     shell_word(temp.path(), file, sizeof file);
     if (command.argument) {
         extension[0] = ' ';
         shell_word(command.argument, extension + 1, sizeof extension - 1);
     }
-    char note[sizeof file * 2 + 256];
-    std::snprintf(note, sizeof note,
-                  "hopscotter: ended by a signal while the editor had the keys; the text is kept "
-                  "in %s, and 'hopscotter --import %s%s' writes it to the data file\n",
-                  file, file, extension);
+    char note[kKeepNoteCapacity];
+    std::snprintf(note, sizeof note, kKeepNote, file, file, extension);
     temp.keep_on_signal(note);
 }
 

@@ -1,6 +1,7 @@
 // The entry: settings from the environment, the terminal, and the run.
 #include <signal.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -78,9 +79,10 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
 
     const hs::CommandLine command = hs::parse_command_line(argc, argv);
-    // Emptied whatever the command: only a full-screen run that ends well
-    // writes into it. One that cannot be written is said before the screen
-    // opens, and the run goes on without it.
+    // Emptied whatever the command, a refused command line too (as far as
+    // it was read; the shell function names the file first): only a
+    // full-screen run that ends well writes into it. One that cannot be written is said before the
+    // screen opens, and the run goes on without it.
     static hs::CdFile cd_file;
     if (command.cd_file) {
         char error[512];
@@ -89,8 +91,10 @@ int main(int argc, char** argv) {
     }
     if (command.action == hs::CommandLine::kExit) return command.status;
     if (command.action == hs::CommandLine::kShell) {
-        hs::write_shell_function(command.shell, command.function_name, stdout);
-        return 0;
+        if (hs::write_shell_function(command.shell, command.function_name, stdout)) return 0;
+        std::fprintf(stderr, "hopscotter: the shell function could not be written: %s\n",
+                     std::strerror(errno));
+        return hs::kTextCommandFailed;
     }
     if (command.action == hs::CommandLine::kExport || command.action == hs::CommandLine::kImport ||
         command.action == hs::CommandLine::kEdit)

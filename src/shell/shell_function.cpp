@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "store/ascii.h"
+
 namespace hs {
 
 namespace {
@@ -38,7 +40,7 @@ constexpr const char* kBody =
     "        command hopscotter --cd-file \"$_hopscotter_file\" \"$@\" ||"
     " _hopscotter_status=$?\n"
     "        IFS= builtin read -r -d '' _hopscotter_dir < \"$_hopscotter_file\" || :\n"
-    "        command rm -f -- \"$_hopscotter_file\"\n"
+    "        command rm -f -- \"$_hopscotter_file\" || :\n"
     "    fi\n";
 constexpr const char* kBashTrapBack =
     "    if [[ -n $_hopscotter_int ]]; then builtin eval \"$_hopscotter_int\";"
@@ -70,9 +72,24 @@ constexpr const char* kFish =
     "    read --null --local hopscotter_dir < $hopscotter_file\n"
     "    __hopscotter_cleanup\n"
     "    if builtin test -n \"$hopscotter_dir\"; and builtin test -d \"$hopscotter_dir\"\n"
-    "        builtin cd -- $hopscotter_dir\n"
-    "        or builtin test $hopscotter_status -ne 0\n"
-    "        or set hopscotter_status 1\n"
+    "        set --local hopscotter_previous $PWD\n"
+    "        if builtin cd -- $hopscotter_dir\n"
+    "            # The directory history that fish's own cd keeps, for cd - and prevd.\n"
+    "            if builtin test \"$PWD\" != \"$hopscotter_previous\"\n"
+    "                set --query dirprev[25]; and set --erase dirprev[1]\n"
+    "                set --universal --query dirprev\n"
+    "                and set --universal --append dirprev $hopscotter_previous\n"
+    "                or set --global --append dirprev $hopscotter_previous\n"
+    "                set --universal --query dirnext\n"
+    "                and set --universal --erase dirnext\n"
+    "                or set --erase dirnext\n"
+    "                set --universal --query __fish_cd_direction\n"
+    "                and set --universal __fish_cd_direction prev\n"
+    "                or set --global __fish_cd_direction prev\n"
+    "            end\n"
+    "        else if builtin test $hopscotter_status -eq 0\n"
+    "            set hopscotter_status 1\n"
+    "        end\n"
     "    end\n"
     "    return $hopscotter_status\n"
     "end\n";
@@ -100,14 +117,6 @@ constexpr const char* kReservedNames[] = {
     "until",     "while",    "__hopscotter_cleanup",
 };
 
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 }  // namespace
 
 bool find_shell(const char* name, Shell* shell) {
@@ -124,23 +133,25 @@ bool find_shell(const char* name, Shell* shell) {
 }
 
 bool usable_function_name(const char* name) {
-    if (!is_letter(name[0]) && name[0] != '_') return false;
+    // A letter or '_' first: the loop below takes no other byte.
+    if (name[0] == '\0' || name[0] == '-' || (name[0] >= '0' && name[0] <= '9')) return false;
     for (const char* c = name; *c; ++c)
-        if (!is_letter(*c) && !is_digit(*c) && *c != '_' && *c != '-') return false;
+        if (!is_ascii_alnum(*c) && *c != '_' && *c != '-') return false;
     for (const char* reserved : kReservedNames)
         if (std::strcmp(name, reserved) == 0) return false;
     return true;
 }
 
-void write_shell_function(Shell shell, const char* name, std::FILE* out) {
+bool write_shell_function(Shell shell, const char* name, std::FILE* out) {
     if (shell == Shell::kFish) {
         std::fprintf(out, kFish, name, name);
-        return;
+    } else {
+        std::fprintf(out, shell == Shell::kBash ? kBashHead : kZshHead, name, name);
+        std::fputs(kBody, out);
+        if (shell == Shell::kBash) std::fputs(kBashTrapBack, out);
+        std::fputs(kTail, out);
     }
-    std::fprintf(out, shell == Shell::kBash ? kBashHead : kZshHead, name, name);
-    std::fputs(kBody, out);
-    if (shell == Shell::kBash) std::fputs(kBashTrapBack, out);
-    std::fputs(kTail, out);
+    return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 }  // namespace hs

@@ -22,8 +22,9 @@ bool find_shell(const char* name, Shell* shell);
 // none of the shells' own words or the commands the function itself calls.
 bool usable_function_name(const char* name);
 
-// Writes the code that defines the function to out.
-void write_shell_function(Shell shell, const char* name, std::FILE* out);
+// Writes the code that defines the function to out, and flushes it; false
+// when it did not all get there (errno says why).
+bool write_shell_function(Shell shell, const char* name, std::FILE* out);
 
 // The name the function has unless --cmd gives another.
 inline constexpr const char* kDefaultFunctionName = "hop";

@@ -12,11 +12,15 @@ inline bool is_ascii_alnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Folds the ASCII letters of text[0, n) to lower case, in place; every
-// other byte stays as it is.
+// The character in lower case when it is an ASCII letter; any other byte
+// as it is.
+inline char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Folds the ASCII letters of text[0, n) to lower case, in place.
 inline void ascii_lower_case(char* text, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+    for (size_t i = 0; i < n; ++i) text[i] = ascii_lower(text[i]);
 }
 
 }  // namespace hs

@@ -177,6 +177,11 @@ TEST(CommandLine, ShellPrintsAFunctionEachShellReadsAndNamesTheShellsItKnows) {
         EXPECT_EQ(code.err, "");
         EXPECT_THAT(code.out, HasSubstr("function jump"));
         EXPECT_THAT(code.out, HasSubstr("command hopscotter --cd-file"));
+        // Output that cannot be written is an error, not a quiet status 0.
+        const Result full = run(binary() + " --shell " + shell + " >/dev/full");
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.err,
+                  "hopscotter: the shell function could not be written: No space left on device\n");
         if (run(std::string("command -v ") + shell).status != 0) continue;
         // Read without running it: no syntax error.
         const Result parsed = run(binary() + " --shell " + shell + " | " + shell + " -n");
@@ -208,6 +213,12 @@ TEST(CommandLine, CdFileIsEmptiedByEveryCommandAndOneThatCannotBeWrittenIsOneLin
     EXPECT_EQ(refused.err,
               "hopscotter: cannot write the directory to " + drive.path() + ": Is a directory\n");
     EXPECT_THAT(refused.out, HasSubstr("# hopscotter keys"));
+
+    // A command line that is refused empties it too.
+    test::write_file(file, "/somewhere/stale");
+    const Result unknown = run(env + binary() + " --cd-file " + file + " --bogus");
+    EXPECT_EQ(unknown.status, 255);
+    EXPECT_EQ(read_file(file), "");
 
     // Without a terminal the run ends at once, with 255, and leaves it empty.
     test::write_file(file, "/somewhere/stale");

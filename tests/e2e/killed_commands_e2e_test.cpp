@@ -287,63 +287,106 @@ TEST(KilledCommands, ARewriteInPlaceTerminatedAtEverySystemCallFinishesFirst) {
 // ---------------------------------------------------------------------------
 // --edit
 
+// What the editor of these tests writes into its file before it waits.
+constexpr const char* kEditedText = "[operation page 0]\nA EDITED | echo edited\n";
+
+// --edit on the data file in drive, with TMPDIR at tmp, ended by signal while
+// its editor runs; what standard error said. The program must end as the
+// signal would.
+std::string end_edit_by(int signal, const TempDir& drive, const std::string& tmp) {
+    TempDir scripts;
+    const std::string editor = scripts.file("editor");
+    test::write_script(editor, std::string("#!/bin/sh\nprintf '") + kEditedText +
+                                   "' > \"$1\"\n"
+                                   ": > " +
+                                   scripts.file("editing") +
+                                   "\n"
+                                   "while [ ! -e " +
+                                   scripts.file("stop") + " ]; do sleep 0.02; done\n");
+    ProgramStart start;
+    start.args = {"--edit"};
+    start.env = {
+        {"HOPSCOTTER_DRIVE_C", drive.path()}, {"TMPDIR", tmp}, {"VISUAL", editor}, {"EDITOR", ""}};
+    start.error = scripts.file("stderr");
+    StartedProgram program(start);
+    for (int i = 0; i < 500 && access(scripts.file("editing").c_str(), F_OK) != 0; ++i)
+        usleep(20000);
+    EXPECT_EQ(access(scripts.file("editing").c_str(), F_OK), 0) << "the editor did not start";
+
+    kill(program.pid(), signal);
+    EXPECT_TRUE(program.wait());
+    test::write_file(scripts.file("stop"), "");
+    EXPECT_EQ(program.signal(), signal);
+    return read_file(scripts.file("stderr"));
+}
+
 // A signal that ends --edit while the editor runs: the editor (which runs on,
 // and may still be saved) keeps its file, one line says where it is and how
-// to import it, and the program ends as the signal would. That import then
-// writes what the user typed.
+// to import it, the file's name as the shell takes it back, and the program
+// ends as the signal would. That import then writes what the user typed.
 TEST(KilledCommands, AnEndingWhileTheEditorRunsKeepsItsFileAndSaysHowToImportIt) {
-    for (const int signal : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(sigabbrev_np(signal));
-        TempDir drive, spare, scripts;
-        const std::string data = test::DataFileBuilder().description(0, 0, "OLD").bytes();
-        test::write_file(drive.file("hopper.dat"), data);
-        const std::string editor = scripts.file("editor");
-        test::write_script(editor,
-                           "#!/bin/sh\n"
-                           "printf '[operation page 0]\\nA EDITED | echo edited\\n' > \"$1\"\n"
-                           ": > " +
-                               scripts.file("editing") +
-                               "\n"
-                               "while [ ! -e " +
-                               scripts.file("stop") + " ]; do sleep 0.02; done\n");
-        ProgramStart start;
-        start.args = {"--edit"};
-        start.env = {{"HOPSCOTTER_DRIVE_C", drive.path()},
-                     {"TMPDIR", spare.path()},
-                     {"VISUAL", editor},
-                     {"EDITOR", ""}};
-        start.error = scripts.file("stderr");
-        StartedProgram program(start);
-        for (int i = 0; i < 500 && access(scripts.file("editing").c_str(), F_OK) != 0; ++i)
-            usleep(20000);
-        ASSERT_EQ(access(scripts.file("editing").c_str(), F_OK), 0) << "the editor did not start";
+    const struct {
+        const char* tmp;  // the temporary directory, in a fresh one
+        bool quoted;      // whether its path is a word the shell takes apart
+    } cases[] = {{"tmp", false}, {"my dir", true}};
+    for (const auto& c : cases)
+        for (const int signal : {SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(c.tmp) + " " + sigabbrev_np(signal));
+            TempDir drive, spare;
+            const std::string data = test::DataFileBuilder().description(0, 0, "OLD").bytes();
+            test::write_file(drive.file("hopper.dat"), data);
+            const std::string tmp = spare.file(c.tmp);
+            ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
 
-        kill(program.pid(), signal);
-        ASSERT_TRUE(program.wait());
-        test::write_file(scripts.file("stop"), "");
-        EXPECT_EQ(program.signal(), signal);
-        const std::vector<std::string> kept = test::file_names(spare.path());
-        ASSERT_EQ(kept.size(), 1u);
-        const std::string file = spare.file(kept[0]);
-        EXPECT_EQ(read_file(file), "[operation page 0]\nA EDITED | echo edited\n");
-        EXPECT_EQ(read_file(scripts.file("stderr")),
-                  "hopscotter: ended by a signal while the editor had the keys; the text is kept "
-                  "in " +
-                      file + ", and 'hopscotter --import " + file +
-                      "' writes it to the data file\n");
-        EXPECT_EQ(read_file(drive.file("hopper.dat")), data);
+            const std::string err = end_edit_by(signal, drive, tmp);
+            const std::vector<std::string> kept = test::file_names(tmp);
+            ASSERT_EQ(kept.size(), 1u);
+            const std::string file = tmp + "/" + kept[0];
+            const std::string word = c.quoted ? "'" + file + "'" : file;
+            EXPECT_EQ(read_file(file), kEditedText);
+            EXPECT_EQ(
+                err,
+                "hopscotter: ended by a signal while the editor had the keys; the text is kept "
+                "in " +
+                    word + " (to write it to the data file: hopscotter --import " + word + ")\n");
+            EXPECT_EQ(read_file(drive.file("hopper.dat")), data);
 
-        ProgramStart import;
-        import.args = {"--import", file};
-        import.env = {{ "HOPSCOTTER_DRIVE_C", drive.path() }};
-        StartedProgram imported(import);
-        ASSERT_TRUE(imported.wait());
-        EXPECT_EQ(imported.exit_status(), 0);
-        EXPECT_EQ(read_file(drive.file("hopper.dat")), test::DataFileBuilder()
-                                                           .description(0, 0, "EDITED")
-                                                           .contents(0, 0, "echo edited")
-                                                           .bytes());
+            ProgramStart import;
+            import.args = {"--import", file};
+            import.env = {{ "HOPSCOTTER_DRIVE_C", drive.path() }};
+            StartedProgram imported(import);
+            ASSERT_TRUE(imported.wait());
+            EXPECT_EQ(imported.exit_status(), 0);
+            EXPECT_EQ(read_file(drive.file("hopper.dat")), test::DataFileBuilder()
+                                                               .description(0, 0, "EDITED")
+                                                               .contents(0, 0, "echo edited")
+                                                               .bytes());
+        }
+}
+
+// A temporary directory whose name is long when written as a shell word
+// (each quote in it takes four characters) still has its file kept, and the
+// line about it is one whole line.
+TEST(KilledCommands, AnEndingWhileTheEditorRunsKeepsItsFileWhateverTheDirectorysName) {
+    TempDir drive, spare;
+    test::write_file(drive.file("hopper.dat"), test::DataFileBuilder().bytes());
+    std::string tmp = spare.path();
+    for (int i = 0; i < 6; ++i) {
+        tmp += "/" + std::string(200, '\'');
+        ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     }
+
+    const std::string err = end_edit_by(SIGTERM, drive, tmp);
+    const std::vector<std::string> kept = test::file_names(tmp);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read_file(tmp + "/" + kept[0]), kEditedText);
+    EXPECT_EQ(err.rfind("hopscotter: ended by a signal while the editor had the keys; the text "
+                        "is kept in '",
+                        0),
+              0u)
+        << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_EQ(err.substr(err.size() - 2), ")\n");
 }
 
 }  // namespace

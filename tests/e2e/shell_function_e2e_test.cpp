@@ -266,6 +266,9 @@ TEST_P(ShellFunction, EscOrTabAfterAHopLeavesTheShellWhereTheUserWas) {
     press("F1", "DIRECTORY C:\\sub");
     session_->press("Escape");
     expect_report(0, drive_.path() + "/sub");
+    // The shell's own way back knows the hop.
+    type_line("cd - >/dev/null; " + report_line());
+    expect_report(0, start_.path());
 
     // Through a link, the shell's PWD keeps the link as the user went.
     hop();
@@ -387,6 +390,24 @@ TEST(ShellFunctionInBash, SetEAndSetUDoNotCutTheFunctionShort) {
         ASSERT_TRUE(session.wait_exit());
         EXPECT_EQ(session.exit_status(), 255);
         EXPECT_EQ(file_names(home.path() + "/tmp"), std::vector<std::string>{});
+    }
+    // An rm that fails leaves the file behind, but the script goes on all
+    // the same, in the directory.
+    {
+        TempDir bin;
+        write_file(bin.file("rm"), "#!/bin/sh\nexit 1\n");
+        fs::permissions(bin.file("rm"), fs::perms::owner_all);
+        TmuxOptions failing_rm = options;
+        failing_rm.env[0].second = bin.path() + ":" + failing_rm.env[0].second;  // PATH
+        fs::remove(files.file("pwd"));
+        TmuxSession session({"bash", "-c", script, "bash"}, failing_rm);
+        ASSERT_TRUE(session.wait_for_text("DIRECTORY KEYS"));
+        session.press("F1");
+        ASSERT_TRUE(session.wait_for_text("DIRECTORY C:\\sub"));
+        session.press("Escape");
+        ASSERT_TRUE(session.wait_exit());
+        EXPECT_EQ(session.exit_status(), 0);
+        EXPECT_EQ(read_file(files.file("pwd")), drive.path() + "/sub");
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/shell_function.h"
+#include "support/command_line_words.h"
 
 namespace hs {
 namespace {
@@ -34,16 +35,21 @@ std::string action_name(CommandLine::Action action) {
     return "?";
 }
 
-// "exit 2", or the action with its extension and whatever else it carries.
-std::string parsed(std::vector<const char*> argv) {
-    argv.insert(argv.begin(), "hopscotter");
-    argv.push_back(nullptr);
+// The command line of the program given these arguments; what it said on
+// standard error goes into err.
+CommandLine parse(const std::vector<const char*>& argv, std::string& err) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const CommandLine line =
-        parse_command_line(static_cast<int>(argv.size()) - 1, const_cast<char**>(argv.data()));
+    const CommandLine line = test::command_line_of(argv);
     testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    err = testing::internal::GetCapturedStderr();
+    return line;
+}
+
+// "exit 2", or the action with its extension and whatever else it carries.
+std::string parsed(const std::vector<const char*>& argv) {
+    std::string err;
+    const CommandLine line = parse(argv, err);
     std::string out = action_name(line.action);
     if (line.action == CommandLine::kExit) out += " " + std::to_string(line.status);
     if (line.argument)
@@ -131,7 +137,38 @@ TEST(Options, UnknownOptionsEndWith255AndWrongUsageWith2) {
         {{"--shell", "bash", "--cmd"}, "exit 2"},
         {{"--shell", "bash", "--cmd", "1j"}, "exit 2"},
         {{"--shell", "bash", "--cmd", "a;rm -rf ~"}, "exit 2"},
+        // The cd file read before the refusal is emptied all the same.
+        {{"--cd-file", "f", "--bogus"}, "exit 255 cd f"},
+        {{"--cd-file", "f", "--shell", "tcsh"}, "exit 2 cd f"},
+        {{"--cd-file", "f", "--init", "a", "b"}, "exit 2 cd f"},
+        {{"--cd-file", "f", "--empty"}, "exit 2 cd f"},
     });
+}
+
+// Each refusal is one line that says what is wrong.
+TEST(Options, ARefusalSaysWhatIsWrongInOneLine) {
+    const struct {
+        std::vector<const char*> argv;
+        const char* says;
+    } cases[] = {
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--import"}, "--import needs a FILE (- for standard input)"},
+        {{"--cd-file"}, "--cd-file needs a FILE"},
+        {{"--shell"}, "--shell needs a SHELL: bash, zsh or fish"},
+        {{"--shell", "bash", "--cmd"}, "--cmd needs a NAME for the function"},
+        {{"--shell", "tcsh"}, "unknown shell 'tcsh': --shell takes bash, zsh or fish"},
+        {{"--shell", "bash", "x"}, "--shell takes no other argument: 'x'"},
+        {{"--import", "f", "a", "b"}, "--import takes a FILE and at most one extension"},
+        {{"--export", "--edit"}, "--export and --edit cannot go together"},
+        {{"--empty"}, "--empty goes with --init"},
+        {{"--cmd", "j"}, "--cmd goes with --shell"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::string err;
+        parse(c.argv, err);
+        EXPECT_EQ(err, std::string("hopscotter: ") + c.says + " (try --help)\n");
+    }
 }
 
 TEST(ShellFunction, ItsNameIsOneEveryShellTakesAsAFunctionsName) {

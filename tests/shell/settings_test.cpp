@@ -7,13 +7,13 @@
 #include <clocale>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/scripted_backend.h"
 #include "shell/command_line.h"
 #include "support/child_process.h"
+#include "support/command_line_words.h"
+#include "support/copy_of_program.h"
 #include "support/session.h"
 #include "support/stack_residue.h"
 
@@ -30,11 +30,8 @@ std::string in_locale(const char* locale, const std::function<std::string()>& bo
 }
 
 // The extension the argument gives, or "!refused".
-std::string extension_of(std::vector<const char*> argv) {
-    argv.insert(argv.begin(), "hopscotter");
-    argv.push_back(nullptr);
-    const CommandLine line =
-        parse_command_line(static_cast<int>(argv.size()) - 1, const_cast<char**>(argv.data()));
+std::string extension_of(const std::vector<const char*>& argv) {
+    const CommandLine line = test::command_line_of(argv);
     return line.extension_refused ? "!refused" : line.extension;
 }
 
@@ -74,20 +71,17 @@ const std::string kNoForm =
 // anything of the setting was left in the environment, or (given a secret)
 // in the stack memory that configure_run used.
 std::string configure_with(const char* codeword, const char* secret = nullptr) {
-    test::TempDir drive;
-    setenv("HOPSCOTTER_DRIVE_C", drive.path().c_str(), 1);
+    test::Drive drive;
+    setenv("HOPSCOTTER_DRIVE_C", drive.root.c_str(), 1);
     if (codeword)
         setenv("HOPSCOTTER_DEFAULT_CODEWORD", codeword, 1);
     else
         unsetenv("HOPSCOTTER_DEFAULT_CODEWORD");
-    auto backend = std::make_unique<ScriptedBackend>();
-    auto platform = std::make_unique<Platform>(*backend);
-    auto ctx = std::make_unique<Context>(*platform);
     char error[256] = "";
     bool ok = false;
-    const auto configure = [&] { ok = configure_run(*ctx, error, sizeof error); };
+    const auto configure = [&] { ok = configure_run(*drive.ctx, error, sizeof error); };
     const bool left = secret ? test::left_on_stack(configure, secret) : (configure(), false);
-    std::string out = ok ? std::string(ctx->default_codeword) : "!" + std::string(error);
+    std::string out = ok ? std::string(drive.ctx->default_codeword) : "!" + std::string(error);
     if (std::getenv("HOPSCOTTER_DEFAULT_CODEWORD")) out += " (still in the environment)";
     if (left) out += " (left on the stack)";
     return out;
@@ -156,17 +150,15 @@ TEST(DefaultCodeword, LeavesNoCopyBehindOnAnyWayOut) {
 // there is none and the answers last for the run.
 std::string answers_with(const char* history, const char* state_home, const char* home) {
     const auto child = test::run_in_child([&] {
-        test::TempDir drive;
-        setenv("HOPSCOTTER_DRIVE_C", drive.path().c_str(), 1);
+        test::Drive drive;
+        setenv("HOPSCOTTER_DRIVE_C", drive.root.c_str(), 1);
         const std::pair<const char*, const char*> settings[] = {
             {"HOPSCOTTER_HISTORY", history}, {"XDG_STATE_HOME", state_home}, {"HOME", home}};
         for (const auto& [name, value] : settings) value ? setenv(name, value, 1) : unsetenv(name);
-        auto backend = std::make_unique<ScriptedBackend>();
-        auto platform = std::make_unique<Platform>(*backend);
-        auto ctx = std::make_unique<Context>(*platform);
         char error[256] = "";
-        if (!configure_run(*ctx, error, sizeof error)) return "!" + std::string(error);
-        return ctx->answers.kept ? std::string(ctx->answers.path) : std::string("off");
+        if (!configure_run(*drive.ctx, error, sizeof error)) return "!" + std::string(error);
+        const ParameterAnswers& answers = drive.ctx->answers;
+        return answers.kept ? std::string(answers.path) : std::string("off");
     });
     return child ? child->text : "!no child process";
 }
