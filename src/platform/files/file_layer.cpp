@@ -87,6 +87,14 @@ const char* temporary_host_tag() {
     return tag;
 }
 
+bool writer_gone(const char* host, size_t host_length, long pid) {
+    const char* ours = temporary_host_tag();
+    if (host_length != std::strlen(ours) || std::strncmp(host, ours, host_length) != 0)
+        return false;
+    if (static_cast<pid_t>(pid) == ::getpid()) return true;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 namespace {
 
 // The temporary file of a save of name: ".NAME.saving.PID.HOST." and the
@@ -110,14 +118,7 @@ bool stale_temporary(const char* entry, const char* name) {
     const char* host = p + 1;
     const char* last_dot = std::strrchr(host, '.');
     if (!last_dot || std::strlen(last_dot + 1) != kRandomPart) return false;
-    const char* ours = temporary_host_tag();
-    if (static_cast<size_t>(last_dot - host) != std::strlen(ours) ||
-        std::strncmp(host, ours, std::strlen(ours)) != 0)
-        return false;
-    // This process saves nothing while it looks: a file in its name comes
-    // from a process of earlier whose number it now has.
-    if (static_cast<pid_t>(pid) == getpid()) return true;
-    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    return writer_gone(host, static_cast<size_t>(last_dot - host), pid);
 }
 
 // The file's identity from an open descriptor, with the checksum of what

@@ -221,6 +221,14 @@ class FileLayer {
 // number of the process that writes one: ".NAME.saving.PID.HOST.XXXXXX".
 const char* temporary_host_tag();
 
+// Whether the process that named a file of its own (a save's temporary file,
+// a safety copy) by its number and host tag (host_length bytes at host) is
+// gone: one of this host that no longer runs. This process counts as gone,
+// since it looks only while it writes no such file: one in its number comes
+// from a process of earlier that had it. A process of another host, or one
+// that may not be asked, may still run.
+bool writer_gone(const char* host, size_t host_length, long pid);
+
 // Which file an open descriptor is (device and inode; size and checksum
 // stay 0 for the caller, who reads it). Not known when fstat fails.
 FileIdentity identify_open_file(int fd);

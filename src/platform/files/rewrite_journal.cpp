@@ -1,7 +1,6 @@
 #include "platform/files/rewrite_journal.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,9 +161,7 @@ bool contents_whole(FileLayer& files, int fd, const CopyName& n) {
 // Whether the writer named by the copy may still run: a process of this
 // host that is there, or one of another host, which cannot be asked.
 bool writer_may_run(const CopyName& n) {
-    if (std::strcmp(n.host, temporary_host_tag()) != 0) return true;
-    if (n.pid == static_cast<long>(::getpid())) return false;
-    return ::kill(static_cast<pid_t>(n.pid), 0) == 0 || errno != ESRCH;
+    return !writer_gone(n.host, std::strlen(n.host), n.pid);
 }
 
 // Opens the user's own safety copy of the file, the first found. Its
