@@ -17,10 +17,6 @@ namespace {
 // next write.
 constexpr int kLockWaitMs = 1000;
 
-FileLayer& file_layer(Context& ctx) {
-    return ctx.files ? *ctx.files : system_file_layer();
-}
-
 // Takes what the file at path holds now, with the answers it does not hold
 // yet added again. A file that cannot be read or is no history leaves the
 // history as it was, which holds them already.

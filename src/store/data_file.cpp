@@ -266,7 +266,7 @@ void plain_screen_in_root(Context& ctx) {
 }
 
 void load_data_file(Context& ctx) {
-    FileLayer& files = data_file_layer(ctx);
+    FileLayer& files = file_layer(ctx);
     char path[PATH_MAX];
     data_file_path(ctx, path, sizeof path, kCannotOpen);
     // What a killed save left beside the file is not looked for here: the
@@ -303,7 +303,7 @@ bool begin_new_data_file(Context& ctx) {
     char path[PATH_MAX];
     data_file_path(ctx, path, sizeof path, kCannotOpen);
     errno = 0;
-    if (data_file_layer(ctx).exists(path, nullptr) || errno != ENOENT) return false;
+    if (file_layer(ctx).exists(path, nullptr) || errno != ENOENT) return false;
     remember_saved_image(ctx);
     ctx.saved.disk = kNoFile;
     return true;
@@ -312,7 +312,7 @@ bool begin_new_data_file(Context& ctx) {
 void save_data_file(Context& ctx) {
     // A signal that comes meanwhile lets the save finish.
     const signals::EndingsHeld hold;
-    FileLayer& files = data_file_layer(ctx);
+    FileLayer& files = file_layer(ctx);
     char link[PATH_MAX];
     data_file_path(ctx, link, sizeof link, kCannotWrite);
     char path[PATH_MAX];
