@@ -197,13 +197,26 @@ int FileLayer::open_write(const char* path) {
 }
 
 int FileLayer::create_private(const char* path) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
+    // Without blocking, as open_read: a FIFO would wait for a reader.
+    const int fd =
+        ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A FIFO that nobody reads.
+        if (errno == ENXIO) errno = kNotRegularFile;
+        return -1;
+    }
+    if (!only_regular(fd)) return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        ::ftruncate(fd, 0) != 0) {
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (st.st_uid != ::geteuid())
+        err = EACCES;
+    else if (::ftruncate(fd, 0) != 0)
+        err = errno;
+    if (err != 0) {
         ::close(fd);
-        errno = EACCES;
+        errno = err;
         return -1;
     }
     return fd;
