@@ -135,6 +135,33 @@ FileIdentity identity_of(int fd, const void* data, size_t size) {
 
 }  // namespace
 
+int open_emptied(const char* path, bool only_own) {
+    // Without blocking, as open_read: a FIFO would wait for a reader.
+    const int fd =
+        ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A FIFO that nobody reads, or a socket.
+        if (errno == ENXIO) errno = kNotRegularFile;
+        return -1;
+    }
+    if (!only_regular(fd)) return -1;
+    int err = 0;
+    if (only_own) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            err = errno;
+        else if (st.st_uid != ::geteuid())
+            err = EACCES;
+    }
+    if (err == 0 && ::ftruncate(fd, 0) != 0) err = errno;
+    if (err != 0) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
 const char* describe_error(int error) {
     if (error == kNotRegularFile) return "Not a regular file";
     static_assert(kLockHolderWaitMs == 3000, "the text says how long the wait was");
@@ -197,29 +224,7 @@ int FileLayer::open_write(const char* path) {
 }
 
 int FileLayer::create_private(const char* path) {
-    // Without blocking, as open_read: a FIFO would wait for a reader.
-    const int fd =
-        ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        // A FIFO that nobody reads.
-        if (errno == ENXIO) errno = kNotRegularFile;
-        return -1;
-    }
-    if (!only_regular(fd)) return -1;
-    struct stat st;
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno;
-    else if (st.st_uid != ::geteuid())
-        err = EACCES;
-    else if (::ftruncate(fd, 0) != 0)
-        err = errno;
-    if (err != 0) {
-        ::close(fd);
-        errno = err;
-        return -1;
-    }
-    return fd;
+    return open_emptied(path, true);
 }
 
 ssize_t FileLayer::write(int fd, const void* data, size_t size) {

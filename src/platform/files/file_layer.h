@@ -91,8 +91,8 @@ class FileLayer {
     // emptying it.
     virtual int open_write(const char* path);
     // Opens the user's own file at path for writing, emptied, or creates it
-    // (mode 0600); never through a symbolic link, and never another user's
-    // file.
+    // (mode 0600); never through a symbolic link, never another user's file
+    // (open_emptied).
     virtual int create_private(const char* path);
     virtual ssize_t write(int fd, const void* data, size_t size);
     // Makes sure the disk has room for the file to hold size bytes, so that
@@ -228,6 +228,13 @@ const char* temporary_host_tag();
 // from a process of earlier that had it. A process of another host, or one
 // that may not be asked, may still run.
 bool writer_gone(const char* host, size_t host_length, long pid);
+
+// Opens the file at path for writing, emptied, or creates it (mode 0600):
+// never through a symbolic link (ELOOP), never as a terminal, and without
+// waiting: anything but a regular file fails at once (kNotRegularFile, or
+// EISDIR). With only_own, another user's file is refused (EACCES) before it
+// is emptied. The descriptor, or -1 with errno.
+int open_emptied(const char* path, bool only_own);
 
 // Which file an open descriptor is (device and inode; size and checksum
 // stay 0 for the caller, who reads it). Not known when fstat fails.
