@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/files/directory_names.h"
+#include "platform/files/paths.h"
 #include "platform/files/rewrite_journal.h"
 #include "platform/system/settings.h"
 #include "platform/system/write_fully.h"
@@ -51,20 +52,6 @@ bool only_regular(int fd) {
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return true;
-}
-
-// Splits path into its directory (no trailing slash but for "/") and its
-// last name. False when it has no slash or is too long.
-bool split_path(const char* path, char* directory, size_t cap, const char** name) {
-    if (std::snprintf(directory, cap, "%s", path) >= static_cast<int>(cap)) return false;
-    char* slash = std::strrchr(directory, '/');
-    if (!slash) return false;
-    *name = path + (slash - directory) + 1;
-    if (slash == directory)
-        slash[1] = '\0';
-    else
-        *slash = '\0';
     return true;
 }
 
@@ -357,13 +344,14 @@ int FileLayer::create_temporary_beside(const char* path, unsigned mode, char* te
         return -1;
     }
     remove_stale_temporaries(path);
-    if (std::snprintf(temp, cap, "%s/.%s%s%ld.%s.XXXXXX",
-                      std::strcmp(directory, "/") ? directory : "", name, kSavingMark,
+    char temp_name[PATH_MAX];
+    if (std::snprintf(temp_name, sizeof temp_name, ".%s%s%ld.%s.XXXXXX", name, kSavingMark,
                       static_cast<long>(::getpid()),
-                      temporary_host_tag()) >= static_cast<int>(cap)) {
+                      temporary_host_tag()) >= static_cast<int>(sizeof temp_name)) {
         errno = ENAMETOOLONG;
         return -1;
     }
+    if (!join_path(temp, cap, directory, temp_name)) return -1;
     const int fd = create_temp(temp, mode);
     if (fd < 0) errno = failure();
     return fd;
@@ -532,10 +520,7 @@ void FileLayer::remove_stale_temporaries(const char* path) {
     for_each_name(directory, [&](const char* entry) {
         if (!stale_temporary(entry, name)) return;
         char stale[PATH_MAX];
-        if (std::snprintf(stale, sizeof stale, "%s/%s",
-                          std::strcmp(directory, "/") ? directory : "",
-                          entry) < static_cast<int>(sizeof stale))
-            unlink(stale);
+        if (join_path(stale, sizeof stale, directory, entry)) unlink(stale);
     });
 }
 
@@ -603,14 +588,8 @@ bool write_target(const char* path, char* out, size_t cap) {
     }
     char directory[PATH_MAX];
     const char* name = nullptr;
-    if (split_path(current, directory, sizeof directory, &name) && ::realpath(directory, real)) {
-        if (std::snprintf(out, cap, "%s/%s", std::strcmp(real, "/") ? real : "", name) >=
-            static_cast<int>(cap)) {
-            errno = ENAMETOOLONG;
-            return false;
-        }
-        return true;
-    }
+    if (split_path(current, directory, sizeof directory, &name) && ::realpath(directory, real))
+        return join_path(out, cap, real, name);
     if (std::snprintf(out, cap, "%s", current) >= static_cast<int>(cap)) {
         errno = ENAMETOOLONG;
         return false;

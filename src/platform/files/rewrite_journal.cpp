@@ -14,6 +14,7 @@
 #include "platform/files/directory_names.h"
 #include "platform/files/file_layer.h"
 #include "platform/files/file_lock.h"
+#include "platform/files/paths.h"
 #include "platform/files/state_directory.h"
 
 namespace hs {
@@ -79,10 +80,10 @@ bool read_name(const char* name, CopyName* n) {
 // someone else made there first. Looking for copies there costs one look
 // at a name, not a listing of all of /tmp.
 bool private_spare(const char* spare, char* out, size_t cap, bool make) {
-    if (std::snprintf(out, cap, "%s/hopscotter-%u", std::strcmp(spare, "/") ? spare : "",
-                      static_cast<unsigned>(::geteuid())) >= static_cast<int>(cap))
-        return false;
-    if (make && ::mkdir(out, 0700) != 0 && errno != EEXIST) return false;
+    char name[32];
+    std::snprintf(name, sizeof name, "hopscotter-%u", static_cast<unsigned>(::geteuid()));
+    if (!join_path(out, cap, spare, name)) return false;
+    if (make && !make_private_directory(out)) return false;
     struct stat st;
     return ::lstat(out, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & 077) == 0;
@@ -137,10 +138,9 @@ void for_each_copy(bool make, const char* start, const Each& each) {
 void remove_copy(FileLayer& files, const char* copy) {
     files.unlink(copy);
     char directory[PATH_MAX];
-    std::snprintf(directory, sizeof directory, "%s", copy);
-    if (char* slash = std::strrchr(directory, '/')) {
-        *slash = '\0';
-        files.sync_directory(directory[0] ? directory : "/");
+    const char* name = nullptr;
+    if (split_path(copy, directory, sizeof directory, &name)) {
+        files.sync_directory(directory);
         const char* base = std::strrchr(directory, '/');
         if (base && std::strncmp(base + 1, "hopscotter-", 11) == 0) ::rmdir(directory);
     }
@@ -173,7 +173,7 @@ int open_copy(uint64_t device, uint64_t inode, const char* path, char* copy, siz
     int found = -1;
     for_each_copy(false, start, [&](const char* directory, const char* name) {
         if (found >= 0 || !read_name(name, n)) return;
-        if (std::snprintf(copy, cap, "%s/%s", directory, name) >= static_cast<int>(cap)) return;
+        if (!join_path(copy, cap, directory, name)) return;
         const int fd = ::open(copy, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return;
         struct stat st;
@@ -233,8 +233,7 @@ bool RewriteJournal::write(FileLayer& files, const char* path, uint64_t device, 
             err = errno;
             continue;
         }
-        if (std::snprintf(path_, sizeof path_, "%s/%s", place, name) >=
-            static_cast<int>(sizeof path_)) {
+        if (!join_path(path_, sizeof path_, place, name)) {
             err = ENAMETOOLONG;
             continue;
         }
@@ -257,9 +256,7 @@ bool RewriteJournal::write(FileLayer& files, const char* path, uint64_t device, 
         // writers gone, and this one supersedes them.
         for_each_copy(false, start, [&](const char* directory, const char* other) {
             char stale[PATH_MAX];
-            if (std::strcmp(other, name) != 0 &&
-                std::snprintf(stale, sizeof stale, "%s/%s", directory, other) <
-                    static_cast<int>(sizeof stale))
+            if (std::strcmp(other, name) != 0 && join_path(stale, sizeof stale, directory, other))
                 files.unlink(stale);
         });
         return true;
