@@ -85,8 +85,11 @@ bool private_spare(const char* spare, char* out, size_t cap, bool make) {
     if (!join_path(out, cap, spare, name)) return false;
     if (make && !make_private_directory(out)) return false;
     struct stat st;
-    return ::lstat(out, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0;
+    if (::lstat(out, &st) != 0) return false;
+    if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) return true;
+    // Not the mkdir's "File exists": the place is there, but not the user's.
+    errno = EACCES;
+    return false;
 }
 
 // The places a copy may lie, in the order they are tried: the state
