@@ -99,10 +99,7 @@ bool private_spare(const char* spare, char* out, size_t cap, bool make) {
 // when it is there.
 class CopyPlaces {
   public:
-    explicit CopyPlaces(bool make) : make_(make) {
-        spares_ = spare_directories(spare_names_);
-        count_ = 1 + spares_;
-    }
+    explicit CopyPlaces(bool make) : make_(make) { count_ = 1 + spare_directories(spare_names_); }
     int count() const { return count_; }
     // The place i, or null when it cannot serve.
     const char* place(int i) {
@@ -118,7 +115,6 @@ class CopyPlaces {
   private:
     bool make_;
     const char* spare_names_[2] = {};
-    int spares_ = 0;
     int count_ = 0;
     char path_[3][PATH_MAX] = {};
 };
