@@ -187,13 +187,9 @@ class FileContents : public RescueContents {
     explicit FileContents(const char* path) : path_(path) {}
     bool write(FileLayer& files, int fd, const char* to) override {
         const int from = files.open_read(path_);
-        if (from < 0) {
-            const int err = errno;
-            files.close(fd);
-            files.unlink(to);
-            errno = err;
-            return false;
-        }
+        // The new file is closed and removed again, with the reason.
+        if (from < 0)
+            return files.write_durably(fd, to, "", 0, {.failed = errno != 0 ? errno : EIO});
         const bool copied = files.copy_durably(from, fd, to);
         const int err = errno;
         files.close(from);
