@@ -151,10 +151,10 @@ constexpr FileIdentity kNoFile = {.known = true};
 // is completed before the file is read or replaced, and said in one line.
 // A writer that still holds the file past the wait, and a rewrite that
 // cannot be completed, fail the load or save: the file may be half written.
-void finish_unfinished_rewrite(Context& ctx, FileLayer& files, const char* link,
+// path is the file a write goes to (write_target).
+void finish_unfinished_rewrite(Context& ctx, FileLayer& files, const char* path,
                                const char* failing, const FailedSave& save = {}) {
-    char path[PATH_MAX], journal[PATH_MAX];
-    if (!write_target(link, path, sizeof path)) return;  // the read or write says why
+    char journal[PATH_MAX];
     switch (finish_interrupted_rewrite(files, path, journal, sizeof journal)) {
         case RewriteRecovery::kNone:
             return;
@@ -268,7 +268,9 @@ void load_data_file(Context& ctx) {
     // What a killed save left beside the file is not looked for here: the
     // next save removes it. A rewrite in place that it left unfinished is
     // completed first.
-    finish_unfinished_rewrite(ctx, files, path, kCannotOpen);
+    char target[PATH_MAX];
+    if (write_target(path, target, sizeof target))  // else the read says why
+        finish_unfinished_rewrite(ctx, files, target, kCannotOpen);
     const int fd = files.open_read(path);
     if (fd < 0) load_failure(ctx, kCannotOpen, path, errno);
     show_file_message(ctx.console, "PLEASE BE PATIENT: reading the data file");
