@@ -477,25 +477,35 @@ bool FileLayer::identify(const char* path, FileIdentity* out, WriteProgress* pro
     const int fd = open_read(path);
     if (fd < 0) return false;
     const FileIdentity opened = identify_open_file(fd);
-    Checksum sum;
-    uint64_t size = 0;
-    char buffer[16 * 1024];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
-        sum.add(buffer, static_cast<size_t>(n));
-        size += static_cast<uint64_t>(n);
-        if (progress) progress->step();
-    }
-    const int err = n < 0 ? failure() : 0;
+    uint64_t size = 0, checksum = 0;
+    const bool read_all = sum_to_end(fd, &size, &checksum, progress);
+    const int err = errno;
     close(fd);
-    if (n < 0) {
+    if (!read_all) {
         errno = err;
         return false;
     }
     *out = opened;
     out->size = size;
-    out->checksum = sum.value();
+    out->checksum = checksum;
     return true;
+}
+
+bool FileLayer::sum_to_end(int fd, uint64_t* size, uint64_t* checksum, WriteProgress* progress) {
+    Checksum sum;
+    uint64_t total = 0;
+    char buffer[16 * 1024];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+        sum.add(buffer, static_cast<size_t>(n));
+        total += static_cast<uint64_t>(n);
+        if (progress) progress->step();
+    }
+    *size = total;
+    *checksum = sum.value();
+    if (n == 0) return true;
+    errno = failure();
+    return false;
 }
 
 LockOutcome FileLayer::lock_directory(FileLock& lock, const char* path, WriteProgress* progress) {

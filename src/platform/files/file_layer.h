@@ -190,6 +190,10 @@ class FileLayer {
     // Reads the whole file for its identity, telling progress (when given)
     // after each part. False when it cannot be read; errno says why.
     bool identify(const char* path, FileIdentity* out, WriteProgress* progress = nullptr);
+    // Reads fd from where it stands to its end for the size and checksum of
+    // those bytes, telling progress as identify does. False when a read
+    // fails, errno saying why.
+    bool sum_to_end(int fd, uint64_t* size, uint64_t* checksum, WriteProgress* progress = nullptr);
 
     // Takes the lock that makes a save of the file at path one step across
     // copies of the program, from the look at what the file holds to its

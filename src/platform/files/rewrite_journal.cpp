@@ -147,14 +147,9 @@ void remove_copy(FileLayer& files, const char* copy) {
 
 // Whether the copy holds its contents whole, as its name says they are.
 bool contents_whole(FileLayer& files, int fd, const CopyName& n) {
-    Checksum sum;
-    uint64_t size = 0;
-    char buffer[16 * 1024];
-    for (ssize_t n_read; (n_read = files.read(fd, buffer, sizeof buffer)) > 0;) {
-        sum.add(buffer, static_cast<size_t>(n_read));
-        size += static_cast<uint64_t>(n_read);
-    }
-    return size == n.size && sum.value() == n.checksum;
+    uint64_t size = 0, checksum = 0;
+    files.sum_to_end(fd, &size, &checksum);  // what a failed read leaves counts
+    return size == n.size && checksum == n.checksum;
 }
 
 // Whether the writer named by the copy may still run: a process of this
