@@ -17,15 +17,12 @@ namespace {
 // next write.
 constexpr int kLockWaitMs = 1000;
 
-FileLayer& file_layer(Context& ctx) {
-    return ctx.files ? *ctx.files : system_file_layer();
-}
-
 // Takes what the file at path holds now, with the answers it does not hold
 // yet added again. A file that cannot be read or is no history leaves the
 // history as it was, which holds them already.
 void take_file(Context& ctx, const char* path) {
     ParameterAnswers& a = ctx.answers;
+    a.read = true;
     a.stamp = file_stamp(path);
     const ssize_t n = read_whole_file(file_layer(ctx), path, a.text, sizeof a.text);
     if (n < 0 || !a.history.read_text(a.text, static_cast<size_t>(n)).history) return;
@@ -57,7 +54,9 @@ void write_unsaved_answers(Context& ctx) {
     if (!write_target(a.path, path, sizeof path) || !make_private_directories(path)) return;
     const StateFileLock lock(path, kLockWaitMs);
     if (!lock.held()) return;
-    take_file(ctx, path);
+    // A file that no one has written since the run read it is in the
+    // history already.
+    if (!a.read || !(file_stamp(path) == a.stamp)) take_file(ctx, path);
     const size_t length = a.history.write_text(a.text);
     if (!file_layer(ctx).replace_file(path, a.text, length, 0600, nullptr, nullptr)) return;
     a.unsaved_count = 0;
@@ -68,14 +67,14 @@ const AnswerHistory* earlier_answers(Context& ctx) {
     ParameterAnswers& a = ctx.answers;
     if (!a.kept) return nullptr;
     if (a.path[0] != '\0' && (!a.read || !(file_stamp(a.path) == a.stamp))) take_file(ctx, a.path);
-    a.read = true;
+    a.read = true;  // without a file, the run's answers are all there is
     return &a.history;
 }
 
 void keep_answers(Context& ctx, const char* command, const char* const answers[], int count) {
     ParameterAnswers& a = ctx.answers;
     if (!a.kept) return;
-    earlier_answers(ctx);  // what the file holds comes first
+    // What the file holds is taken under the write's lock, before these.
     for (int i = 0; i < count; ++i)
         if (a.history.add(command, i + 1, answers[i]) && a.path[0] != '\0')
             note_unsaved(a, command, i + 1, answers[i]);

@@ -93,8 +93,8 @@ struct Context {
     // characters at most), held where no core file can show it.
     SecretBuffer secrets;
     char* const default_codeword = default_codeword_in(secrets);
-    // The file layer the data file is read and written through; null means
-    // the real one.
+    // The file layer the data file and the answers are read and written
+    // through (file_layer); null means the real one.
     FileLayer* files = nullptr;
     // Called by the key reader after every key, once the information window
     // is current and empty; for checks in tests and fuzzing.
@@ -133,5 +133,10 @@ struct Context {
     ParameterAnswers answers;
     FindState find;
 };
+
+// The file layer a run reads and writes its files through.
+inline FileLayer& file_layer(Context& ctx) {
+    return ctx.files ? *ctx.files : system_file_layer();
+}
 
 }  // namespace hs

@@ -151,10 +151,10 @@ constexpr FileIdentity kNoFile = {.known = true};
 // is completed before the file is read or replaced, and said in one line.
 // A writer that still holds the file past the wait, and a rewrite that
 // cannot be completed, fail the load or save: the file may be half written.
-void finish_unfinished_rewrite(Context& ctx, FileLayer& files, const char* link,
+// path is the file a write goes to (write_target).
+void finish_unfinished_rewrite(Context& ctx, FileLayer& files, const char* path,
                                const char* failing, const FailedSave& save = {}) {
-    char path[PATH_MAX], journal[PATH_MAX];
-    if (!write_target(link, path, sizeof path)) return;  // the read or write says why
+    char journal[PATH_MAX];
     switch (finish_interrupted_rewrite(files, path, journal, sizeof journal)) {
         case RewriteRecovery::kNone:
             return;
@@ -187,13 +187,9 @@ class FileContents : public RescueContents {
     explicit FileContents(const char* path) : path_(path) {}
     bool write(FileLayer& files, int fd, const char* to) override {
         const int from = files.open_read(path_);
-        if (from < 0) {
-            const int err = errno;
-            files.close(fd);
-            files.unlink(to);
-            errno = err;
-            return false;
-        }
+        // The new file is closed and removed again, with the reason.
+        if (from < 0)
+            return files.write_durably(fd, to, "", 0, {.failed = errno != 0 ? errno : EIO});
         const bool copied = files.copy_durably(from, fd, to);
         const int err = errno;
         files.close(from);
@@ -266,13 +262,15 @@ void plain_screen_in_root(Context& ctx) {
 }
 
 void load_data_file(Context& ctx) {
-    FileLayer& files = data_file_layer(ctx);
+    FileLayer& files = file_layer(ctx);
     char path[PATH_MAX];
     data_file_path(ctx, path, sizeof path, kCannotOpen);
     // What a killed save left beside the file is not looked for here: the
     // next save removes it. A rewrite in place that it left unfinished is
     // completed first.
-    finish_unfinished_rewrite(ctx, files, path, kCannotOpen);
+    char target[PATH_MAX];
+    if (write_target(path, target, sizeof target))  // else the read says why
+        finish_unfinished_rewrite(ctx, files, target, kCannotOpen);
     const int fd = files.open_read(path);
     if (fd < 0) load_failure(ctx, kCannotOpen, path, errno);
     show_file_message(ctx.console, "PLEASE BE PATIENT: reading the data file");
@@ -303,7 +301,7 @@ bool begin_new_data_file(Context& ctx) {
     char path[PATH_MAX];
     data_file_path(ctx, path, sizeof path, kCannotOpen);
     errno = 0;
-    if (data_file_layer(ctx).exists(path, nullptr) || errno != ENOENT) return false;
+    if (file_layer(ctx).exists(path, nullptr) || errno != ENOENT) return false;
     remember_saved_image(ctx);
     ctx.saved.disk = kNoFile;
     return true;
@@ -312,7 +310,7 @@ bool begin_new_data_file(Context& ctx) {
 void save_data_file(Context& ctx) {
     // A signal that comes meanwhile lets the save finish.
     const signals::EndingsHeld hold;
-    FileLayer& files = data_file_layer(ctx);
+    FileLayer& files = file_layer(ctx);
     char link[PATH_MAX];
     data_file_path(ctx, link, sizeof link, kCannotWrite);
     char path[PATH_MAX];

@@ -104,12 +104,8 @@ void show_file_message(Console& console, const char* text) {
     console.write_text(text);
 }
 
-FileLayer& data_file_layer(Context& ctx) {
-    return ctx.files ? *ctx.files : system_file_layer();
-}
-
 bool write_rescue_file(Context& ctx, RescueContents& contents, char* path, size_t cap) {
-    FileLayer& files = data_file_layer(ctx);
+    FileLayer& files = file_layer(ctx);
     const char* spare[2];
     const int spares = spare_directories(spare);
     const char* home = read_setting("HOME");
@@ -181,7 +177,7 @@ void data_file_failure(Context& ctx, const char* why, const FailedSave& save) {
         rescue_part(ctx, save, rescued, sizeof rescued);
         note_ending(ctx, what, rescued);
     }
-    if (ctx.save_lock.held()) data_file_layer(ctx).unlock(ctx.save_lock);
+    if (ctx.save_lock.held()) file_layer(ctx).unlock(ctx.save_lock);
     show_file_message(ctx.console, "FILE ACCESS ERROR: cannot open data file");
     // A key pressed after the message: not the scan code still owed by an
     // arrow that ended the help, which would end the run unseen.
@@ -207,8 +203,7 @@ void keep_left_unsaved(Context& ctx) {
     const int made_error = named ? 0 : errno;
     SaveOutcome outcome;
     char line[3 * PATH_MAX + 256];
-    if (named &&
-        data_file_layer(ctx).replace_file(path, ctx.image, length, 0600, nullptr, &outcome)) {
+    if (named && file_layer(ctx).replace_file(path, ctx.image, length, 0600, nullptr, &outcome)) {
         char data_file[PATH_MAX], shown_path[PATH_MAX], shown_data_file[PATH_MAX];
         if (!ctx.drives.host_root_file(ctx.state.data_file_name, data_file, sizeof data_file))
             std::snprintf(data_file, sizeof data_file, "%s", ctx.state.data_file_name);

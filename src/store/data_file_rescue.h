@@ -64,8 +64,6 @@ void remember_saved_image(Context& ctx);
 
 // For the data file code.
 
-FileLayer& data_file_layer(Context& ctx);
-
 // Writes one of the data file's messages (the patience messages, the file
 // access error) at the start of the window (13,21)-(13,61), in the colours
 // that are current.

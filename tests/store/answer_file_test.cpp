@@ -252,6 +252,39 @@ TEST_F(AnswerFile, ARunSeesTheAnswersAnotherCopyHasWrittenSince) {
     EXPECT_EQ(second->recalled("echo $", 1), (Answers{"from the first", "from the second"}));
 }
 
+// A file layer that counts the files opened for reading.
+class CountedReads : public FileLayer {
+  public:
+    int reads = 0;
+    int open_read(const char* path) override {
+        ++reads;
+        return FileLayer::open_read(path);
+    }
+};
+
+TEST_F(AnswerFile, TheFileIsReadOnlyWhenItMayHoldWhatTheRunHasNotSeen) {
+    run()->answer("echo $", {"earlier"});
+    auto r = run();
+    CountedReads files;
+    r->ctx.files = &files;
+    // A command line without parameters needs none of the history.
+    r->answer("ls", {});
+    EXPECT_EQ(files.reads, 0);
+    // The write reads it once, under its lock; what it wrote is then known.
+    r->answer("echo $", {"one"});
+    EXPECT_EQ(files.reads, 1);
+    EXPECT_EQ(r->recalled("echo $", 1), (Answers{"one", "earlier"}));
+    r->answer("echo $", {"two"});
+    EXPECT_EQ(files.reads, 1);
+    // Another copy's write is read again.
+    run()->answer("echo $", {"other"});
+    EXPECT_EQ(r->recalled("echo $", 1), (Answers{"other", "two", "one", "earlier"}));
+    EXPECT_EQ(files.reads, 2);
+    EXPECT_EQ(read_file(path()), std::string(kHeader) +
+                                     "1\techo $\tearlier\n1\techo $\tone\n1\techo $\ttwo\n"
+                                     "1\techo $\tother\n");
+}
+
 // A file layer that takes its time over every write, so that another
 // process's write falls between reading a file and replacing it unless a
 // lock keeps it out.

@@ -1,7 +1,5 @@
 #include "platform/files/cd_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,12 +15,10 @@ namespace hs {
 namespace {
 
 // The reason for a file that cannot take the directory. O_NOFOLLOW answers
-// a link with "too many levels of symbolic links" and a FIFO without a
-// reader with "no such device or address"; the user is told what the file
-// is instead.
+// a link with "too many levels of symbolic links"; the user is told what
+// the file is instead.
 const char* reason_for(int error) {
     if (error == ELOOP) return "Is a symbolic link, which is not followed";
-    if (error == ENXIO) return describe_error(kNotRegularFile);
     return describe_error(error);
 }
 
@@ -39,16 +35,10 @@ CdFile::~CdFile() {
 
 bool CdFile::open(const char* path, char* error, size_t error_cap) {
     visible_text(path, path_, sizeof path_);
-    const int fd =
-        ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    int why = fd < 0 ? errno : 0;
-    struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) != 0) why = errno;
-    if (fd >= 0 && why == 0 && !S_ISREG(st.st_mode)) why = kNotRegularFile;
-    if (fd >= 0 && why == 0 && ::ftruncate(fd, 0) != 0) why = errno;
-    if (why != 0) {
-        if (fd >= 0) ::close(fd);
-        explain(path_, why, error, error_cap);
+    // Whoever owns the file: the user named it.
+    const int fd = open_emptied(path, false);
+    if (fd < 0) {
+        explain(path_, errno, error, error_cap);
         return false;
     }
     fd_ = fd;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/files/directory_names.h"
+#include "platform/files/paths.h"
 #include "platform/files/rewrite_journal.h"
 #include "platform/system/settings.h"
 #include "platform/system/write_fully.h"
@@ -54,20 +55,6 @@ bool only_regular(int fd) {
     return true;
 }
 
-// Splits path into its directory (no trailing slash but for "/") and its
-// last name. False when it has no slash or is too long.
-bool split_path(const char* path, char* directory, size_t cap, const char** name) {
-    if (std::snprintf(directory, cap, "%s", path) >= static_cast<int>(cap)) return false;
-    char* slash = std::strrchr(directory, '/');
-    if (!slash) return false;
-    *name = path + (slash - directory) + 1;
-    if (slash == directory)
-        slash[1] = '\0';
-    else
-        *slash = '\0';
-    return true;
-}
-
 }  // namespace
 
 // Letters, digits and '-' of the host's name, at most 32 of them.
@@ -85,6 +72,14 @@ const char* temporary_host_tag() {
         tag[n] = '\0';
     }
     return tag;
+}
+
+bool writer_gone(const char* host, size_t host_length, long pid) {
+    const char* ours = temporary_host_tag();
+    if (host_length != std::strlen(ours) || std::strncmp(host, ours, host_length) != 0)
+        return false;
+    if (static_cast<pid_t>(pid) == ::getpid()) return true;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 namespace {
@@ -110,14 +105,7 @@ bool stale_temporary(const char* entry, const char* name) {
     const char* host = p + 1;
     const char* last_dot = std::strrchr(host, '.');
     if (!last_dot || std::strlen(last_dot + 1) != kRandomPart) return false;
-    const char* ours = temporary_host_tag();
-    if (static_cast<size_t>(last_dot - host) != std::strlen(ours) ||
-        std::strncmp(host, ours, std::strlen(ours)) != 0)
-        return false;
-    // This process saves nothing while it looks: a file in its name comes
-    // from a process of earlier whose number it now has.
-    if (static_cast<pid_t>(pid) == getpid()) return true;
-    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    return writer_gone(host, static_cast<size_t>(last_dot - host), pid);
 }
 
 // The file's identity from an open descriptor, with the checksum of what
@@ -133,6 +121,33 @@ FileIdentity identity_of(int fd, const void* data, size_t size) {
 }
 
 }  // namespace
+
+int open_emptied(const char* path, bool only_own) {
+    // Without blocking, as open_read: a FIFO would wait for a reader.
+    const int fd =
+        ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A FIFO that nobody reads, or a socket.
+        if (errno == ENXIO) errno = kNotRegularFile;
+        return -1;
+    }
+    if (!only_regular(fd)) return -1;
+    int err = 0;
+    if (only_own) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            err = errno;
+        else if (st.st_uid != ::geteuid())
+            err = EACCES;
+    }
+    if (err == 0 && ::ftruncate(fd, 0) != 0) err = errno;
+    if (err != 0) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
 
 const char* describe_error(int error) {
     if (error == kNotRegularFile) return "Not a regular file";
@@ -196,16 +211,7 @@ int FileLayer::open_write(const char* path) {
 }
 
 int FileLayer::create_private(const char* path) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    return fd;
+    return open_emptied(path, true);
 }
 
 ssize_t FileLayer::write(int fd, const void* data, size_t size) {
@@ -338,13 +344,14 @@ int FileLayer::create_temporary_beside(const char* path, unsigned mode, char* te
         return -1;
     }
     remove_stale_temporaries(path);
-    if (std::snprintf(temp, cap, "%s/.%s%s%ld.%s.XXXXXX",
-                      std::strcmp(directory, "/") ? directory : "", name, kSavingMark,
+    char temp_name[PATH_MAX];
+    if (std::snprintf(temp_name, sizeof temp_name, ".%s%s%ld.%s.XXXXXX", name, kSavingMark,
                       static_cast<long>(::getpid()),
-                      temporary_host_tag()) >= static_cast<int>(cap)) {
+                      temporary_host_tag()) >= static_cast<int>(sizeof temp_name)) {
         errno = ENAMETOOLONG;
         return -1;
     }
+    if (!join_path(temp, cap, directory, temp_name)) return -1;
     const int fd = create_temp(temp, mode);
     if (fd < 0) errno = failure();
     return fd;
@@ -470,25 +477,35 @@ bool FileLayer::identify(const char* path, FileIdentity* out, WriteProgress* pro
     const int fd = open_read(path);
     if (fd < 0) return false;
     const FileIdentity opened = identify_open_file(fd);
-    Checksum sum;
-    uint64_t size = 0;
-    char buffer[16 * 1024];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
-        sum.add(buffer, static_cast<size_t>(n));
-        size += static_cast<uint64_t>(n);
-        if (progress) progress->step();
-    }
-    const int err = n < 0 ? failure() : 0;
+    uint64_t size = 0, checksum = 0;
+    const bool read_all = sum_to_end(fd, &size, &checksum, progress);
+    const int err = errno;
     close(fd);
-    if (n < 0) {
+    if (!read_all) {
         errno = err;
         return false;
     }
     *out = opened;
     out->size = size;
-    out->checksum = sum.value();
+    out->checksum = checksum;
     return true;
+}
+
+bool FileLayer::sum_to_end(int fd, uint64_t* size, uint64_t* checksum, WriteProgress* progress) {
+    Checksum sum;
+    uint64_t total = 0;
+    char buffer[16 * 1024];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+        sum.add(buffer, static_cast<size_t>(n));
+        total += static_cast<uint64_t>(n);
+        if (progress) progress->step();
+    }
+    *size = total;
+    *checksum = sum.value();
+    if (n == 0) return true;
+    errno = failure();
+    return false;
 }
 
 LockOutcome FileLayer::lock_directory(FileLock& lock, const char* path, WriteProgress* progress) {
@@ -513,10 +530,7 @@ void FileLayer::remove_stale_temporaries(const char* path) {
     for_each_name(directory, [&](const char* entry) {
         if (!stale_temporary(entry, name)) return;
         char stale[PATH_MAX];
-        if (std::snprintf(stale, sizeof stale, "%s/%s",
-                          std::strcmp(directory, "/") ? directory : "",
-                          entry) < static_cast<int>(sizeof stale))
-            unlink(stale);
+        if (join_path(stale, sizeof stale, directory, entry)) unlink(stale);
     });
 }
 
@@ -584,14 +598,8 @@ bool write_target(const char* path, char* out, size_t cap) {
     }
     char directory[PATH_MAX];
     const char* name = nullptr;
-    if (split_path(current, directory, sizeof directory, &name) && ::realpath(directory, real)) {
-        if (std::snprintf(out, cap, "%s/%s", std::strcmp(real, "/") ? real : "", name) >=
-            static_cast<int>(cap)) {
-            errno = ENAMETOOLONG;
-            return false;
-        }
-        return true;
-    }
+    if (split_path(current, directory, sizeof directory, &name) && ::realpath(directory, real))
+        return join_path(out, cap, real, name);
     if (std::snprintf(out, cap, "%s", current) >= static_cast<int>(cap)) {
         errno = ENAMETOOLONG;
         return false;

@@ -91,8 +91,8 @@ class FileLayer {
     // emptying it.
     virtual int open_write(const char* path);
     // Opens the user's own file at path for writing, emptied, or creates it
-    // (mode 0600); never through a symbolic link, and never another user's
-    // file.
+    // (mode 0600); never through a symbolic link, never another user's file
+    // (open_emptied).
     virtual int create_private(const char* path);
     virtual ssize_t write(int fd, const void* data, size_t size);
     // Makes sure the disk has room for the file to hold size bytes, so that
@@ -190,6 +190,10 @@ class FileLayer {
     // Reads the whole file for its identity, telling progress (when given)
     // after each part. False when it cannot be read; errno says why.
     bool identify(const char* path, FileIdentity* out, WriteProgress* progress = nullptr);
+    // Reads fd from where it stands to its end for the size and checksum of
+    // those bytes, telling progress as identify does. False when a read
+    // fails, errno saying why.
+    bool sum_to_end(int fd, uint64_t* size, uint64_t* checksum, WriteProgress* progress = nullptr);
 
     // Takes the lock that makes a save of the file at path one step across
     // copies of the program, from the look at what the file holds to its
@@ -220,6 +224,21 @@ class FileLayer {
 // This host's name as the temporary files of saves carry it, after the
 // number of the process that writes one: ".NAME.saving.PID.HOST.XXXXXX".
 const char* temporary_host_tag();
+
+// Whether the process that named a file of its own (a save's temporary file,
+// a safety copy) by its number and host tag (host_length bytes at host) is
+// gone: one of this host that no longer runs. This process counts as gone,
+// since it looks only while it writes no such file: one in its number comes
+// from a process of earlier that had it. A process of another host, or one
+// that may not be asked, may still run.
+bool writer_gone(const char* host, size_t host_length, long pid);
+
+// Opens the file at path for writing, emptied, or creates it (mode 0600):
+// never through a symbolic link (ELOOP), never as a terminal, and without
+// waiting: anything but a regular file fails at once (kNotRegularFile, or
+// EISDIR). With only_own, another user's file is refused (EACCES) before it
+// is emptied. The descriptor, or -1 with errno.
+int open_emptied(const char* path, bool only_own);
 
 // Which file an open descriptor is (device and inode; size and checksum
 // stay 0 for the caller, who reads it). Not known when fstat fails.

@@ -32,13 +32,18 @@ LockOutcome lock_descriptor(int fd, bool exclusive, int wait_ms, void (*waiting)
     }
 }
 
-void unlock_descriptor(int fd) {
-    ::flock(fd, LOCK_UN);
-}
-
 LockOutcome FileLock::take(const char* path, int wait_ms, void (*waiting)(void* data), void* data) {
     release();
-    const int fd = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    return hold(::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC), wait_ms, waiting, data);
+}
+
+LockOutcome FileLock::take_made(const char* path, int wait_ms) {
+    release();
+    return hold(::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600), wait_ms, nullptr,
+                nullptr);
+}
+
+LockOutcome FileLock::hold(int fd, int wait_ms, void (*waiting)(void* data), void* data) {
     if (fd < 0) return LockOutcome::kUnavailable;
     const LockOutcome outcome = lock_descriptor(fd, true, wait_ms, waiting, data);
     if (outcome != LockOutcome::kTaken) {

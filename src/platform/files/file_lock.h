@@ -23,10 +23,9 @@ constexpr int kLockHolderWaitMs = 3000;
 // Takes the lock on an open descriptor (exclusive, or shared with other
 // readers), trying again until wait_ms have passed. waiting, when given, is
 // called between the tries (for a progress message). The lock lasts until
-// the descriptor is closed (or unlock_descriptor).
+// the descriptor is closed.
 LockOutcome lock_descriptor(int fd, bool exclusive, int wait_ms,
                             void (*waiting)(void* data) = nullptr, void* data = nullptr);
-void unlock_descriptor(int fd);
 
 // An exclusive lock on a file or directory by its path, opened for reading
 // only, so that a directory or a file that the process may not write can
@@ -41,10 +40,15 @@ class FileLock {
 
     LockOutcome take(const char* path, int wait_ms, void (*waiting)(void* data) = nullptr,
                      void* data = nullptr);
+    // The same on a file of the user's own that serves as nothing but a
+    // lock: made (mode 0600) when missing, never through a symbolic link.
+    LockOutcome take_made(const char* path, int wait_ms);
     void release();
     bool held() const { return fd_ >= 0; }
 
   private:
+    LockOutcome hold(int fd, int wait_ms, void (*waiting)(void* data), void* data);
+
     int fd_ = -1;
 };
 

@@ -1,7 +1,6 @@
 #include "platform/files/rewrite_journal.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "platform/files/directory_names.h"
 #include "platform/files/file_layer.h"
 #include "platform/files/file_lock.h"
+#include "platform/files/paths.h"
 #include "platform/files/state_directory.h"
 
 namespace hs {
@@ -80,13 +80,16 @@ bool read_name(const char* name, CopyName* n) {
 // someone else made there first. Looking for copies there costs one look
 // at a name, not a listing of all of /tmp.
 bool private_spare(const char* spare, char* out, size_t cap, bool make) {
-    if (std::snprintf(out, cap, "%s/hopscotter-%u", std::strcmp(spare, "/") ? spare : "",
-                      static_cast<unsigned>(::geteuid())) >= static_cast<int>(cap))
-        return false;
-    if (make && ::mkdir(out, 0700) != 0 && errno != EEXIST) return false;
+    char name[32];
+    std::snprintf(name, sizeof name, "hopscotter-%u", static_cast<unsigned>(::geteuid()));
+    if (!join_path(out, cap, spare, name)) return false;
+    if (make && !make_private_directory(out)) return false;
     struct stat st;
-    return ::lstat(out, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0;
+    if (::lstat(out, &st) != 0) return false;
+    if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) return true;
+    // Not the mkdir's "File exists": the place is there, but not the user's.
+    errno = EACCES;
+    return false;
 }
 
 // The places a copy may lie, in the order they are tried: the state
@@ -96,10 +99,7 @@ bool private_spare(const char* spare, char* out, size_t cap, bool make) {
 // when it is there.
 class CopyPlaces {
   public:
-    explicit CopyPlaces(bool make) : make_(make) {
-        spares_ = spare_directories(spare_names_);
-        count_ = 1 + spares_;
-    }
+    explicit CopyPlaces(bool make) : make_(make) { count_ = 1 + spare_directories(spare_names_); }
     int count() const { return count_; }
     // The place i, or null when it cannot serve.
     const char* place(int i) {
@@ -115,7 +115,6 @@ class CopyPlaces {
   private:
     bool make_;
     const char* spare_names_[2] = {};
-    int spares_ = 0;
     int count_ = 0;
     char path_[3][PATH_MAX] = {};
 };
@@ -138,10 +137,9 @@ void for_each_copy(bool make, const char* start, const Each& each) {
 void remove_copy(FileLayer& files, const char* copy) {
     files.unlink(copy);
     char directory[PATH_MAX];
-    std::snprintf(directory, sizeof directory, "%s", copy);
-    if (char* slash = std::strrchr(directory, '/')) {
-        *slash = '\0';
-        files.sync_directory(directory[0] ? directory : "/");
+    const char* name = nullptr;
+    if (split_path(copy, directory, sizeof directory, &name)) {
+        files.sync_directory(directory);
         const char* base = std::strrchr(directory, '/');
         if (base && std::strncmp(base + 1, "hopscotter-", 11) == 0) ::rmdir(directory);
     }
@@ -149,22 +147,15 @@ void remove_copy(FileLayer& files, const char* copy) {
 
 // Whether the copy holds its contents whole, as its name says they are.
 bool contents_whole(FileLayer& files, int fd, const CopyName& n) {
-    Checksum sum;
-    uint64_t size = 0;
-    char buffer[16 * 1024];
-    for (ssize_t n_read; (n_read = files.read(fd, buffer, sizeof buffer)) > 0;) {
-        sum.add(buffer, static_cast<size_t>(n_read));
-        size += static_cast<uint64_t>(n_read);
-    }
-    return size == n.size && sum.value() == n.checksum;
+    uint64_t size = 0, checksum = 0;
+    files.sum_to_end(fd, &size, &checksum);  // what a failed read leaves counts
+    return size == n.size && checksum == n.checksum;
 }
 
 // Whether the writer named by the copy may still run: a process of this
 // host that is there, or one of another host, which cannot be asked.
 bool writer_may_run(const CopyName& n) {
-    if (std::strcmp(n.host, temporary_host_tag()) != 0) return true;
-    if (n.pid == static_cast<long>(::getpid())) return false;
-    return ::kill(static_cast<pid_t>(n.pid), 0) == 0 || errno != ESRCH;
+    return !writer_gone(n.host, std::strlen(n.host), n.pid);
 }
 
 // Opens the user's own safety copy of the file, the first found. Its
@@ -176,7 +167,7 @@ int open_copy(uint64_t device, uint64_t inode, const char* path, char* copy, siz
     int found = -1;
     for_each_copy(false, start, [&](const char* directory, const char* name) {
         if (found >= 0 || !read_name(name, n)) return;
-        if (std::snprintf(copy, cap, "%s/%s", directory, name) >= static_cast<int>(cap)) return;
+        if (!join_path(copy, cap, directory, name)) return;
         const int fd = ::open(copy, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return;
         struct stat st;
@@ -236,8 +227,7 @@ bool RewriteJournal::write(FileLayer& files, const char* path, uint64_t device, 
             err = errno;
             continue;
         }
-        if (std::snprintf(path_, sizeof path_, "%s/%s", place, name) >=
-            static_cast<int>(sizeof path_)) {
+        if (!join_path(path_, sizeof path_, place, name)) {
             err = ENAMETOOLONG;
             continue;
         }
@@ -260,9 +250,7 @@ bool RewriteJournal::write(FileLayer& files, const char* path, uint64_t device, 
         // writers gone, and this one supersedes them.
         for_each_copy(false, start, [&](const char* directory, const char* other) {
             char stale[PATH_MAX];
-            if (std::strcmp(other, name) != 0 &&
-                std::snprintf(stale, sizeof stale, "%s/%s", directory, other) <
-                    static_cast<int>(sizeof stale))
+            if (std::strcmp(other, name) != 0 && join_path(stale, sizeof stale, directory, other))
                 files.unlink(stale);
         });
         return true;

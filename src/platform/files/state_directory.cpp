@@ -18,9 +18,11 @@ const char* absolute_setting(const char* name) {
     return value && value[0] == '/' ? value : nullptr;
 }
 
-// Makes the directory unless it is there. Only the owner may look into
-// what is made: the keys it keeps are the user's.
-bool make_one(const char* path) {
+}  // namespace
+
+// Only the owner may look into what is made: the keys it keeps are the
+// user's.
+bool make_private_directory(const char* path) {
     if (::mkdir(path, 0700) == 0) return true;
     if (errno != EEXIST) return false;
     struct stat st;
@@ -31,8 +33,6 @@ bool make_one(const char* path) {
     }
     return true;
 }
-
-}  // namespace
 
 bool state_directory(char* out, size_t cap) {
     int n;
@@ -61,7 +61,7 @@ bool make_private_directories(const char* path) {
     // Each name up to the last slash, from the first one below the root.
     for (char* p = directory + 1; (p = std::strchr(p, '/')) != nullptr; ++p) {
         *p = '\0';
-        const bool made = make_one(directory);
+        const bool made = make_private_directory(directory);
         *p = '/';
         if (!made) return false;
     }
@@ -70,7 +70,7 @@ bool make_private_directories(const char* path) {
 
 bool make_state_directory(char* out, size_t cap) {
     if (!state_directory(out, cap)) return false;
-    return make_private_directories(out) && make_one(out);
+    return make_private_directories(out) && make_private_directory(out);
 }
 
 }  // namespace hs

@@ -17,6 +17,10 @@ bool state_directory(char* out, size_t cap);
 // why, when it cannot be made or what is there is no directory.
 bool make_state_directory(char* out, size_t cap);
 
+// Makes the directory at path (mode 0700) unless it is there. False, errno
+// saying why, when it cannot be made or what is there is no directory.
+bool make_private_directory(const char* path);
+
 // Makes every directory on the way to the file at path (an absolute path)
 // that is not there yet, each with mode 0700. False, errno saying why, when
 // one cannot be made or a name on the way is no directory.

@@ -1,16 +1,10 @@
 #include "platform/files/state_file.h"
 
-#include <fcntl.h>
 #include <limits.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-
-#include "platform/files/file_lock.h"
 
 namespace hs {
 
@@ -53,21 +47,9 @@ FileStamp file_stamp(const char* path) {
 
 StateFileLock::StateFileLock(const char* path, int wait_ms) {
     char lock_path[PATH_MAX];
-    if (std::snprintf(lock_path, sizeof lock_path, "%s.lock", path) >=
+    if (std::snprintf(lock_path, sizeof lock_path, "%s.lock", path) <
         static_cast<int>(sizeof lock_path))
-        return;
-    const int fd = ::open(lock_path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    if (lock_descriptor(fd, true, wait_ms) != LockOutcome::kTaken) {
-        ::close(fd);
-        return;
-    }
-    fd_ = fd;
-}
-
-StateFileLock::~StateFileLock() {
-    // Closing the file lets the lock go.
-    if (fd_ >= 0) ::close(fd_);
+        lock_.take_made(lock_path, wait_ms);
 }
 
 }  // namespace hs

@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "platform/files/file_layer.h"
+#include "platform/files/file_lock.h"
 
 namespace hs {
 
@@ -39,13 +40,10 @@ FileStamp file_stamp(const char* path);
 class StateFileLock {
   public:
     StateFileLock(const char* path, int wait_ms);
-    ~StateFileLock();
-    StateFileLock(const StateFileLock&) = delete;
-    StateFileLock& operator=(const StateFileLock&) = delete;
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return lock_.held(); }
 
   private:
-    int fd_ = -1;
+    FileLock lock_;
 };
 
 }  // namespace hs

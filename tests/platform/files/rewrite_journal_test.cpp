@@ -6,19 +6,24 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files/file_layer.h"
+#include "support/child_process.h"
 #include "support/files.h"
 #include "support/host_paths.h"
 
@@ -224,6 +229,34 @@ TEST(RewriteJournal, WithoutAStateDirectoryTheCopyGoesToADirectoryOfTheUsersOwn)
     EXPECT_NE(std::string(journal.path()).rfind(own, 0), 0u) << journal.path();
     EXPECT_TRUE(test::file_names(elsewhere.path()).empty());
     journal.remove(r.files);
+}
+
+// When no place takes the copy because the last one, the user's directory
+// in /tmp, was made by someone else first, the reason says so, not the
+// "File exists" of the mkdir that found it. In a child with a /tmp of its
+// own, which only root can mount.
+TEST(RewriteJournal, APlaceSomeoneElseMadeIsRefusedForThatReason) {
+    if (geteuid() != 0) GTEST_SKIP() << "a /tmp of its own needs root";
+    const auto child = test::run_in_child([] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/tmp", "tmpfs", 0, "size=1m") != 0)
+            return std::string("!no /tmp of its own");
+        write_file("/tmp/plain", "");
+        setenv("XDG_STATE_HOME", "/tmp/plain", 1);  // no directory can be made there
+        unsetenv("TMPDIR");
+        const std::string theirs = "/tmp/hopscotter-" + std::to_string(geteuid());
+        if (mkdir(theirs.c_str(), 0700) != 0 || chown(theirs.c_str(), 65534, 65534) != 0)
+            return std::string("!no directory of another user");
+        RewriteJournal journal;
+        errno = 0;
+        if (journal.write(system_file_layer(), "/data/hopper.dat", 1, 2, "new", 3))
+            return std::string("written to ") + journal.path();
+        return std::string(std::strerror(errno));
+    });
+    ASSERT_TRUE(child);
+    if (child->text == "!no /tmp of its own") GTEST_SKIP() << "no mount namespace";
+    EXPECT_EQ(child->text, std::strerror(EACCES));
 }
 
 }  // namespace
