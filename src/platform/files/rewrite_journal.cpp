@@ -145,13 +145,6 @@ void remove_copy(FileLayer& files, const char* copy) {
     }
 }
 
-// Whether the copy holds its contents whole, as its name says they are.
-bool contents_whole(FileLayer& files, int fd, const CopyName& n) {
-    uint64_t size = 0, checksum = 0;
-    files.sum_to_end(fd, &size, &checksum);  // what a failed read leaves counts
-    return size == n.size && checksum == n.checksum;
-}
-
 // Whether the writer named by the copy may still run: a process of this
 // host that is there, or one of another host, which cannot be asked.
 bool writer_may_run(const CopyName& n) {
@@ -184,7 +177,11 @@ int open_copy(uint64_t device, uint64_t inode, const char* path, char* copy, siz
 // either case.
 RewriteRecovery complete(FileLayer& files, const char* path, int copy_fd, const char* copy,
                          const CopyName& n) {
-    if (!contents_whole(files, copy_fd, n)) {
+    uint64_t size = 0, checksum = 0;
+    // A copy that cannot be read to its end may still be the only whole
+    // version there is: it stays, and the file is not taken as it is.
+    if (!files.sum_to_end(copy_fd, &size, &checksum)) return RewriteRecovery::kFailed;
+    if (size != n.size || checksum != n.checksum) {
         // Its writer was killed before the file was touched.
         remove_copy(files, copy);
         return RewriteRecovery::kNone;

@@ -120,6 +120,31 @@ TEST(RewriteJournal, AnUnfinishedRewriteIsCompletedOnlyFromAWholeCopyOfThisFile)
     }
 }
 
+// A copy that cannot be read to its end proves nothing: it stays for the
+// next try, and the file, half written, is not taken as it is.
+TEST(RewriteJournal, ACopyThatCannotBeReadStaysAndTheRecoveryFails) {
+    struct UnreadableLayer : FileLayer {
+        ssize_t read(int, void*, size_t) override {
+            errno = EIO;
+            return -1;
+        }
+    } unreadable;
+    Rewrite r;
+    const std::string copy = r.leave_copy(r.path);
+    const std::string half = kNew + kOld.substr(kNew.size());
+    write_file(r.path, half);
+    char where[PATH_MAX] = "";
+    errno = 0;
+    EXPECT_EQ(finish_interrupted_rewrite(unreadable, r.path.c_str(), where, sizeof where),
+              RewriteRecovery::kFailed);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(read_file(r.path), half);
+    EXPECT_EQ(r.copies(), std::vector<std::string>{copy});
+    // Once it reads again, the rewrite is completed from it.
+    EXPECT_EQ(r.recover(), RewriteRecovery::kCompleted);
+    EXPECT_EQ(read_file(r.path), kNew);
+}
+
 // Only the user's own copies count: one another user put in the place
 // (in /tmp, say) leads to nothing.
 TEST(RewriteJournal, AnotherUsersCopyIsLeftAlone) {
