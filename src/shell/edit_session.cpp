@@ -35,10 +35,6 @@ bool edit_again() {
     }
 }
 
-// What PrivateTempFile::keep_on_signal holds of a note (text_files.cpp);
-// one that does not fit would be dropped and the file removed after all.
-constexpr size_t kKeepNoteCapacity = 2 * PATH_MAX + 256;
-
 constexpr char kKeepNote[] =
     "hopscotter: ended by a signal while the editor had the keys; the text is kept in %s "
     "(to write it to the data file: hopscotter --import %s%s)\n";
@@ -50,14 +46,14 @@ constexpr char kKeepNote[] =
 // is whole, only a longer word is cut.
 void keep_edits_on_signal(PrivateTempFile& temp, const CommandLine& command) {
     char extension[64] = "";
-    char file[(kKeepNoteCapacity - sizeof kKeepNote - sizeof extension) / 2];
+    char file[(PrivateTempFile::kKeepNoteMax - sizeof kKeepNote - sizeof extension) / 2];
     static_assert(sizeof file >= PATH_MAX + 2, "a path in its quotes is whole");
     shell_word(temp.path(), file, sizeof file);
     if (command.argument) {
         extension[0] = ' ';
         shell_word(command.argument, extension + 1, sizeof extension - 1);
     }
-    char note[kKeepNoteCapacity];
+    char note[PrivateTempFile::kKeepNoteMax];
     std::snprintf(note, sizeof note, kKeepNote, file, file, extension);
     temp.keep_on_signal(note);
 }

@@ -20,7 +20,7 @@ namespace {
 // what is safe in a handler; and, when a signal is to keep it, the note that
 // says so.
 char temp_path[PATH_MAX] = {};
-char keep_note[2 * PATH_MAX + 256] = {};
+char keep_note[PrivateTempFile::kKeepNoteMax] = {};
 size_t keep_note_length = 0;
 
 signals::HandlerStretch removing;  // while the file is there

@@ -3,6 +3,8 @@
 // the user's editor.
 #pragma once
 
+#include <limits.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -35,7 +37,9 @@ class PrivateTempFile {
     const char* path() const;
     // From now on a signal that ends the process keeps the file and writes
     // the note (one line, its end included) on standard error first; null
-    // goes back to removing it.
+    // goes back to removing it. A note of kKeepNoteMax bytes or more is
+    // not taken, and the file is removed as before.
+    static constexpr size_t kKeepNoteMax = 2 * PATH_MAX + 256;
     void keep_on_signal(const char* note);
 };
 
