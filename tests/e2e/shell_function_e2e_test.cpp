@@ -371,8 +371,9 @@ TEST(ShellFunctionInBash, SetEAndSetUDoNotCutTheFunctionShort) {
                    {"HOPSCOTTER_DRIVE_C", drive.path()},
                    {"TMPDIR", home.path() + "/tmp"}};
     // A hop and Esc: the script goes on in the directory.
-    {
-        TmuxSession session({"bash", "-c", script, "bash"}, options);
+    const auto hop_and_go_on = [&](const TmuxOptions& with) {
+        fs::remove(files.file("pwd"));
+        TmuxSession session({"bash", "-c", script, "bash"}, with);
         ASSERT_TRUE(session.wait_for_text("DIRECTORY KEYS"));
         session.press("F1");
         ASSERT_TRUE(session.wait_for_text("DIRECTORY C:\\sub"));
@@ -380,7 +381,8 @@ TEST(ShellFunctionInBash, SetEAndSetUDoNotCutTheFunctionShort) {
         ASSERT_TRUE(session.wait_exit());
         EXPECT_EQ(session.exit_status(), 0);
         EXPECT_EQ(read_file(files.file("pwd")), drive.path() + "/sub");
-    }
+    };
+    hop_and_go_on(options);
     // A data file that is not there: 255, and set -e ends the script only
     // once the function has returned it, its file removed.
     {
@@ -399,15 +401,7 @@ TEST(ShellFunctionInBash, SetEAndSetUDoNotCutTheFunctionShort) {
         fs::permissions(bin.file("rm"), fs::perms::owner_all);
         TmuxOptions failing_rm = options;
         failing_rm.env[0].second = bin.path() + ":" + failing_rm.env[0].second;  // PATH
-        fs::remove(files.file("pwd"));
-        TmuxSession session({"bash", "-c", script, "bash"}, failing_rm);
-        ASSERT_TRUE(session.wait_for_text("DIRECTORY KEYS"));
-        session.press("F1");
-        ASSERT_TRUE(session.wait_for_text("DIRECTORY C:\\sub"));
-        session.press("Escape");
-        ASSERT_TRUE(session.wait_exit());
-        EXPECT_EQ(session.exit_status(), 0);
-        EXPECT_EQ(read_file(files.file("pwd")), drive.path() + "/sub");
+        hop_and_go_on(failing_rm);
     }
 }
 
